@@ -1,0 +1,44 @@
+// The drawing surface the plotter and the windows draw on.
+// Canvas pixels have their origin at the top-left pixel, y growing downwards.
+#pragma once
+
+#include <cstdint>
+
+namespace kernel {
+
+/// A colour as 0x00BBGGRR.
+using TColor = std::uint32_t;
+inline constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF,
+                        clGreen = 0x008000, clBlue = 0xFF0000, clPurple = 0x800080,
+                        clFuchsia = 0xFF00FF;
+
+/// A rectangle of canvas pixels; Right and Bottom lie just outside it.
+struct TRect {
+    int Left, Top, Right, Bottom;
+};
+
+struct TPen {
+    TColor Color = clBlack;
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+};
+
+/// The abstract drawing surface: a bitmap, a printer page or a recording.
+class TCanvas {
+public:
+    virtual ~TCanvas() = default;
+    TPen Pen;     ///< colour of the lines drawn from now on
+    TBrush Brush; ///< colour that FillRect fills with
+    /// The drawable area in pixels: (0, 0, W, H) for a W x H bitmap.
+    virtual TRect ClipRect() const = 0;
+    /// Moves the canvas's own pen to a pixel.
+    virtual void MoveTo(int X, int Y) = 0;
+    /// Draws a line in Pen.Color from the canvas pen to a pixel, which becomes the pen.
+    virtual void LineTo(int X, int Y) = 0;
+    /// Fills R with Brush.Color, its right and bottom edges excluded.
+    virtual void FillRect(const TRect& R) = 0;
+};
+
+} // namespace kernel

@@ -1,0 +1,122 @@
+// The plotter: maps world points through a world window and a viewport onto a canvas.
+//
+// Device coordinates are signed 16-bit pixels with (0, 0) at the bottom-left pixel and y
+// upwards; they become canvas pixels (y down) only when a line is drawn. World points that
+// map outside the 16-bit range saturate to it.
+#pragma once
+
+#include "kernel/algebra.h"
+#include "kernel/canvas.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kernel {
+
+/// The point P read in coordinate system System: 0 cartesian; 1 spherical (r, theta, phi)
+/// for 3D and polar (r, theta) otherwise; any other value polar on the first two components.
+TVector ToCartesian(std::uint8_t System, TVector P);
+
+/// One plotter draws on one canvas for one drawing pass; it never owns the canvas.
+class TPantoGraph {
+public:
+    /// Window 0..1, the whole canvas as viewport, perspective, clipping on, cartesian input.
+    explicit TPantoGraph(TCanvas& Canvas);
+    virtual ~TPantoGraph();
+    TPantoGraph(const TPantoGraph&) = delete;
+    TPantoGraph& operator=(const TPantoGraph&) = delete;
+
+    /// Moves the plotter's pen without touching the canvas.
+    void DevMoveTo(std::int16_t X, std::int16_t Y);
+    /// Draws from the plotter's pen to (X, Y) on the canvas, flipping y; (X, Y) becomes the pen.
+    void DevLineTo(std::int16_t X, std::int16_t Y);
+
+    void SetCoordMode(std::uint8_t M);   ///< 1: relative input; anything else: absolute
+    void SetClipping(std::uint8_t C);    ///< 0: off; anything else: on
+    void SetProjection(std::uint8_t P);  ///< 0 xy, 1 xz, 2 yz (parallel), 3 perspective
+    void SetCoordSystem(std::uint8_t S); ///< see ToCartesian
+    /// 0 switches the 2D transformation off, 1 the 3D one; other values do nothing.
+    void ClearTransform(std::uint8_t Which);
+    /// An order-3 matrix becomes the 2D transformation, an order-4 one the 3D; others do nothing.
+    void SetTransform(const TMatrix& M);
+
+    /// World window; rejected with a two-line report unless XMax > XMin and YMax > YMin.
+    void SetWindow(double XMin, double XMax, double YMin, double YMax);
+    /// Viewport in fractions 0..1 of MaxX and MaxY; rejected with a report otherwise.
+    void SetView(double XMin, double XMax, double YMin, double YMax);
+
+    /// A 3D point projected onto the window plane (a 2D point); Dim 1 for anything else.
+    TVector Project(TVector P) const;
+    /// The device pixel of a 2D or 3D world point, rounded half to even, saturated to 16 bits.
+    void WorldToDevice(TVector P, std::int16_t& X, std::int16_t& Y) const;
+    /// Cuts A-B to its visible part: the window for 2D, the pyramid |x|,|y| <= z for 3D.
+    void ClipLine(TVector& A, TVector& B, bool& Visible) const;
+    /// R := V under the current transformation of V's dimension.
+    void ApplyTransform(TVector V, TVector& R) const;
+    /// P's transformed image becomes the current point; the pen follows if it lands inside.
+    void MoveTo(TVector P);
+    /// Draws the clipped segment from the current point to P's transformed image.
+    void DrawTo(TVector P);
+
+    std::int16_t PenX() const { return PenX_; }
+    std::int16_t PenY() const { return PenY_; }
+    double CentreX() const { return CentreX_; }
+    double CentreY() const { return CentreY_; }
+    double HalfWidth() const { return HalfWidth_; }
+    double HalfHeight() const { return HalfHeight_; }
+    TMatrix Transform2D() const { return Transform2D_; }
+    TMatrix Transform3D() const { return Transform3D_; }
+    TVector RelOrigin() const { return RelOrigin_; }
+    TVector CurrentPoint() const { return CurrentPoint_; }
+    std::uint8_t Projection() const { return Projection_; }
+    std::uint8_t Clipping() const { return Clipping_; }
+    std::uint8_t CoordMode() const { return CoordMode_; }
+    std::uint8_t CoordSystem() const { return CoordSystem_; }
+    TCanvas& PlotCanvas() const { return PlotCanvas_; }
+    std::int16_t MaxX() const { return MaxX_; }
+    std::int16_t MaxY() const { return MaxY_; }
+    std::int16_t ViewXMax() const { return ViewXMax_; }
+    std::int16_t ViewXMin() const { return ViewXMin_; }
+    std::int16_t ViewYMin() const { return ViewYMin_; }
+    std::int16_t ViewYMax() const { return ViewYMax_; }
+    double WinXMax() const { return WinXMax_; }
+    double WinXMin() const { return WinXMin_; }
+    double WinYMax() const { return WinYMax_; }
+    double WinYMin() const { return WinYMin_; }
+    double ScaleX() const { return ScaleX_; }
+    double ScaleY() const { return ScaleY_; }
+
+private:
+    void UpdateScales();
+    static void WriteLimits(std::string_view Title, double A, double B, double C, double D);
+
+    std::int16_t PenX_ = 0;
+    std::int16_t PenY_ = 0;
+    double CentreX_ = 0.5;
+    double CentreY_ = 0.5;
+    double HalfWidth_ = 0.5;
+    double HalfHeight_ = 0.5;
+    TMatrix Transform2D_{};
+    TMatrix Transform3D_{};
+    TVector RelOrigin_{};
+    TVector CurrentPoint_{};
+    std::uint8_t Projection_ = 3;
+    std::uint8_t Clipping_ = 1;
+    std::uint8_t CoordMode_ = 0;
+    std::uint8_t CoordSystem_ = 0;
+    TCanvas& PlotCanvas_;
+    std::int16_t MaxX_ = 0;
+    std::int16_t MaxY_ = 0;
+    std::int16_t ViewXMax_ = 0;
+    std::int16_t ViewXMin_ = 0;
+    std::int16_t ViewYMin_ = 0;
+    std::int16_t ViewYMax_ = 0;
+    double WinXMax_ = 1.0;
+    double WinXMin_ = 0.0;
+    double WinYMax_ = 1.0;
+    double WinYMin_ = 0.0;
+    double ScaleX_ = 0.0;
+    double ScaleY_ = 0.0;
+};
+
+} // namespace kernel
