@@ -22,13 +22,19 @@ TMatrix InvalidMatrix() {
     return R;
 }
 
-bool IsOrder(std::int8_t Dim) { return Dim == 3 || Dim == 4; }
+bool IsOrder(std::int8_t Dim) {
+    return Dim == 3 || Dim == 4;
+}
 
 } // namespace
 
-TVector Vec2(double X, double Y) { return TVector{3, {X, Y, 1.0, 0.0}}; }
+TVector Vec2(double X, double Y) {
+    return TVector{3, {X, Y, 1.0, 0.0}};
+}
 
-TVector Vec3(double X, double Y, double Z) { return TVector{4, {X, Y, Z, 1.0}}; }
+TVector Vec3(double X, double Y, double Z) {
+    return TVector{4, {X, Y, Z, 1.0}};
+}
 
 TVector VecAdd(TVector A, TVector B) {
     if (!IsOrder(A.Dim) || A.Dim != B.Dim) return Invalid();
@@ -42,9 +48,9 @@ TVector VecAdd(TVector A, TVector B) {
 
 TVector VecMatMul(TVector V, TMatrix M) {
     if (V.Dim != M.Dim) {
-        std::cout << "MAT03: Ignoring attempt to multiply a vector of " << "dimension "
-                  << int{V.Dim} << " by a square matrix of dimension " << int{M.Dim} << "."
-                  << std::endl;
+        std::cout << "MAT03: Ignoring attempt to multiply a vector of "
+                  << "dimension " << int{V.Dim} << " by a square matrix of dimension " << int{M.Dim}
+                  << "." << std::endl;
         return Invalid();
     }
     if (!IsOrder(M.Dim)) return Invalid();
@@ -110,8 +116,8 @@ TMatrix RotationMatrix(std::uint8_t Space, TAxis Axis, double Angle, std::uint8_
     if (Space == 0) {
         if (Axis == axisZ) return Mat3(c, -s, 0, s, c, 0, 0, 0, 1);
         if (Axis == axisX || Axis == axisY)
-            std::cout << "MAT02:  FOR 2D rotation in x-y plane, " << "specify 'axisZ'"
-                      << std::endl;
+            std::cout << "MAT02:  FOR 2D rotation in x-y plane, "
+                      << "specify 'axisZ'" << std::endl;
         return InvalidMatrix();
     }
     if (Space == 1) {
@@ -139,13 +145,21 @@ TMatrix TranslationMatrix(TVector T) {
     return InvalidMatrix();
 }
 
-double DegToRad(double Degrees) { return Degrees * (std::numbers::pi / 180.0); }
+double DegToRad(double Degrees) {
+    return Degrees * (std::numbers::pi / 180.0);
+}
 
 // A NaN is not below anything and passes through unchanged.
-double SnapZero(double X) { return std::fabs(X) < Tolerance ? 0.0 : X; }
+double SnapZero(double X) {
+    return std::fabs(X) < Tolerance ? 0.0 : X;
+}
 
-void SetTolerance(double T) { Tolerance = T; }
+void SetTolerance(double T) {
+    Tolerance = T;
+}
 
-double GetTolerance() { return Tolerance; }
+double GetTolerance() {
+    return Tolerance;
+}
 
 } // namespace kernel

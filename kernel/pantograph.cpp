@@ -16,8 +16,10 @@ constexpr std::uint8_t Left = 8, Right = 4, Below = 2, Above = 1;
 constexpr int MaxClipPasses = 16;
 
 std::int16_t Saturate16(std::int64_t V) {
-    if (V > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
-    if (V < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
+    if (V > std::numeric_limits<std::int16_t>::max())
+        return std::numeric_limits<std::int16_t>::max();
+    if (V < std::numeric_limits<std::int16_t>::min())
+        return std::numeric_limits<std::int16_t>::min();
     return static_cast<std::int16_t>(V);
 }
 
@@ -31,7 +33,9 @@ std::int32_t Round32(double V) {
     return static_cast<std::int32_t>((V + Magic) - Magic);
 }
 
-bool IsPoint(const TVector& P) { return P.Dim == 3 || P.Dim == 4; }
+bool IsPoint(const TVector& P) {
+    return P.Dim == 3 || P.Dim == 4;
+}
 
 } // namespace
 
@@ -83,10 +87,18 @@ void TPantoGraph::DevLineTo(std::int16_t X, std::int16_t Y) {
     PenY_ = Y;
 }
 
-void TPantoGraph::SetCoordMode(std::uint8_t M) { CoordMode_ = M; }
-void TPantoGraph::SetClipping(std::uint8_t C) { Clipping_ = C; }
-void TPantoGraph::SetProjection(std::uint8_t P) { Projection_ = P; }
-void TPantoGraph::SetCoordSystem(std::uint8_t S) { CoordSystem_ = S; }
+void TPantoGraph::SetCoordMode(std::uint8_t M) {
+    CoordMode_ = M;
+}
+void TPantoGraph::SetClipping(std::uint8_t C) {
+    Clipping_ = C;
+}
+void TPantoGraph::SetProjection(std::uint8_t P) {
+    Projection_ = P;
+}
+void TPantoGraph::SetCoordSystem(std::uint8_t S) {
+    CoordSystem_ = S;
+}
 
 void TPantoGraph::ClearTransform(std::uint8_t Which) {
     if (Which == 0) Transform2D_.Dim = 1;
@@ -277,8 +289,7 @@ void TPantoGraph::MoveTo(TVector P) {
     if (!IsPoint(CurrentPoint_)) return;
     std::int16_t X, Y;
     WorldToDevice(CurrentPoint_, X, Y);
-    if (Clipping_ == 0 ||
-        (ViewXMin_ <= X && X <= ViewXMax_ && ViewYMin_ <= Y && Y <= ViewYMax_))
+    if (Clipping_ == 0 || (ViewXMin_ <= X && X <= ViewXMax_ && ViewYMin_ <= Y && Y <= ViewYMax_))
         DevMoveTo(X, Y);
 }
 

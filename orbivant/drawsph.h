@@ -1,0 +1,50 @@
+// The sphere viewer's window, its handlers and its scene.
+#pragma once
+
+#include "kernel/canvas.h"
+#include "platform/picture.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace orbivant {
+
+class TDrawDemo : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDrawDemo(QWidget* Parent = nullptr);
+    ~TDrawDemo() override;
+
+    platform::TImage* ImageBig;
+    platform::TImage* ImageSmall;
+    QPushButton* ExitButton;
+    QPushButton* ClearButton;
+    QPushButton* DrawButton;
+    QPushButton* PrintButton;
+
+    void FormCreate();
+    void ExitButtonClick();
+    void DrawButtonClick();
+    void ClearButtonClick();
+    void PrintButtonClick();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    bool Sized_ = false;
+};
+
+/// The one window, set before its creation handler runs.
+extern TDrawDemo* DrawDemo;
+/// The picture being drawn: 0 ImageBig, 1 ImageSmall, 2 the printer page.
+extern std::uint8_t DrawTarget;
+
+/// Repaints the picture that DrawTarget names, at once; nothing for the printer page.
+void RefreshPicture();
+/// Nine views of a cube and a sphere on Canvas; Target goes to DrawTarget.
+void DrawSpheres(kernel::TCanvas& Canvas, std::uint8_t Target);
+
+} // namespace orbivant

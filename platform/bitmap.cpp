@@ -1,0 +1,73 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform {
+
+QRgb ToRgb(kernel::TColor Color) {
+    return qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+kernel::TRect TBitmapCanvas::ClipRect() const {
+    return {0, 0, Image_.width(), Image_.height()};
+}
+
+void TBitmapCanvas::MoveTo(int X, int Y) {
+    PenX_ = X;
+    PenY_ = Y;
+}
+
+void TBitmapCanvas::LineTo(int X, int Y) {
+    const QRgb Colour = ToRgb(Pen.Color);
+    // Bresenham in 64 bits: the ends may lie anywhere in int's range.
+    long long x = PenX_, y = PenY_;
+    const long long dx = std::llabs(X - x), dy = -std::llabs(Y - y);
+    const int sx = x < X ? 1 : -1, sy = y < Y ? 1 : -1;
+    long long Err = dx + dy;
+    const long long W = Image_.width(), H = Image_.height();
+    uchar* const Bits = W > 0 && H > 0 ? Image_.bits() : nullptr;
+    const qsizetype Stride = Image_.bytesPerLine();
+    for (;;) {
+        if (x >= 0 && y >= 0 && x < W && y < H)
+            reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = Colour;
+        if (x == X && y == Y) break;
+        // Past the far edge in the direction of travel nothing more can land inside.
+        if ((sx > 0 ? x >= W : x < 0) || (sy > 0 ? y >= H : y < 0)) break;
+        const long long E2 = 2 * Err;
+        if (E2 >= dy) {
+            Err += dy;
+            x += sx;
+        }
+        if (E2 <= dx) {
+            Err += dx;
+            y += sy;
+        }
+    }
+    PenX_ = X;
+    PenY_ = Y;
+    NoteChange();
+}
+
+void TBitmapCanvas::FillRect(const kernel::TRect& R) {
+    const int Left = std::max(R.Left, 0), Top = std::max(R.Top, 0);
+    const int Right = std::min(R.Right, Image_.width()),
+              Bottom = std::min(R.Bottom, Image_.height());
+    const QRgb Colour = ToRgb(Brush.Color);
+    for (int y = Top; y < Bottom; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(Image_.scanLine(y)) + Left, std::max(Right - Left, 0),
+                    Colour);
+    NoteChange();
+}
+
+void TBitmapCanvas::NoteChange() {
+    if (Notified_ || !OnChange) return;
+    Notified_ = true;
+    OnChange();
+}
+
+TBitmap::TBitmap(int Width, int Height) : Image_(Width, Height, QImage::Format_RGB32) {
+    if (!Image_.isNull()) Image_.fill(Qt::white);
+}
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#include "platform/handler.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+void ShowErrorReport(QWidget* Parent, const QString& Text) {
+    QMessageBox Box(QMessageBox::Critical, QCoreApplication::applicationName(), Text,
+                    QMessageBox::Ok, Parent);
+    Box.setObjectName(QStringLiteral("ErrorReport"));
+    Box.exec();
+}
+
+} // namespace platform

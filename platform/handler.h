@@ -1,0 +1,44 @@
+// How a button handler runs: errors end it and are shown, never thrown into the event loop.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+/// The standard error report: a modal critical message box with the error's text.
+void ShowErrorReport(QWidget* Parent, const QString& Text);
+
+/// Runs Handler; an error ends it and is shown by the standard error report.
+template <class F> void RunHandler(QWidget* Parent, F&& Handler) noexcept {
+    try {
+        try {
+            std::forward<F>(Handler)();
+        } catch (const std::exception& Error) {
+            ShowErrorReport(Parent, QString::fromLocal8Bit(Error.what()));
+        } catch (...) {
+            ShowErrorReport(Parent, QStringLiteral("An unknown error ended the operation."));
+        }
+    } catch (...) {
+        // The report itself failed (out of memory); the program goes on.
+    }
+}
+
+/// The hourglass over one control for as long as this lives, also when an error ends it.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(QWidget* Control) : Control_(Control) {
+        Control_->setCursor(Qt::WaitCursor);
+    }
+    ~TBusyCursor() { Control_->unsetCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    QWidget* Control_;
+};
+
+} // namespace platform

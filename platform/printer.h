@@ -1,0 +1,88 @@
+// The program's printer: one landscape or portrait page on the default printer or a PDF file.
+#pragma once
+
+#include "kernel/canvas.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QPainter;
+class QPrinter;
+
+namespace platform {
+
+class TPainterCanvas;
+
+/// A printer error; its text is meant for the user.
+class EPrinter : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TPrinter {
+public:
+    enum class TOrientation { Portrait, Landscape };
+    /// Dots per inch of the page canvas: A3 at this resolution stays inside 16-bit coordinates.
+    static constexpr int Resolution = 600;
+    /// Width of a line on paper, in millimetres.
+    static constexpr double LineWidthMm = 0.2;
+
+    TPrinter();
+    ~TPrinter();
+    TPrinter(const TPrinter&) = delete;
+    TPrinter& operator=(const TPrinter&) = delete;
+
+    /// Applies to the next document; refused while a job is open.
+    void SetOrientation(TOrientation Orientation);
+    TOrientation Orientation() const { return Orientation_; }
+    /// Sends the next documents to this PDF file instead of the printer; empty: the printer.
+    void SetOutputFile(const QString& Path) { OutputFile_ = Path; }
+    /// Begins a one-page document named Title; refused while a job is open.
+    void BeginDoc(const QString& Title);
+    /// The page's canvas while a job is open.
+    kernel::TCanvas& Canvas();
+    /// Handles pending messages, then ends the document and sends the page.
+    void EndDoc();
+    /// Drops the open job, if any, without sending it.
+    void Abort();
+    bool Printing() const { return Painter_ != nullptr; }
+
+private:
+    void Reset();
+
+    TOrientation Orientation_ = TOrientation::Portrait;
+    QString OutputFile_;
+    std::unique_ptr<QPrinter> Device_;
+    std::unique_ptr<QPainter> Painter_;
+    std::unique_ptr<TPainterCanvas> Canvas_;
+};
+
+/// The program's one printer.
+TPrinter& Printer();
+
+/// Ends an open document when the job goes out of scope without End: an error never leaves
+/// a job open.
+class TPrintJob {
+public:
+    TPrintJob(TPrinter& Printer, const QString& Title) : Printer_(Printer) {
+        Printer_.BeginDoc(Title);
+    }
+    ~TPrintJob() {
+        if (!Ended_) Printer_.Abort();
+    }
+    TPrintJob(const TPrintJob&) = delete;
+    TPrintJob& operator=(const TPrintJob&) = delete;
+    kernel::TCanvas& Canvas() { return Printer_.Canvas(); }
+    void End() {
+        Ended_ = true;
+        Printer_.EndDoc();
+    }
+
+private:
+    TPrinter& Printer_;
+    bool Ended_ = false;
+};
+
+} // namespace platform
