@@ -43,9 +43,9 @@ TVector ToCartesian(std::uint8_t System, TVector P) {
     if (System == 0) return P;
     const double r = P.V[0], Theta = P.V[1];
     if (System == 1 && P.Dim == 4) {
-        const double Phi = P.V[2];
-        P.V[0] = std::cos(Theta) * r * std::sin(Phi);
-        P.V[1] = std::sin(Theta) * r * std::sin(Phi);
+        const double Phi = P.V[2], SinPhi = std::sin(Phi);
+        P.V[0] = std::cos(Theta) * r * SinPhi;
+        P.V[1] = std::sin(Theta) * r * SinPhi;
         P.V[2] = std::cos(Phi) * r;
         return P;
     }
@@ -111,7 +111,8 @@ void TPantoGraph::SetTransform(const TMatrix& M) {
 }
 
 void TPantoGraph::WriteLimits(std::string_view Title, double A, double B, double C, double D) {
-    char Line[256];
+    // Room for four of the widest fixed-point doubles (sign, 309 digits, point, 2 decimals).
+    char Line[4 * 313 + 64];
     std::snprintf(Line, sizeof Line, "    xMin =%7.2f, xMax =%7.2f, yMin =%7.2f, yMax =%7.2f", A, B,
                   C, D);
     std::cout << Title << '\n' << Line << std::endl;
