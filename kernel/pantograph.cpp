@@ -200,15 +200,15 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
         } else {
             return 0;
         }
+        // Each flag is a half-space of its own. Behind the eye (z < 0) -z exceeds z and a point
+        // can lie beyond both faces of a pair; dropping either flag there would let a segment
+        // wholly beyond one face be cut at that face's plane outside the segment, and draw a
+        // point that is not on it.
         std::uint8_t Code = 0;
-        if (x < Lo)
-            Code |= Left;
-        else if (x > Hi)
-            Code |= Right;
-        if (y < Bottom)
-            Code |= Below;
-        else if (y > Top)
-            Code |= Above;
+        if (x < Lo) Code |= Left;
+        if (x > Hi) Code |= Right;
+        if (y < Bottom) Code |= Below;
+        if (y > Top) Code |= Above;
         return Code;
     };
     // Both compute from A, also when B is the end being moved.
