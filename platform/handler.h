@@ -1,6 +1,7 @@
 // How a button handler runs: errors end it and are shown, never thrown into the event loop.
 #pragma once
 
+#include <QCursor>
 #include <QString>
 #include <QWidget>
 
@@ -30,15 +31,26 @@ template <class F> void RunHandler(QWidget* Parent, F&& Handler) noexcept {
 /// The hourglass over one control for as long as this lives, also when an error ends it.
 class TBusyCursor {
 public:
-    explicit TBusyCursor(QWidget* Control) : Control_(Control) {
+    explicit TBusyCursor(QWidget* Control)
+        : Control_(Control), HadCursor_(Control->testAttribute(Qt::WA_SetCursor)),
+          Previous_(Control->cursor()) {
         Control_->setCursor(Qt::WaitCursor);
     }
-    ~TBusyCursor() { Control_->unsetCursor(); }
+    // Puts back what was there: a click handled inside a running handler (while a page is
+    // sent) must not take the outer handler's hourglass away.
+    ~TBusyCursor() {
+        if (HadCursor_)
+            Control_->setCursor(Previous_);
+        else
+            Control_->unsetCursor();
+    }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 
 private:
     QWidget* Control_;
+    bool HadCursor_;
+    QCursor Previous_;
 };
 
 } // namespace platform

@@ -19,7 +19,6 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -150,7 +149,8 @@ void PrintToFile(const TProgramInfo& Info, const QString& Path) {
         throw TUsageError(QStringLiteral("cannot print to '%1': the name must end in .pdf")
                               .arg(Path)
                               .toStdString());
-    // The printer writes a file by name: give it one beside the target, then rename.
+    // The printer writes a file by name: give it a scratch file beside the target, then write
+    // the page like any other output (permissions as for a new file, never half-written).
     const QFileInfo Target(Path);
     QTemporaryFile Part(
         Target.absoluteDir().filePath(Target.fileName() + QStringLiteral(".XXXXXX")));
@@ -166,13 +166,14 @@ void PrintToFile(const TProgramInfo& Info, const QString& Path) {
         Job.End();
     }
     ThePrinter.SetOutputFile(QString());
-    std::error_code Error;
-    std::filesystem::rename(Part.fileName().toStdString(), Target.absoluteFilePath().toStdString(),
-                            Error);
-    if (Error)
-        throw Failure(QStringLiteral("cannot write %1: %2")
-                          .arg(Path, QString::fromStdString(Error.message())));
-    Part.setAutoRemove(false);
+    if (!Part.open())
+        throw Failure(QStringLiteral("cannot write %1: %2").arg(Path, Part.errorString()));
+    const QByteArray Page = Part.readAll();
+    QSaveFile File(Path);
+    OpenForWriting(File, Path);
+    if (File.write(Page) != Page.size())
+        throw Failure(QStringLiteral("cannot write %1: %2").arg(Path, File.errorString()));
+    Commit(File, Path);
 }
 
 int RunProgram(int Argc, char** Argv, const TProgramInfo& Info) {
@@ -204,7 +205,10 @@ int RunProgram(int Argc, char** Argv, const TProgramInfo& Info) {
 
     if (!Parser.parse(Arguments)) return Fail(Info, Parser.errorText(), 2);
     if (Parser.isSet(Help)) {
-        std::fputs(qPrintable(Parser.helpText()), stdout);
+        // The parser names the program only once an application object exists.
+        QString Text = Parser.helpText();
+        Text.replace(QStringLiteral("<executable_name>"), Info.Name);
+        std::fputs(qPrintable(Text), stdout);
         return 0;
     }
     if (Parser.isSet(Version)) {
