@@ -19,8 +19,10 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #ifndef PLOT_VERSION
 #define PLOT_VERSION "0"
@@ -125,6 +127,39 @@ bool HasDisplay() {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
            !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// What Qt says while it opens the display is held back: a display that cannot be opened then
+// ends the program with one line of ours instead of Qt's lines and an abort.
+struct THeldMessage {
+    QtMsgType Type;
+    QByteArray Category;
+    QString Text;
+};
+struct TDisplayOpening {
+    QString Name;
+    QtMessageHandler Previous = nullptr;
+    std::vector<THeldMessage> Held;
+};
+TDisplayOpening DisplayOpening;
+
+void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+    if (Type == QtFatalMsg) {
+        const QByteArray Display = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                       ? qgetenv("DISPLAY")
+                                       : qgetenv("WAYLAND_DISPLAY");
+        const QString Which =
+            Display.isEmpty()
+                ? QStringLiteral("a display")
+                : QStringLiteral("the display '%1'").arg(QString::fromLocal8Bit(Display));
+        std::fprintf(stderr,
+                     "%s: cannot open %s to show the window on (use --export or --print-to; "
+                     "see --help)\n",
+                     qPrintable(DisplayOpening.Name), qPrintable(Which));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    DisplayOpening.Held.push_back({Type, QByteArray(Context.category), Text});
 }
 
 } // namespace
@@ -268,7 +303,15 @@ int RunProgram(int Argc, char** Argv, const TProgramInfo& Info) {
                     QStringLiteral("no display to show the window on (set DISPLAY, or use "
                                    "--export or --print-to; see --help)"),
                     1);
+    DisplayOpening.Name = Info.Name;
+    DisplayOpening.Previous = qInstallMessageHandler(HoldMessage);
     QApplication App(Argc, Argv);
+    qInstallMessageHandler(DisplayOpening.Previous);
+    for (const THeldMessage& Message : DisplayOpening.Held) {
+        const QMessageLogContext Context(nullptr, 0, nullptr, Message.Category.constData());
+        DisplayOpening.Previous(Message.Type, Context, Message.Text);
+    }
+    DisplayOpening.Held.clear();
     QApplication::setApplicationName(Info.Title);
     QApplication::setApplicationVersion(QStringLiteral(PLOT_VERSION));
     if (!Info.IconPath.isEmpty()) QApplication::setWindowIcon(QIcon(Info.IconPath));

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace orbtest;
@@ -29,13 +32,16 @@ protected:
     }
 
     /// Runs the program in the test's directory with no display and no print server.
-    TRun Run(const QStringList& Arguments) {
+    TRun Run(const QStringList& Arguments,
+             const std::vector<std::pair<QString, QString>>& Environment = {}) {
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             Env.remove(QString::fromLatin1(Name));
         Env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/cups.sock"));
         // As in a login session; Qt warns on stderr without it.
         Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+        for (const auto& [Name, Value] : Environment)
+            Env.insert(Name, Value);
         QProcess Program;
         Program.setProcessEnvironment(Env);
         Program.setWorkingDirectory(Dir.path());
@@ -157,11 +163,23 @@ TEST_F(OrbivantProgram, OutputThatCannotBeWrittenGivesExitCodeOneAndNoFile) {
 }
 
 TEST_F(OrbivantProgram, WithoutDisplayTheWindowIsRefusedInOneLine) {
-    const TRun R = Run({});
-    ASSERT_TRUE(R.Finished);
-    EXPECT_NE(R.Code, 0);
-    EXPECT_NE(R.Code, -1) << "crashed";
-    ExpectOneErrorLine(R, QStringLiteral("display"));
+    struct TCase {
+        std::vector<std::pair<QString, QString>> Environment;
+        const char* Says;
+    };
+    const TCase Cases[] = {
+        {{}, "display"},
+        // A display named but not there, and a platform that needs one.
+        {{{QStringLiteral("DISPLAY"), QStringLiteral(":64999")}}, "':64999'"},
+        {{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}, "display"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Says);
+        const TRun R = Run({}, C.Environment);
+        ASSERT_TRUE(R.Finished);
+        EXPECT_EQ(R.Code, 1) << "-1 is a crash";
+        ExpectOneErrorLine(R, QString::fromLatin1(C.Says));
+    }
 }
 
 TEST_F(OrbivantProgram, PngExportIsThePictureOfTheRequestedSize) {
