@@ -5,8 +5,9 @@
 
 namespace platform {
 
-/// The name of the default printer, ready to take a job; throws EPrinter, in plain words,
-/// when there is none or it cannot take one.
+/// The name of the default printer, ready to take a job (a paused one is: the job waits in its
+/// queue); throws EPrinter, in plain words, when the print service is not running, there is no
+/// default printer, or its queue refuses jobs.
 QString CheckDefaultPrinter();
 
 } // namespace platform

@@ -7,8 +7,13 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace platform {
+
+// Device coordinates are signed 16-bit: the long side of A3 (420 mm) must stay inside them at
+// the page's resolution, and so does every smaller page.
+static_assert(420.0 / 25.4 * TPrinter::Resolution < 32767.0);
 
 TPrinter::TPrinter() = default;
 TPrinter::~TPrinter() {
@@ -22,10 +27,15 @@ void TPrinter::SetOrientation(TOrientation Orientation) {
 
 void TPrinter::BeginDoc(const QString& Title) {
     if (Printing()) throw EPrinter("Printing in progress: another print job is still open.");
+    // Ask the print service first: it alone knows why a job would go nowhere.
+    const QString PrinterName = OutputFile_.isEmpty() ? CheckDefaultPrinter() : QString();
     auto Device = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (OutputFile_.isEmpty()) {
-        Device->setPrinterName(CheckDefaultPrinter());
+        Device->setPrinterName(PrinterName);
         Device->setOutputFormat(QPrinter::NativeFormat);
+        // The printer's own paper: Qt would keep the paper of its previous printer or locale.
+        const QPageSize Paper = QPrinterInfo::printerInfo(PrinterName).defaultPageSize();
+        if (Paper.isValid()) Device->setPageSize(Paper);
     } else {
         Device->setOutputFormat(QPrinter::PdfFormat);
         Device->setOutputFileName(OutputFile_);
@@ -35,6 +45,10 @@ void TPrinter::BeginDoc(const QString& Title) {
     Device->setResolution(Resolution);
     Device->setPageOrientation(Orientation_ == TOrientation::Landscape ? QPageLayout::Landscape
                                                                        : QPageLayout::Portrait);
+    // The canvas is the printable area, all of it: Qt's default margins would leave a blank
+    // strip inside it.
+    const QPageLayout Layout = Device->pageLayout();
+    Device->setPageMargins(Layout.minimumMargins(), Layout.units());
     auto Painter = std::make_unique<QPainter>();
     if (!Painter->begin(Device.get())) {
         if (OutputFile_.isEmpty())
