@@ -155,37 +155,49 @@ void TPantoGraph::SetView(double XMin, double XMax, double YMin, double YMax) {
     DevMoveTo(ViewXMin_, ViewYMin_);
 }
 
-TVector TPantoGraph::Project(TVector P) const {
-    TVector R{};
-    if (P.Dim != 4) {
-        R.Dim = 1;
-        return R;
-    }
+namespace {
+
+// Where a space point falls on the window plane. WorldToDevice takes it straight from here,
+// so the hot path does not pass a point record through memory.
+inline void ProjectXY(const TPantoGraph& G, const TVector& P, double& X, double& Y) {
     const double x = P.V[0], y = P.V[1], z = P.V[2];
-    switch (Projection_) {
+    switch (G.Projection()) {
     case 1:
-        R = Vec2(x, z);
+        X = x, Y = z;
         break;
     case 2:
-        R = Vec2(y, z);
+        X = y, Y = z;
         break;
     case 3:
         if (SnapZero(z) == 0.0)
-            R = Vec2(CentreX_, CentreY_);
+            X = G.CentreX(), Y = G.CentreY();
         else
-            R = Vec2(HalfWidth_ * x / z + CentreX_, HalfHeight_ * y / z + CentreY_);
+            X = G.HalfWidth() * x / z + G.CentreX(), Y = G.HalfHeight() * y / z + G.CentreY();
         break;
     default:
-        R = Vec2(x, y);
+        X = x, Y = y;
         break;
     }
-    return R;
+}
+
+} // namespace
+
+TVector TPantoGraph::Project(TVector P) const {
+    if (P.Dim != 4) {
+        TVector R{};
+        R.Dim = 1;
+        return R;
+    }
+    double X, Y;
+    ProjectXY(*this, P, X, Y);
+    return Vec2(X, Y);
 }
 
 void TPantoGraph::WorldToDevice(TVector P, std::int16_t& X, std::int16_t& Y) const {
-    if (P.Dim == 4) P = Project(P);
-    X = Saturate16(std::int64_t{ViewXMin_} + Round32((P.V[0] - WinXMin_) * ScaleX_));
-    Y = Saturate16(std::int64_t{ViewYMin_} + Round32((P.V[1] - WinYMin_) * ScaleY_));
+    double x = P.V[0], y = P.V[1];
+    if (P.Dim == 4) ProjectXY(*this, P, x, y);
+    X = Saturate16(std::int64_t{ViewXMin_} + Round32((x - WinXMin_) * ScaleX_));
+    Y = Saturate16(std::int64_t{ViewYMin_} + Round32((y - WinYMin_) * ScaleY_));
 }
 
 void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
@@ -263,16 +275,38 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
     }
 }
 
+namespace {
+
+// VecMatMul for a point and a matrix of its own order N, without copying the matrix. Each
+// column sums the same terms in the same order and is snapped the same way; unrolled, the
+// three columns' chains of additions run side by side in registers.
+template <int N> TVector Transformed(const TVector& V, const TMatrix& M) {
+    double Sum[N - 1] = {};
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k)
+#pragma GCC unroll 3
+        for (int j = 0; j < N - 1; ++j)
+            Sum[j] = V.V[k] * M.M[k][j] + Sum[j];
+    TVector R = V;
+#pragma GCC unroll 3
+    for (int j = 0; j < N - 1; ++j)
+        R.V[j] = SnapZero(Sum[j]);
+    R.V[N - 1] = 1.0;
+    return R;
+}
+
+} // namespace
+
 void TPantoGraph::ApplyTransform(TVector V, TVector& R) const {
     switch (V.Dim) {
     case 1:
         R.Dim = 1;
         break;
     case 3:
-        R = Transform2D_.Dim == 3 ? VecMatMul(V, Transform2D_) : V;
+        R = Transform2D_.Dim == 3 ? Transformed<3>(V, Transform2D_) : V;
         break;
     case 4:
-        R = Transform3D_.Dim == 4 ? VecMatMul(V, Transform3D_) : V;
+        R = Transform3D_.Dim == 4 ? Transformed<4>(V, Transform3D_) : V;
         break;
     default:
         break;
@@ -294,12 +328,12 @@ void TPantoGraph::MoveTo(TVector P) {
         DevMoveTo(X, Y);
 }
 
-void TPantoGraph::DrawTo(TVector P) {
+[[gnu::flatten]] void TPantoGraph::DrawTo(TVector P) {
     if (CoordMode_ == 1) {
         P = VecAdd(RelOrigin_, P);
         RelOrigin_ = P;
     }
-    P = ToCartesian(CoordSystem_, P);
+    if (CoordSystem_ != 0) P = ToCartesian(CoordSystem_, P);
     ApplyTransform(P, P);
     if (!IsPoint(P)) {
         // Nothing to draw to; the pen stays for the next valid point.
@@ -322,7 +356,10 @@ void TPantoGraph::DrawTo(TVector P) {
             DevLineTo(X, Y);
         }
     }
-    CurrentPoint_ = P;
+    // Member by member: P was just written that way, and a block copy of it would stall.
+    CurrentPoint_.Dim = P.Dim;
+    for (int i = 0; i < 4; ++i)
+        CurrentPoint_.V[i] = P.V[i];
 }
 
 } // namespace kernel

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -310,4 +311,54 @@ TEST_F(Pipeline, ClippedPathsStayInsideTheViewport) {
             ASSERT_LE(Call.Y, YMax) << Call;
         }
     }
+}
+
+// The pipeline multiplies with its own copy of VecMatMul's arithmetic; it must give the very
+// same bits (a not-a-number may differ only in its sign).
+TEST(ApplyTransform, IsVecMatMulWithTheTransformationInForce) {
+    TRecordingCanvas Canvas;
+    TPantoGraph Plot(Canvas);
+    std::mt19937_64 Random(3);
+    std::uniform_real_distribution<double> U(-3, 3);
+    const double Odd[] = {0.0, -0.0, 4e-7, -1e300, 1e300, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    const auto Draw = [&] { return Random() % 8 == 0 ? Odd[Random() % 8] : U(Random); };
+    const auto Same = [](double a, double b) {
+        return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        const TMatrix M4 = Mat4(Draw(), Draw(), Draw(), Draw(), Draw(), Draw(), Draw(), Draw(),
+                                Draw(), Draw(), Draw(), Draw(), Draw(), Draw(), Draw(), Draw());
+        const TMatrix M3 =
+            Mat3(Draw(), Draw(), Draw(), Draw(), Draw(), Draw(), Draw(), Draw(), Draw());
+        Plot.SetTransform(M4);
+        Plot.SetTransform(M3);
+        const TVector P4{4, {Draw(), Draw(), Draw(), n % 3 ? 1.0 : Draw()}};
+        const TVector P3{3, {Draw(), Draw(), n % 3 ? 1.0 : Draw(), 0}};
+        for (const auto& [P, M] : {std::pair{P4, M4}, std::pair{P3, M3}}) {
+            TVector R;
+            Plot.ApplyTransform(P, R);
+            const TVector E = VecMatMul(P, M);
+            ASSERT_EQ(R.Dim, E.Dim);
+            for (int i = 0; i < E.Dim; ++i)
+                ASSERT_TRUE(Same(R.V[i], E.V[i])) << kerneltest::Show(P) << " component " << i;
+        }
+    }
+}
+
+TEST(ApplyTransform, PassesPointsWithoutATransformationAndMarksInvalidOnes) {
+    TRecordingCanvas Canvas;
+    TPantoGraph Plot(Canvas);
+    TVector R{};
+    Plot.ApplyTransform(Vec3(1, 2, 3), R);
+    EXPECT_TRUE(IsVector(R, 4, {1, 2, 3, 1}));
+    Plot.ApplyTransform(Vec2(1, 2), R);
+    EXPECT_TRUE(IsVector(R, 3, {1, 2, 1}));
+    // Only the order of an invalid point is passed on; any other order leaves R alone.
+    Plot.ApplyTransform(InvalidPoint, R);
+    EXPECT_EQ(R.Dim, 1);
+    EXPECT_EQ(R.V[0], 1.0);
+    const TVector Before = Vec3(7, 8, 9);
+    R = Before;
+    Plot.ApplyTransform(TVector{5, {0, 0, 0, 0}}, R);
+    EXPECT_TRUE(IsVector(R, 4, {7, 8, 9, 1}));
 }
