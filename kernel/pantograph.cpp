@@ -328,6 +328,8 @@ void TPantoGraph::MoveTo(TVector P) {
         DevMoveTo(X, Y);
 }
 
+// Flattened, every stage is inlined here and a point stays in registers between the stages
+// instead of being copied as a record from call to call: the hot path of every picture.
 [[gnu::flatten]] void TPantoGraph::DrawTo(TVector P) {
     if (CoordMode_ == 1) {
         P = VecAdd(RelOrigin_, P);
