@@ -320,10 +320,14 @@ void TPantoGraph::MoveTo(TVector P) {
     }
     P = ToCartesian(CoordSystem_, P);
     ApplyTransform(P, CurrentPoint_);
+    PlacePen(CurrentPoint_);
+}
+
+void TPantoGraph::PlacePen(const TVector& P) {
     // An invalid point has no position: the pen stays where it is.
-    if (!IsPoint(CurrentPoint_)) return;
+    if (!IsPoint(P)) return;
     std::int16_t X, Y;
-    WorldToDevice(CurrentPoint_, X, Y);
+    WorldToDevice(P, X, Y);
     if (Clipping_ == 0 || (ViewXMin_ <= X && X <= ViewXMax_ && ViewYMin_ <= Y && Y <= ViewYMax_))
         DevMoveTo(X, Y);
 }
@@ -339,6 +343,10 @@ void TPantoGraph::MoveTo(TVector P) {
     ApplyTransform(P, P);
     if (!IsPoint(P)) {
         // Nothing to draw to; the pen stays for the next valid point.
+    } else if (!IsPoint(CurrentPoint_)) {
+        // Nothing to draw from: the path starts afresh here, as after a MoveTo, so that the
+        // next segment does not start from the pen's stale position.
+        PlacePen(P);
     } else if (Clipping_ == 0) {
         std::int16_t X, Y;
         WorldToDevice(P, X, Y);

@@ -88,6 +88,8 @@ public:
 
 private:
     void UpdateScales();
+    /// Moves the pen to P's device position, as MoveTo does.
+    void PlacePen(const TVector& P);
     static void WriteLimits(std::string_view Title, double A, double B, double C, double D);
 
     std::int16_t PenX_ = 0;

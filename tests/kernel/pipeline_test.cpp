@@ -237,16 +237,22 @@ TEST_F(Pipeline, InvalidPointDrawsNothingAndLeavesThePen) {
     EXPECT_EQ(Plot.CurrentPoint().Dim, 1);
     EXPECT_EQ(Plot.PenX(), 180);
     EXPECT_EQ(Plot.PenY(), 180);
-    // The segment from an invalid point has ends of different kinds: not drawn either.
+    // Nothing to draw from an invalid point: the path starts afresh at the next one.
     Plot.DrawTo(Vec3(0.5, 0, 1));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 4, {0.5, 0, 1, 1}));
     EXPECT_TRUE(Canvas.Calls.empty());
+    EXPECT_EQ(Plot.PenX(), 269); // 0.75 * 359 = 269.25
+    EXPECT_EQ(Plot.PenY(), 180);
+    // Regression: the segment after that used to start from the pen's stale position.
+    Plot.DrawTo(Vec3(0.5, 0.5, 1));
+    EXPECT_EQ(Canvas.Calls, (Calls{Move(269, 179), Line(269, 90)}));
+    Canvas.Calls.clear();
 
     Plot.SetClipping(0);
     Plot.DrawTo(InvalidPoint);
     Plot.MoveTo(InvalidPoint);
     EXPECT_TRUE(Canvas.Calls.empty());
-    EXPECT_EQ(Plot.PenX(), 180);
+    EXPECT_EQ(Plot.PenX(), 269);
 }
 
 TEST_F(Pipeline, SpacePointStraightAfterTheViewSetUpIsNotJoinedToTheCorner) {
