@@ -531,6 +531,8 @@ protected:
             << "the tests' scheduler is not running at " << PLOT_CUPS_RUN
             << "; ctest starts it (cups-harness start), or start it by hand with "
                "PLOT_CUPS_RUN and PLOT_CUPS_STATE set as in tests/printing/CMakeLists.txt";
+        // Whatever a test cut short (a crash, a time-out) left behind.
+        ASSERT_TRUE(Admin(Harness("standard")));
     }
     void TearDown() override {
         if (Restart_) {
