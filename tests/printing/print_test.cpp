@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "tests/support/qt_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -97,6 +98,7 @@ struct TJob {
     int Id;
     std::string Title;
     ipp_jstate_t State;
+    time_t Created;
 };
 
 // All jobs the scheduler knows, finished ones included, oldest first.
@@ -113,7 +115,8 @@ std::vector<TJob> Jobs() {
     const int Count = cupsGetJobs2(Http.get(), &List, nullptr, 0, CUPS_WHICHJOBS_ALL);
     std::vector<TJob> Result;
     for (int i = 0; i < Count; ++i)
-        Result.push_back({List[i].id, List[i].title ? List[i].title : "", List[i].state});
+        Result.push_back(
+            {List[i].id, List[i].title ? List[i].title : "", List[i].state, List[i].creation_time});
     cupsFreeJobs(Count, List);
     std::sort(Result.begin(), Result.end(),
               [](const TJob& A, const TJob& B) { return A.Id < B.Id; });
@@ -161,14 +164,19 @@ QString OutputFolder() {
     return QString::fromLocal8Bit(User ? User->pw_dir : "/root") + QStringLiteral("/PDF");
 }
 
-// The file of a completed job: named after the document, with the job's number.
-QString OutputOf(int JobId) {
-    const QString Pattern = QStringLiteral("*-job_%1.pdf").arg(JobId);
+// The file of a completed job: named after the document, with the job's number. The numbers
+// start again with every scheduler, so a file of an earlier one can carry the same number; it
+// is older than the job.
+QString OutputOf(const TJob& Job) {
+    const QString Pattern = QStringLiteral("*-job_%1.pdf").arg(Job.Id);
     QElapsedTimer Clock;
     Clock.start();
     QFileInfoList Files;
     do {
         Files = QDir(OutputFolder()).entryInfoList({Pattern}, QDir::Files);
+        Files.removeIf([&](const QFileInfo& File) {
+            return File.lastModified().toSecsSinceEpoch() < Job.Created;
+        });
         if (Files.size() == 1 && Files[0].size() > 0) return Files[0].filePath();
         QTest::qWait(100);
     } while (Clock.elapsed() < JobTimeoutMs);
@@ -568,7 +576,7 @@ protected:
     // removed after the test if it passed.
     QString CheckedOutput(const TJob& Job, double ShortPt, double LongPt) {
         if (!WaitUntilCompleted(Job.Id)) return {};
-        const QString File = OutputOf(Job.Id);
+        const QString File = OutputOf(Job);
         if (File.isEmpty()) return {};
         const TPdfInfo Info = PdfInfo(File);
         EXPECT_EQ(Info.Pages, 1) << File.toStdString();
