@@ -436,12 +436,13 @@ TFaults SurfaceLayoutFaults(const TPage& Page) {
     for (const TQuarter& Q : Quarters) {
         const auto Inks = Page.Count(Q.U0 + 0.01, Q.U1 - 0.01, Q.V0 + 0.01, Q.V1 - 0.01);
         const std::string Where = std::string("the ") + InkName(Q.Ink) + " quarter: ";
+        const std::size_t Before = Faults.size();
         if (Inks[Q.Ink] < 500) Faults.push_back(Where + "too little " + InkName(Q.Ink));
         for (const TQuarter& Other : Quarters)
             if (Other.Ink != Q.Ink && Inks[Other.Ink] > 0)
                 Faults.push_back(Where + "holds " + InkName(Other.Ink));
         if (Inks[inkOther] > 0) Faults.push_back(Where + "holds ink of another colour");
-        if (!Faults.empty()) Faults.back() += " (" + Describe(Inks) + ")";
+        if (Faults.size() > Before) Faults.back() += " (" + Describe(Inks) + ")";
     }
     const double Level = Page.RowCover(inkBlue, 0.25, 0.1, 0.4);
     if (Level < 0.9)
@@ -472,26 +473,22 @@ std::optional<TPage> ReadLandscape(const QImage& Sheet,
 
 struct TProgram {
     std::string Name;
-    QString DocumentName;
     std::function<std::unique_ptr<QWidget>()> Create;
     std::function<QPushButton*(QWidget&)> PrintButton;
     std::function<QPushButton*(QWidget&)> DrawButton;
     std::function<const QImage&(QWidget&)> Picture;
-    std::function<TFaults(const TPage&)> Layout;
 };
 
 const TProgram& SphereViewer() {
     using orbivant::TDrawDemo;
     static const TProgram Program{
         "SphereViewer",
-        QStringLiteral("Spheres"),
         [] { return std::make_unique<TDrawDemo>(); },
         [](QWidget& W) { return static_cast<TDrawDemo&>(W).PrintButton; },
         [](QWidget& W) { return static_cast<TDrawDemo&>(W).DrawButton; },
         [](QWidget& W) -> const QImage& {
             return static_cast<TDrawDemo&>(W).ImageBig->Bitmap().Image();
         },
-        SphereLayoutFaults,
     };
     return Program;
 }
@@ -500,14 +497,12 @@ const TProgram& SurfaceViewer() {
     using crestoma::TSurface;
     static const TProgram Program{
         "SurfaceViewer",
-        QStringLiteral("3D Surface"),
         [] { return std::make_unique<TSurface>(); },
         [](QWidget& W) { return static_cast<TSurface&>(W).PrintButton; },
         [](QWidget& W) { return static_cast<TSurface&>(W).DrawButton; },
         [](QWidget& W) -> const QImage& {
             return static_cast<TSurface&>(W).Image->Bitmap().Image();
         },
-        SurfaceLayoutFaults,
     };
     return Program;
 }
