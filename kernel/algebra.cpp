@@ -6,9 +6,9 @@
 
 namespace kernel {
 
-namespace {
+double detail::Tolerance = 1e-6;
 
-double Tolerance = 1e-6;
+namespace {
 
 TVector Invalid() {
     TVector R{};
@@ -149,17 +149,12 @@ double DegToRad(double Degrees) {
     return Degrees * (std::numbers::pi / 180.0);
 }
 
-// A NaN is not below anything and passes through unchanged.
-double SnapZero(double X) {
-    return std::fabs(X) < Tolerance ? 0.0 : X;
-}
-
 void SetTolerance(double T) {
-    Tolerance = T;
+    detail::Tolerance = T;
 }
 
 double GetTolerance() {
-    return Tolerance;
+    return detail::Tolerance;
 }
 
 } // namespace kernel

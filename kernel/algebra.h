@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace kernel {
@@ -55,8 +56,16 @@ TMatrix ScalingMatrix(TVector S);
 TMatrix TranslationMatrix(TVector T);
 /// Degrees to radians; the angle is not reduced.
 double DegToRad(double Degrees);
+namespace detail {
+/// The tolerance behind SetTolerance and GetTolerance; read inline on every snap.
+extern double Tolerance;
+} // namespace detail
+
 /// X, or 0 where |X| is below the tolerance; a magnitude equal to the tolerance is kept.
-double SnapZero(double X);
+/// A NaN is not below anything and passes through unchanged.
+inline double SnapZero(double X) {
+    return std::fabs(X) < detail::Tolerance ? 0.0 : X;
+}
 /// Sets the program-wide near-zero tolerance; no check of sign or size.
 void SetTolerance(double T);
 /// The program-wide near-zero tolerance.
