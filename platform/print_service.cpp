@@ -2,10 +2,14 @@
 
 #include "platform/printer.h"
 
+#include <QFile>
+
 #include <cups/cups.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -21,6 +25,15 @@ struct TDestFree {
     void operator()(cups_dest_t* Dest) const { cupsFreeDests(1, Dest); }
 };
 
+const char* const NotRunning = "The print service (CUPS) is not running, so nothing can be "
+                               "printed. Start it and try again.";
+
+std::unique_ptr<http_t, THttpClose> Connect() {
+    return std::unique_ptr<http_t, THttpClose>(httpConnect2(cupsServer(), ippPort(), nullptr,
+                                                            AF_UNSPEC, cupsEncryption(), 1,
+                                                            ConnectTimeoutMs, nullptr));
+}
+
 bool OptionIs(const cups_dest_t& Dest, const char* Name, const char* Value) {
     const char* Actual = cupsGetOption(Name, Dest.num_options, Dest.options);
     return Actual && std::strcmp(Actual, Value) == 0;
@@ -31,12 +44,8 @@ bool OptionIs(const cups_dest_t& Dest, const char* Name, const char* Value) {
 QString CheckDefaultPrinter() {
     // The lookup of the default reports a scheduler that is down as "no default destination";
     // a connection of our own tells the two apart.
-    const std::unique_ptr<http_t, THttpClose> Http(httpConnect2(cupsServer(), ippPort(), nullptr,
-                                                                AF_UNSPEC, cupsEncryption(), 1,
-                                                                ConnectTimeoutMs, nullptr));
-    if (!Http)
-        throw EPrinter("The print service (CUPS) is not running, so nothing can be printed. "
-                       "Start it and try again.");
+    const std::unique_ptr<http_t, THttpClose> Http = Connect();
+    if (!Http) throw EPrinter(NotRunning);
 
     const std::unique_ptr<cups_dest_t, TDestFree> Dest(
         cupsGetNamedDest(Http.get(), nullptr, nullptr));
@@ -59,6 +68,65 @@ QString CheckDefaultPrinter() {
                            .arg(Name)
                            .toStdString());
     return Name;
+}
+
+// Why the scheduler did not take a job: the queue may have changed since the check before the
+// job, and a refusal must never be lost. A printer that is gone, or a scheduler
+// that went away, comes back as a system error ("No such file or directory"): ask again to say
+// it plainly.
+EPrinter Refusal(const QString& PrinterName) {
+    QString Said = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    while (Said.endsWith(u'.'))
+        Said.chop(1);
+    const std::unique_ptr<http_t, THttpClose> Http = Connect();
+    if (!Http) return EPrinter(NotRunning);
+    const std::unique_ptr<cups_dest_t, TDestFree> Dest(
+        cupsGetNamedDest(Http.get(), PrinterName.toUtf8().constData(), nullptr));
+    if (!Dest)
+        return EPrinter(QStringLiteral("The printer %1 is no longer installed: the page was not "
+                                       "printed.")
+                            .arg(PrinterName)
+                            .toStdString());
+    return EPrinter(
+        QStringLiteral("The printer %1 refused the job: %2.").arg(PrinterName, Said).toStdString());
+}
+
+void SubmitPdf(const QString& PrinterName, const QString& File, const QString& Title) {
+    const QByteArray Name = PrinterName.toUtf8();
+    const QByteArray JobTitle = Title.toUtf8();
+    const auto Unreadable = [&](const QFile& Page) {
+        return EPrinter(QStringLiteral("Cannot read the page prepared for the printer %1: %2.")
+                            .arg(PrinterName, Page.errorString())
+                            .toStdString());
+    };
+    QFile Page(File);
+    if (!Page.open(QIODevice::ReadOnly)) throw Unreadable(Page);
+    const std::unique_ptr<http_t, THttpClose> Http = Connect();
+    if (!Http) throw EPrinter(NotRunning);
+    const int Job = cupsCreateJob(Http.get(), Name.constData(), JobTitle.constData(), 0, nullptr);
+    if (Job == 0) throw Refusal(PrinterName);
+
+    std::optional<EPrinter> Error;
+    http_status_t Status = cupsStartDocument(Http.get(), Name.constData(), Job,
+                                             JobTitle.constData(), CUPS_FORMAT_PDF, 1);
+    std::array<char, 65536> Buffer;
+    while (Status == HTTP_STATUS_CONTINUE) {
+        const qint64 Size = Page.read(Buffer.data(), Buffer.size());
+        if (Size == 0) break;
+        if (Size < 0) {
+            Error = Unreadable(Page);
+            break;
+        }
+        Status = cupsWriteRequestData(Http.get(), Buffer.data(), size_t(Size));
+    }
+    if (Status != HTTP_STATUS_CONTINUE) Error = Refusal(PrinterName);
+    // Finishing reads the scheduler's answer to the document.
+    if (cupsFinishDocument(Http.get(), Name.constData()) != IPP_STATUS_OK && !Error)
+        Error = Refusal(PrinterName);
+    if (!Error) return;
+    // Half a job must not print.
+    cupsCancelJob2(Http.get(), Name.constData(), Job, 0);
+    throw *Error;
 }
 
 } // namespace platform

@@ -10,4 +10,9 @@ namespace platform {
 /// default printer, or its queue refuses jobs.
 QString CheckDefaultPrinter();
 
+/// Sends the PDF file File to the printer PrinterName as one job named Title; throws EPrinter,
+/// in plain words, when the print service is not running or does not take the job. A job it
+/// took only in part is cancelled.
+void SubmitPdf(const QString& PrinterName, const QString& File, const QString& Title);
+
 } // namespace platform

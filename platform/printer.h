@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPrinter;
+class QTemporaryDir;
 
 namespace platform {
 
@@ -43,9 +44,10 @@ public:
     void BeginDoc(const QString& Title);
     /// The page's canvas while a job is open.
     kernel::TCanvas& Canvas();
-    /// Handles pending messages, then ends the document and sends the page.
+    /// Handles pending messages, then ends the document and sends the page; throws EPrinter
+    /// when the printer refuses it.
     void EndDoc();
-    /// Drops the open job, if any, without sending it.
+    /// Drops the open job, if any: nothing is sent to the printer and no file is left.
     void Abort();
     bool Printing() const { return Painter_ != nullptr; }
 
@@ -54,6 +56,9 @@ private:
 
     TOrientation Orientation_ = TOrientation::Portrait;
     QString OutputFile_;
+    QString PrinterName_; // empty: the page goes to OutputFile_
+    QString Title_;
+    std::unique_ptr<QTemporaryDir> Spool_; // holds the printer's page until it is sent
     std::unique_ptr<QPrinter> Device_;
     std::unique_ptr<QPainter> Painter_;
     std::unique_ptr<TPainterCanvas> Canvas_;

@@ -5,6 +5,7 @@
 #include "platform/printer.h"
 #include "tests/support/qt_support.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -381,7 +382,7 @@ TEST_F(DrawDemoWindow, PrintWithoutPrinterIsReportedAndTheWindowGoesOn) {
 }
 
 TEST_F(DrawDemoWindow, AnErrorInTheMiddleOfPrintingRestoresTheCursorAndClosesTheJob) {
-    PrintToFile(QStringLiteral("broken.pdf"));
+    const QString Broken = PrintToFile(QStringLiteral("broken.pdf"));
     testsupport::TMessageBoxCatcher Boxes;
     // What the print handler does, with a failure while the page is being drawn.
     platform::RunHandler(Window.get(), [&] {
@@ -393,6 +394,8 @@ TEST_F(DrawDemoWindow, AnErrorInTheMiddleOfPrintingRestoresTheCursorAndClosesThe
     EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("The page could not be drawn.")});
     EXPECT_FALSE(HasOwnCursor(Window->PrintButton));
     EXPECT_FALSE(platform::Printer().Printing());
+    // An aborted job writes no output file.
+    EXPECT_FALSE(QFileInfo::exists(Broken));
 
     const QString Path = PrintToFile(QStringLiteral("next.pdf"));
     Click(Window->PrintButton);

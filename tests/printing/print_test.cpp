@@ -5,6 +5,7 @@
 // no open job, the default cursor and a program that still draws.
 #include "crestoma/surfform.h"
 #include "orbivant/drawsph.h"
+#include "platform/handler.h"
 #include "platform/printer.h"
 #include "tests/support/qt_support.h"
 
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -538,6 +540,7 @@ protected:
         ASSERT_TRUE(Admin(Harness("standard")));
     }
     void TearDown() override {
+        platform::Printer().SetOutputFile(QString());
         if (Restart_) {
             EXPECT_TRUE(Admin(Harness("start")));
         } else if (Restore_) {
@@ -789,5 +792,129 @@ TEST_P(PrintFailureTest, ReportsTheProblemAndGoesOnWorking) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, PrintFailureTest, testing::ValuesIn(FailureCases()),
                          [](const auto& Info) { return CaseName(Info.param); });
+
+// ---- A job that ends early or is refused at the end --------------------------------------
+
+struct TDestination {
+    const char* Name;
+    bool ToFile; // a PDF file instead of the printer
+};
+
+void PrintTo(const TDestination& Destination, std::ostream* Out) {
+    *Out << Destination.Name;
+}
+
+class AbortedPrintTest : public PrintTest, public testing::WithParamInterface<TDestination> {};
+
+// An error while the page is drawn ends the job: nothing reaches the queue or the file, and
+// the next print is the only page that comes out.
+TEST_P(AbortedPrintTest, AnErrorWhileThePageIsDrawnSendsAndWritesNothing) {
+    const bool ToFile = GetParam().ToFile;
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Broken = Dir.filePath(QStringLiteral("broken.pdf"));
+    const QString Next = Dir.filePath(QStringLiteral("next.pdf"));
+    const QStringList PrintedBefore = QDir(OutputFolder()).entryList(QDir::Files);
+    const TProgram& Program = SphereViewer();
+    auto Window = Open(Program);
+    const int Before = LastJobId();
+    platform::TPrinter& Printer = platform::Printer();
+    if (ToFile) Printer.SetOutputFile(Broken);
+
+    TMessageBoxCatcher Reports;
+    // What the print handler does, with a failure once the page is drawn.
+    platform::RunHandler(Window.get(), [&] {
+        Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+        platform::TPrintJob Job(Printer, QStringLiteral("Spheres"));
+        orbivant::DrawSpheres(Job.Canvas(), 2);
+        throw std::runtime_error("The page could not be drawn.");
+    });
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{"The page could not be drawn."});
+    EXPECT_FALSE(Printer.Printing());
+    EXPECT_TRUE(JobsAfter(Before).empty());
+    EXPECT_FALSE(QFileInfo::exists(Broken));
+
+    if (ToFile) Printer.SetOutputFile(Next);
+    Click(Program.PrintButton(*Window));
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{"The page could not be drawn."});
+    EXPECT_FALSE(Printer.Printing());
+    const std::vector<TJob> New = JobsAfter(Before);
+    if (ToFile) {
+        EXPECT_TRUE(New.empty());
+        EXPECT_EQ(PdfInfo(Next).Pages, 1);
+        return;
+    }
+    ASSERT_EQ(New.size(), 1u);
+    EXPECT_EQ(New[0].Title, "Spheres");
+    const QString File = CheckedOutput(New[0], A4Short, A4Long);
+    ASSERT_FALSE(File.isEmpty());
+    // The queue prints in order: had the broken page gone out, it would be here by now.
+    QStringList Printed = QDir(OutputFolder()).entryList(QDir::Files);
+    Printed.removeIf([&](const QString& Name) { return PrintedBefore.contains(Name); });
+    EXPECT_EQ(Printed, QStringList{QFileInfo(File).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, AbortedPrintTest,
+                         testing::Values(TDestination{"Printer", false},
+                                         TDestination{"PdfFile", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The check before the job cannot see what happens while the page is drawn: a refusal when
+// it is sent is an error too.
+const TFailure LateRefusals[] = {
+    {"QueueStartsRejecting", "cupsreject PDF",
+     "The printer PDF refused the job: Destination \"PDF\" is not accepting jobs."},
+    {"QueueRemoved", "lpadmin -x PDF",
+     "The printer PDF is no longer installed: the page was not printed."},
+    {"SchedulerStops", "",
+     "The print service (CUPS) is not running, so nothing can be printed. Start it and try "
+     "again."},
+};
+
+void PrintTo(const TFailure& Failure, std::ostream* Out) {
+    *Out << Failure.Name;
+}
+
+class LateRefusalTest : public PrintTest, public testing::WithParamInterface<TFailure> {};
+
+// The refusal is reported, no job is left open or waiting, and once the queue is back the
+// next click prints.
+TEST_P(LateRefusalTest, ARefusalWhenThePageIsSentIsAnError) {
+    const TFailure& Refusal = GetParam();
+    const TProgram& Program = SurfaceViewer();
+    auto Window = Open(Program);
+    platform::TPrinter& Printer = platform::Printer();
+    const int Before = LastJobId();
+    std::string Report = "(no error)";
+    try {
+        Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+        platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"));
+        crestoma::DrawSurface(Job.Canvas());
+        ASSERT_TRUE(*Refusal.Commands ? ChangeQueue(QString::fromLatin1(Refusal.Commands))
+                                      : StopScheduler());
+        Job.End();
+    } catch (const platform::EPrinter& Error) {
+        Report = Error.what();
+    }
+    EXPECT_EQ(Report, Refusal.Report);
+    EXPECT_FALSE(Printer.Printing());
+    if (*Refusal.Commands) {
+        for (const TJob& Job : JobsAfter(Before))
+            EXPECT_EQ(Job.State, IPP_JSTATE_CANCELED)
+                << "job " << Job.Id << " is " << StateName(Job.State);
+    }
+
+    ASSERT_TRUE(Admin(Harness(*Refusal.Commands ? "standard" : "start")));
+    const int Restored = LastJobId();
+    TMessageBoxCatcher Reports;
+    Click(Program.PrintButton(*Window));
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{});
+    const std::vector<TJob> New = JobsAfter(Restored);
+    ASSERT_EQ(New.size(), 1u);
+    EXPECT_FALSE(CheckedOutput(New[0], A4Short, A4Long).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LateRefusals, LateRefusalTest, testing::ValuesIn(LateRefusals),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
