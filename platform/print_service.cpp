@@ -1,10 +1,9 @@
 #include "platform/print_service.h"
 
+#include "platform/cups_library.h"
 #include "platform/printer.h"
 
 #include <QFile>
-
-#include <cups/cups.h>
 
 #include <array>
 #include <cstring>
@@ -19,23 +18,23 @@ namespace {
 constexpr int ConnectTimeoutMs = 5000;
 
 struct THttpClose {
-    void operator()(http_t* Http) const { httpClose(Http); }
+    void operator()(http_t* Http) const { Cups().HttpClose(Http); }
 };
 struct TDestFree {
-    void operator()(cups_dest_t* Dest) const { cupsFreeDests(1, Dest); }
+    void operator()(cups_dest_t* Dest) const { Cups().FreeDests(1, Dest); }
 };
 
 const char* const NotRunning = "The print service (CUPS) is not running, so nothing can be "
                                "printed. Start it and try again.";
 
 std::unique_ptr<http_t, THttpClose> Connect() {
-    return std::unique_ptr<http_t, THttpClose>(httpConnect2(cupsServer(), ippPort(), nullptr,
-                                                            AF_UNSPEC, cupsEncryption(), 1,
-                                                            ConnectTimeoutMs, nullptr));
+    return std::unique_ptr<http_t, THttpClose>(
+        Cups().HttpConnect2(Cups().Server(), Cups().IppPort(), nullptr, AF_UNSPEC,
+                            Cups().Encryption(), 1, ConnectTimeoutMs, nullptr));
 }
 
 bool OptionIs(const cups_dest_t& Dest, const char* Name, const char* Value) {
-    const char* Actual = cupsGetOption(Name, Dest.num_options, Dest.options);
+    const char* Actual = Cups().GetOption(Name, Dest.num_options, Dest.options);
     return Actual && std::strcmp(Actual, Value) == 0;
 }
 
@@ -48,11 +47,11 @@ QString CheckDefaultPrinter() {
     if (!Http) throw EPrinter(NotRunning);
 
     const std::unique_ptr<cups_dest_t, TDestFree> Dest(
-        cupsGetNamedDest(Http.get(), nullptr, nullptr));
+        Cups().GetNamedDest(Http.get(), nullptr, nullptr));
     if (!Dest) {
         cups_dest_t* Dests = nullptr;
-        const int Count = cupsGetDests2(Http.get(), &Dests);
-        cupsFreeDests(Count, Dests);
+        const int Count = Cups().GetDests2(Http.get(), &Dests);
+        Cups().FreeDests(Count, Dests);
         if (Count > 0)
             throw EPrinter("No default printer is set: choose one of the installed printers as "
                            "the default and try again.");
@@ -75,13 +74,13 @@ QString CheckDefaultPrinter() {
 // that went away, comes back as a system error ("No such file or directory"): ask again to say
 // it plainly.
 EPrinter Refusal(const QString& PrinterName) {
-    QString Said = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    QString Said = QString::fromUtf8(Cups().LastErrorString()).trimmed();
     while (Said.endsWith(u'.'))
         Said.chop(1);
     const std::unique_ptr<http_t, THttpClose> Http = Connect();
     if (!Http) return EPrinter(NotRunning);
     const std::unique_ptr<cups_dest_t, TDestFree> Dest(
-        cupsGetNamedDest(Http.get(), PrinterName.toUtf8().constData(), nullptr));
+        Cups().GetNamedDest(Http.get(), PrinterName.toUtf8().constData(), nullptr));
     if (!Dest)
         return EPrinter(QStringLiteral("The printer %1 is no longer installed: the page was not "
                                        "printed.")
@@ -103,12 +102,13 @@ void SubmitPdf(const QString& PrinterName, const QString& File, const QString& T
     if (!Page.open(QIODevice::ReadOnly)) throw Unreadable(Page);
     const std::unique_ptr<http_t, THttpClose> Http = Connect();
     if (!Http) throw EPrinter(NotRunning);
-    const int Job = cupsCreateJob(Http.get(), Name.constData(), JobTitle.constData(), 0, nullptr);
+    const int Job =
+        Cups().CreateJob(Http.get(), Name.constData(), JobTitle.constData(), 0, nullptr);
     if (Job == 0) throw Refusal(PrinterName);
 
     std::optional<EPrinter> Error;
-    http_status_t Status = cupsStartDocument(Http.get(), Name.constData(), Job,
-                                             JobTitle.constData(), CUPS_FORMAT_PDF, 1);
+    http_status_t Status = Cups().StartDocument(Http.get(), Name.constData(), Job,
+                                                JobTitle.constData(), CUPS_FORMAT_PDF, 1);
     std::array<char, 65536> Buffer;
     while (Status == HTTP_STATUS_CONTINUE) {
         const qint64 Size = Page.read(Buffer.data(), Buffer.size());
@@ -117,15 +117,15 @@ void SubmitPdf(const QString& PrinterName, const QString& File, const QString& T
             Error = Unreadable(Page);
             break;
         }
-        Status = cupsWriteRequestData(Http.get(), Buffer.data(), size_t(Size));
+        Status = Cups().WriteRequestData(Http.get(), Buffer.data(), size_t(Size));
     }
     if (Status != HTTP_STATUS_CONTINUE) Error = Refusal(PrinterName);
     // Finishing reads the scheduler's answer to the document.
-    if (cupsFinishDocument(Http.get(), Name.constData()) != IPP_STATUS_OK && !Error)
+    if (Cups().FinishDocument(Http.get(), Name.constData()) != IPP_STATUS_OK && !Error)
         Error = Refusal(PrinterName);
     if (!Error) return;
     // Half a job must not print.
-    cupsCancelJob2(Http.get(), Name.constData(), Job, 0);
+    Cups().CancelJob2(Http.get(), Name.constData(), Job, 0);
     throw *Error;
 }
 

@@ -209,6 +209,20 @@ TEST_F(OrbivantProgram, PngExportIsThePictureOfTheRequestedSize) {
     EXPECT_EQ(Default.pixel(12, 12), Red);
 }
 
+// Export is a whole process that people script: it must not load the print service's library
+// (and the dozens it pulls in) that only printing needs.
+TEST_F(OrbivantProgram, ExportLoadsNoPrintLibrary) {
+    for (const QString& Name : {QStringLiteral("lean.png"), QStringLiteral("lean.svg")}) {
+        SCOPED_TRACE(Name.toStdString());
+        const TRun R = Run({QStringLiteral("--export"), Name},
+                           {{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
+        ASSERT_TRUE(R.Finished);
+        EXPECT_EQ(R.Code, 0);
+        EXPECT_TRUE(R.Err.contains(QStringLiteral("libQt6Core"))) << "no loader trace";
+        EXPECT_FALSE(R.Err.contains(QStringLiteral("libcups"))) << "libcups was loaded";
+    }
+}
+
 TEST_F(OrbivantProgram, SvgExportHoldsOneLinePerCanvasLine) {
     const QString File = Path(QStringLiteral("picture.svg"));
     const TRun R = Run({QStringLiteral("--export"), File});

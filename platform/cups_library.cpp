@@ -1,0 +1,55 @@
+#include "platform/cups_library.h"
+
+#include "platform/printer.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* LibraryName = "libcups.so.2";
+
+template <class F> void Resolve(void* Handle, F& Function, const char* Name, bool& Complete) {
+    Function = reinterpret_cast<F>(dlsym(Handle, Name));
+    Complete = Complete && Function != nullptr;
+}
+
+// Null when the library or one of its functions is missing.
+const TCupsLibrary* Load() {
+    void* Handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!Handle) return nullptr;
+    static TCupsLibrary Library;
+    bool Complete = true;
+    Resolve(Handle, Library.CancelJob2, "cupsCancelJob2", Complete);
+    Resolve(Handle, Library.CreateJob, "cupsCreateJob", Complete);
+    Resolve(Handle, Library.Encryption, "cupsEncryption", Complete);
+    Resolve(Handle, Library.FinishDocument, "cupsFinishDocument", Complete);
+    Resolve(Handle, Library.FreeDests, "cupsFreeDests", Complete);
+    Resolve(Handle, Library.GetDests2, "cupsGetDests2", Complete);
+    Resolve(Handle, Library.GetNamedDest, "cupsGetNamedDest", Complete);
+    Resolve(Handle, Library.GetOption, "cupsGetOption", Complete);
+    Resolve(Handle, Library.LastErrorString, "cupsLastErrorString", Complete);
+    Resolve(Handle, Library.Server, "cupsServer", Complete);
+    Resolve(Handle, Library.StartDocument, "cupsStartDocument", Complete);
+    Resolve(Handle, Library.WriteRequestData, "cupsWriteRequestData", Complete);
+    Resolve(Handle, Library.HttpClose, "httpClose", Complete);
+    Resolve(Handle, Library.HttpConnect2, "httpConnect2", Complete);
+    Resolve(Handle, Library.IppPort, "ippPort", Complete);
+    return Complete ? &Library : nullptr;
+}
+
+} // namespace
+
+const TCupsLibrary& Cups() {
+    static const TCupsLibrary* const Library = Load();
+    if (!Library)
+        throw EPrinter(std::string("The print service's library (") + LibraryName +
+                       ") is missing or incomplete, so nothing can be printed. Install the "
+                       "package libcups2 and try again.");
+    return *Library;
+}
+
+} // namespace platform

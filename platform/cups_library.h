@@ -1,0 +1,30 @@
+// The print service's client library, loaded on first use: a program that only exports never
+// pays for loading it and its many dependencies at start-up.
+#pragma once
+
+#include <cups/cups.h>
+
+namespace platform {
+
+struct TCupsLibrary {
+    decltype(&::cupsCancelJob2) CancelJob2;
+    decltype(&::cupsCreateJob) CreateJob;
+    decltype(&::cupsEncryption) Encryption;
+    decltype(&::cupsFinishDocument) FinishDocument;
+    decltype(&::cupsFreeDests) FreeDests;
+    decltype(&::cupsGetDests2) GetDests2;
+    decltype(&::cupsGetNamedDest) GetNamedDest;
+    decltype(&::cupsGetOption) GetOption;
+    decltype(&::cupsLastErrorString) LastErrorString;
+    decltype(&::cupsServer) Server;
+    decltype(&::cupsStartDocument) StartDocument;
+    decltype(&::cupsWriteRequestData) WriteRequestData;
+    decltype(&::httpClose) HttpClose;
+    decltype(&::httpConnect2) HttpConnect2;
+    decltype(&::ippPort) IppPort;
+};
+
+/// The loaded library; throws EPrinter, in plain words, when it cannot be loaded.
+const TCupsLibrary& Cups();
+
+} // namespace platform
