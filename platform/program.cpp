@@ -164,26 +164,39 @@ void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QStrin
 
 } // namespace
 
-void ExportPicture(const TProgramInfo& Info, const QString& Path, QSize Size) {
-    const QString Kind = Suffix(Path);
-    if (Kind == QLatin1String("png"))
-        WritePng(Info, Path, Size);
-    else if (Kind == QLatin1String("svg"))
-        WriteSvg(Info, Path, Size);
-    else if (Kind == QLatin1String("pdf"))
-        WritePdf(Info, Path, Size);
-    else
+namespace {
+
+// Names are checked before any work starts, so a bad one costs nothing.
+void CheckExportName(const QString& Path) {
+    if (!QStringList{"png", "svg", "pdf"}.contains(Suffix(Path)))
         throw TUsageError(
             QStringLiteral("cannot export to '%1': the name must end in .png, .svg or .pdf")
                 .arg(Path)
                 .toStdString());
 }
 
-void PrintToFile(const TProgramInfo& Info, const QString& Path) {
+void CheckPrintName(const QString& Path) {
     if (Suffix(Path) != QLatin1String("pdf"))
         throw TUsageError(QStringLiteral("cannot print to '%1': the name must end in .pdf")
                               .arg(Path)
                               .toStdString());
+}
+
+} // namespace
+
+void ExportPicture(const TProgramInfo& Info, const QString& Path, QSize Size) {
+    CheckExportName(Path);
+    const QString Kind = Suffix(Path);
+    if (Kind == QLatin1String("png"))
+        WritePng(Info, Path, Size);
+    else if (Kind == QLatin1String("svg"))
+        WriteSvg(Info, Path, Size);
+    else
+        WritePdf(Info, Path, Size);
+}
+
+void PrintToFile(const TProgramInfo& Info, const QString& Path) {
+    CheckPrintName(Path);
     // The printer writes a file by name: give it a scratch file beside the target, then write
     // the page like any other output (permissions as for a new file, never half-written).
     const QFileInfo Target(Path);
@@ -264,16 +277,8 @@ int RunProgram(int Argc, char** Argv, const TProgramInfo& Info) {
                 Parser.isSet(SizeOption) ? ParseSize(Parser.value(SizeOption)) : Info.PictureSize;
             const QString ExportPath = Parser.value(Export);
             const QString PrintPath = Parser.value(PrintTo);
-            if (Parser.isSet(Export) &&
-                !QStringList{"png", "svg", "pdf"}.contains(Suffix(ExportPath)))
-                throw TUsageError(
-                    QStringLiteral("cannot export to '%1': the name must end in .png, .svg or .pdf")
-                        .arg(ExportPath)
-                        .toStdString());
-            if (Parser.isSet(PrintTo) && Suffix(PrintPath) != QLatin1String("pdf"))
-                throw TUsageError(QStringLiteral("cannot print to '%1': the name must end in .pdf")
-                                      .arg(PrintPath)
-                                      .toStdString());
+            if (Parser.isSet(Export)) CheckExportName(ExportPath);
+            if (Parser.isSet(PrintTo)) CheckPrintName(PrintPath);
             // Only PDF output paints through Qt's paint engines, which want a GUI application;
             // the offscreen platform needs no display.
             const bool NeedsGui =
