@@ -290,6 +290,8 @@ int RunProgram(int Argc, char** Argv, const TProgramInfo& Info) {
                 App = std::make_unique<QGuiApplication>(AppArgc, Argv);
             } else {
                 App = std::make_unique<QCoreApplication>(AppArgc, Argv);
+                // PNG and SVG need no plugin: spare the image writer its scan of all of them.
+                QCoreApplication::setLibraryPaths({});
             }
             QCoreApplication::setApplicationName(Info.Title);
             kernel::SetTolerance(1e-6);
