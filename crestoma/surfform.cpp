@@ -6,24 +6,12 @@
 #include "platform/printer.h"
 #include "platform/pump.h"
 
-#include <QShowEvent>
-
 namespace crestoma {
 
 TSurface* Surface = nullptr;
 bool DrawingOnScreen = false;
 
 namespace {
-
-QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Caption, QRect Geometry) {
-    auto* Button = new QPushButton(Caption, Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setGeometry(Geometry);
-    return Button;
-}
-
-// The window's outer size; the frame is whatever the window manager adds.
-constexpr QSize OuterSize(479, 515);
 
 // Draw's flag goes back to false however the drawing ends, an error included.
 class TDrawingOnScreen {
@@ -36,50 +24,28 @@ public:
 
 } // namespace
 
-TSurface::TSurface(QWidget* Parent) : QWidget(Parent) {
+TSurface::TSurface(QWidget* Parent)
+    : TForm(QStringLiteral("Surface"), QStringLiteral("3D Surface"), QRect(298, 52, 479, 515), 13,
+            Parent) {
     Surface = this;
-    setObjectName(QStringLiteral("Surface"));
-    setWindowTitle(QStringLiteral("3D Surface"));
-    move(298, 52);
-    resize(OuterSize);
-    QFont Font(QStringLiteral("System"));
-    Font.setPixelSize(13);
-    setFont(Font);
-
-    DrawButton = MakeButton(this, "DrawButton", QStringLiteral("Draw"), QRect(34, 8, 89, 33));
-    ClearButton = MakeButton(this, "ClearButton", QStringLiteral("Clear"), QRect(138, 8, 89, 33));
-    ExitButton = MakeButton(this, "ExitButton", QStringLiteral("Exit"), QRect(346, 8, 89, 33));
+    DrawButton = AddButton(QStringLiteral("DrawButton"), QStringLiteral("Draw"),
+                           QRect(34, 8, 89, 33), &TSurface::DrawButtonClick);
+    ClearButton = AddButton(QStringLiteral("ClearButton"), QStringLiteral("Clear"),
+                            QRect(138, 8, 89, 33), &TSurface::ClearButtonClick);
+    ExitButton = AddButton(QStringLiteral("ExitButton"), QStringLiteral("Exit"),
+                           QRect(346, 8, 89, 33), &TSurface::ExitButtonClick);
     Image = new platform::TImage(this, QStringLiteral("Image"), QRect(32, 64, 400, 400));
-    PrintButton = MakeButton(this, "PrintButton", QStringLiteral("Print"), QRect(242, 8, 89, 33));
+    PrintButton = AddButton(QStringLiteral("PrintButton"), QStringLiteral("Print"),
+                            QRect(242, 8, 89, 33), &TSurface::PrintButtonClick);
     setTabOrder(DrawButton, ClearButton);
     setTabOrder(ClearButton, ExitButton);
     setTabOrder(ExitButton, PrintButton);
-
-    const auto Connect = [this](QPushButton* Button, void (TSurface::*Handler)()) {
-        connect(Button, &QPushButton::clicked, this, [this, Handler] {
-            platform::RunHandler(this, [this, Handler] { (this->*Handler)(); });
-        });
-    };
-    Connect(ExitButton, &TSurface::ExitButtonClick);
-    Connect(ClearButton, &TSurface::ClearButtonClick);
-    Connect(DrawButton, &TSurface::DrawButtonClick);
-    Connect(PrintButton, &TSurface::PrintButtonClick);
 
     FormCreate();
 }
 
 TSurface::~TSurface() {
     if (Surface == this) Surface = nullptr;
-}
-
-void TSurface::showEvent(QShowEvent* Event) {
-    QWidget::showEvent(Event);
-    // Once the frame is known, make the outer size the form's.
-    if (!Sized_) {
-        Sized_ = true;
-        const QSize Frame = frameGeometry().size() - size();
-        resize(OuterSize - Frame);
-    }
 }
 
 void TSurface::ExitButtonClick() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/canvas.h"
+#include "platform/form.h"
 #include "platform/picture.h"
 
 #include <QPushButton>
@@ -12,7 +13,7 @@
 
 namespace crestoma {
 
-class TSurface : public QWidget {
+class TSurface : public platform::TForm {
     Q_OBJECT
 public:
     explicit TSurface(QWidget* Parent = nullptr);
@@ -29,12 +30,6 @@ public:
     void ClearButtonClick();
     void DrawButtonClick();
     void PrintButtonClick();
-
-protected:
-    void showEvent(QShowEvent* Event) override;
-
-private:
-    bool Sized_ = false;
 };
 
 /// The one window, set before its creation handler runs.

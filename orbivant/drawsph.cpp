@@ -5,76 +5,36 @@
 #include "platform/handler.h"
 #include "platform/printer.h"
 
-#include <QShowEvent>
-
 namespace orbivant {
 
 TDrawDemo* DrawDemo = nullptr;
 std::uint8_t DrawTarget = 0;
 
-namespace {
-
-QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Caption, QRect Geometry) {
-    auto* Button = new QPushButton(Caption, Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setGeometry(Geometry);
-    return Button;
-}
-
-// The window's outer size; the frame is whatever the window manager adds.
-constexpr QSize OuterSize(747, 456);
-
-} // namespace
-
-TDrawDemo::TDrawDemo(QWidget* Parent) : QWidget(Parent) {
+TDrawDemo::TDrawDemo(QWidget* Parent)
+    : TForm(QStringLiteral("DrawDemo"), QStringLiteral("DrawDemo"), QRect(39, 87, 747, 456), 14,
+            Parent) {
     DrawDemo = this;
-    setObjectName(QStringLiteral("DrawDemo"));
-    setWindowTitle(QStringLiteral("DrawDemo"));
-    move(39, 87);
-    resize(OuterSize);
-    QFont Font(QStringLiteral("System"));
-    Font.setPixelSize(14);
-    setFont(Font);
-
     ImageBig =
         new platform::TImage(this, QStringLiteral("ImageBig"), QRect(53, 54, 360, 360), true);
     ImageSmall =
         new platform::TImage(this, QStringLiteral("ImageSmall"), QRect(464, 120, 224, 224));
-    ExitButton = MakeButton(this, "ExitButton", QStringLiteral("Exit"), QRect(537, 11, 96, 33));
-    ClearButton = MakeButton(this, "ClearButton", QStringLiteral("Clear"), QRect(214, 11, 96, 33));
-    DrawButton =
-        MakeButton(this, "DrawButton", QStringLiteral("Draw Spheres"), QRect(53, 11, 100, 33));
-    PrintButton =
-        MakeButton(this, "PrintButton", QStringLiteral("Print Spheres"), QRect(376, 11, 96, 33));
+    ExitButton = AddButton(QStringLiteral("ExitButton"), QStringLiteral("Exit"),
+                           QRect(537, 11, 96, 33), &TDrawDemo::ExitButtonClick);
+    ClearButton = AddButton(QStringLiteral("ClearButton"), QStringLiteral("Clear"),
+                            QRect(214, 11, 96, 33), &TDrawDemo::ClearButtonClick);
+    DrawButton = AddButton(QStringLiteral("DrawButton"), QStringLiteral("Draw Spheres"),
+                           QRect(53, 11, 100, 33), &TDrawDemo::DrawButtonClick);
+    PrintButton = AddButton(QStringLiteral("PrintButton"), QStringLiteral("Print Spheres"),
+                            QRect(376, 11, 96, 33), &TDrawDemo::PrintButtonClick);
     setTabOrder(ExitButton, ClearButton);
     setTabOrder(ClearButton, DrawButton);
     setTabOrder(DrawButton, PrintButton);
-
-    const auto Connect = [this](QPushButton* Button, void (TDrawDemo::*Handler)()) {
-        connect(Button, &QPushButton::clicked, this, [this, Handler] {
-            platform::RunHandler(this, [this, Handler] { (this->*Handler)(); });
-        });
-    };
-    Connect(ExitButton, &TDrawDemo::ExitButtonClick);
-    Connect(ClearButton, &TDrawDemo::ClearButtonClick);
-    Connect(DrawButton, &TDrawDemo::DrawButtonClick);
-    Connect(PrintButton, &TDrawDemo::PrintButtonClick);
 
     FormCreate();
 }
 
 TDrawDemo::~TDrawDemo() {
     if (DrawDemo == this) DrawDemo = nullptr;
-}
-
-void TDrawDemo::showEvent(QShowEvent* Event) {
-    QWidget::showEvent(Event);
-    // Once the frame is known, make the outer size the form's.
-    if (!Sized_) {
-        Sized_ = true;
-        const QSize Frame = frameGeometry().size() - size();
-        resize(OuterSize - Frame);
-    }
 }
 
 void TDrawDemo::FormCreate() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/canvas.h"
+#include "platform/form.h"
 #include "platform/picture.h"
 
 #include <QPushButton>
@@ -11,7 +12,7 @@
 
 namespace orbivant {
 
-class TDrawDemo : public QWidget {
+class TDrawDemo : public platform::TForm {
     Q_OBJECT
 public:
     explicit TDrawDemo(QWidget* Parent = nullptr);
@@ -29,12 +30,6 @@ public:
     void DrawButtonClick();
     void ClearButtonClick();
     void PrintButtonClick();
-
-protected:
-    void showEvent(QShowEvent* Event) override;
-
-private:
-    bool Sized_ = false;
 };
 
 /// The one window, set before its creation handler runs.
