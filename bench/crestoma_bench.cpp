@@ -1,12 +1,11 @@
 // The surface viewer's drawing: the scene into the 400 x 400 bitmap, and a Draw click with its
 // 328 repaints and 41 pumps on the offscreen platform against the same repaints and pumps alone.
+#include "bench/shown_window.h"
 #include "crestoma/surfform.h"
-#include "kernel/algebra.h"
 #include "platform/bitmap.h"
 #include "platform/pump.h"
 
-#include <QApplication>
-#include <QTest>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -33,18 +32,8 @@ void DrawSurfaceIntoBitmap(benchmark::State& State) {
 }
 BENCHMARK(DrawSurfaceIntoBitmap)->Unit(benchmark::kMicrosecond);
 
-/// The window, shown and painted once, for as long as a benchmark runs.
-struct TShownWindow {
-    TShownWindow() {
-        Window.show();
-        (void)QTest::qWaitForWindowExposed(&Window);
-        QCoreApplication::processEvents();
-    }
-    crestoma::TSurface Window;
-};
-
 void DrawClick(benchmark::State& State) {
-    TShownWindow Shown;
+    TShownWindow<crestoma::TSurface> Shown;
     for (auto _ : State) {
         Shown.Window.DrawButton->click();
         State.PauseTiming();
@@ -56,7 +45,7 @@ BENCHMARK(DrawClick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the click cannot do without: 41 pumps and 328 immediate repaints of the picture.
 void BareRepaintsAndPumps(benchmark::State& State) {
-    TShownWindow Shown;
+    TShownWindow<crestoma::TSurface> Shown;
     for (auto _ : State) {
         for (int i = 0; i < 41; ++i)
             platform::ProcessMessages();
@@ -70,14 +59,3 @@ void BareRepaintsAndPumps(benchmark::State& State) {
 BENCHMARK(BareRepaintsAndPumps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    kernel::SetTolerance(1e-6);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,11 +1,10 @@
 // The sphere viewer's drawing: the scene into a bitmap, and a Draw Spheres click with its 630
 // repaints on the offscreen platform against the same repaints alone.
-#include "kernel/algebra.h"
+#include "bench/shown_window.h"
 #include "orbivant/drawsph.h"
 #include "platform/bitmap.h"
 
-#include <QApplication>
-#include <QTest>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -22,18 +21,8 @@ void DrawSpheresIntoBitmap(benchmark::State& State) {
 }
 BENCHMARK(DrawSpheresIntoBitmap)->Arg(360)->Arg(224)->Unit(benchmark::kMicrosecond);
 
-/// The window, shown and painted once, for as long as a benchmark runs.
-struct TShownWindow {
-    TShownWindow() {
-        Window.show();
-        (void)QTest::qWaitForWindowExposed(&Window);
-        QCoreApplication::processEvents();
-    }
-    orbivant::TDrawDemo Window;
-};
-
 void DrawSpheresClick(benchmark::State& State) {
-    TShownWindow Shown;
+    TShownWindow<orbivant::TDrawDemo> Shown;
     for (auto _ : State) {
         Shown.Window.DrawButton->click();
         State.PauseTiming();
@@ -45,7 +34,7 @@ BENCHMARK(DrawSpheresClick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the click cannot do without: 315 immediate repaints of each picture.
 void BareRepaints(benchmark::State& State) {
-    TShownWindow Shown;
+    TShownWindow<orbivant::TDrawDemo> Shown;
     for (auto _ : State) {
         for (int i = 0; i < 315; ++i)
             Shown.Window.ImageBig->RepaintNow();
@@ -59,14 +48,3 @@ void BareRepaints(benchmark::State& State) {
 BENCHMARK(BareRepaints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    kernel::SetTolerance(1e-6);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
