@@ -403,6 +403,36 @@ TEST_F(DrawDemoWindow, AnErrorInTheMiddleOfPrintingRestoresTheCursorAndClosesThe
     EXPECT_EQ(ReadPdfInfo(Path).Pages, 1);
 }
 
+// An open job keeps its page set-up: a second document or another orientation is refused,
+// and the job itself goes on to a complete page.
+TEST_F(DrawDemoWindow, AnOpenJobRefusesASecondDocumentAndAnOrientationChange) {
+    const QString Path = PrintToFile(QStringLiteral("open.pdf"));
+    platform::TPrinter& Printer = platform::Printer();
+    Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+    Printer.BeginDoc(QStringLiteral("Spheres"));
+    const auto Refusal = [](const std::function<void()>& Action) {
+        try {
+            Action();
+        } catch (const platform::EPrinter& Error) {
+            return QString::fromLocal8Bit(Error.what());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(Refusal([&] {
+                    Printer.BeginDoc(QStringLiteral("Spheres"));
+                }).startsWith(QStringLiteral("Printing in progress")));
+    EXPECT_TRUE(Refusal([&] {
+                    Printer.SetOrientation(platform::TPrinter::TOrientation::Portrait);
+                }).startsWith(QStringLiteral("Printing in progress")));
+    EXPECT_EQ(Printer.Orientation(), platform::TPrinter::TOrientation::Landscape);
+    orbivant::DrawSpheres(Printer.Canvas(), 2);
+    Printer.EndDoc();
+    EXPECT_FALSE(Printer.Printing());
+    const TPdfInfo Info = ReadPdfInfo(Path);
+    EXPECT_EQ(Info.Pages, 1);
+    EXPECT_GT(Info.Width, Info.Height);
+}
+
 // While the page is sent the window handles clicks: each runs its whole handler there.
 TEST_F(DrawDemoWindow, ClicksWhileThePageIsSentRunInsideThePrint) {
     enum class TClick { Draw, Print, Exit };
