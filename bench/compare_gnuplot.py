@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Whole processes side by side: our headless export against gnuplot drawing the same lines.
+
+For each picture, format and size, the lines of our SVG export are handed to gnuplot as a data
+file (outside the timing), then both programs run alternately, paired, and the median of the
+time ratios gnuplot / ours is printed with each side's median wall time and peak memory. For
+every format, gnuplot runs each terminal that writes it and the fastest one counts.
+
+    bench/compare_gnuplot.py [--runs N] [--build DIR] [--quick]
+"""
+import argparse
+import os
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TERMINALS = {
+    "png": ["png", "pngcairo"],
+    "svg": ["svg"],
+    "pdf": ["pdfcairo"],
+}
+
+LINE = re.compile(rb'<line x1="(-?\d+)" y1="(-?\d+)" x2="(-?\d+)" y2="(-?\d+)" stroke="#([0-9a-f]{6})"/>')
+
+
+def run(command):
+    """Wall seconds and peak resident kilobytes of one process."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"failed: {' '.join(command)}")
+    return elapsed, usage.ru_maxrss
+
+
+def gnuplot_data(svg_path, data_path):
+    """Polylines of the SVG's lines: consecutive segments of one colour are joined."""
+    with open(svg_path, "rb") as svg, open(data_path, "w") as out:
+        last = None
+        for m in LINE.finditer(svg.read()):
+            x1, y1, x2, y2 = (int(v) for v in m.groups()[:4])
+            colour = int(m.group(5), 16)
+            if last != (x1, y1, colour):
+                out.write(f"\n{x1} {y1} {colour}\n")
+            out.write(f"{x2} {y2} {colour}\n")
+            last = (x2, y2, colour)
+
+
+def gnuplot_script(terminal, width, height, data_path, output_path, script_path):
+    size = f"{width},{height}"
+    if terminal == "pdfcairo":
+        size = f"{width / 96}in,{height / 96}in"
+    with open(script_path, "w") as out:
+        out.write(
+            f"set terminal {terminal} size {size}\n"
+            f"set output '{output_path}'\n"
+            "unset border; unset tics; unset key\n"
+            "set lmargin at screen 0; set rmargin at screen 1\n"
+            "set tmargin at screen 1; set bmargin at screen 0\n"
+            f"set xrange [0:{width}]; set yrange [{height}:0]\n"
+            f"plot '{data_path}' using 1:2:3 with lines lc rgb variable\n"
+        )
+
+
+def compare(name, program, kind, width, height, runs, work):
+    ours = os.path.join(work, f"ours.{kind}")
+    mine = [program, "--export", ours, "--size", f"{width}x{height}"]
+    svg = os.path.join(work, "lines.svg")
+    subprocess.run([program, "--export", svg, "--size", f"{width}x{height}"], check=True)
+    data = os.path.join(work, "lines.dat")
+    gnuplot_data(svg, data)
+    best = None
+    for terminal in TERMINALS[kind]:
+        script = os.path.join(work, f"{terminal}.gp")
+        gnuplot_script(terminal, width, height, data, os.path.join(work, f"gp.{kind}"), script)
+        theirs = ["gnuplot", script]
+        run(mine), run(theirs)  # warm the caches
+        ratios, our_times, their_times, our_rss, their_rss = [], [], [], 0, 0
+        for i in range(runs):
+            # Alternate who goes first so that neither always meets a warmer machine.
+            pair = [(mine, True), (theirs, False)] if i % 2 == 0 else [(theirs, False), (mine, True)]
+            times = {}
+            for command, is_ours in pair:
+                elapsed, rss = run(command)
+                times[is_ours] = elapsed
+                if is_ours:
+                    our_rss = max(our_rss, rss)
+                else:
+                    their_rss = max(their_rss, rss)
+            ratios.append(times[False] / times[True])
+            our_times.append(times[True])
+            their_times.append(times[False])
+        result = (statistics.median(ratios), terminal, statistics.median(our_times),
+                  statistics.median(their_times), our_rss, their_rss)
+        # The fastest terminal for the format is the one with the smallest ratio.
+        if best is None or result[0] < best[0]:
+            best = result
+    ratio, terminal, ours_s, theirs_s, ours_kb, theirs_kb = best
+    print(f"{name:9} {kind:4} {width:5}x{height:<5} {ratio:6.2f}x   ours {ours_s * 1000:8.1f} ms "
+          f"{ours_kb / 1024:7.1f} MB   gnuplot {terminal:8} {theirs_s * 1000:8.1f} ms "
+          f"{theirs_kb / 1024:7.1f} MB", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--quick", action="store_true", help="default sizes only")
+    args = parser.parse_args()
+    if not shutil.which("gnuplot"):
+        sys.exit("gnuplot is missing: apt-get install gnuplot-nox")
+    programs = {
+        "orbivant": (os.path.join(args.build, "orbivant", "orbivant"), 360, 360),
+        "crestoma": (os.path.join(args.build, "crestoma", "crestoma"), 400, 400),
+    }
+    print("picture   kind  size        gnuplot/ours  (medians of paired runs; peak memory)")
+    with tempfile.TemporaryDirectory() as work:
+        for name, (program, width, height) in programs.items():
+            for kind in ("png", "svg", "pdf"):
+                compare(name, os.path.abspath(program), kind, width, height, args.runs, work)
+        if not args.quick:
+            for side in (2000, 4000, 8000):
+                for name, (program, _, _) in programs.items():
+                    compare(name, os.path.abspath(program), "png", side, side, args.runs, work)
+
+
+if __name__ == "__main__":
+    main()
