@@ -218,7 +218,7 @@ TEST_F(OrbivantProgram, ExportLoadsNoPrintLibrary) {
                            {{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
         ASSERT_TRUE(R.Finished);
         EXPECT_EQ(R.Code, 0);
-        EXPECT_TRUE(R.Err.contains(QStringLiteral("libQt6Core"))) << "no loader trace";
+        EXPECT_TRUE(R.Err.contains(QStringLiteral("libstdc++"))) << "no loader trace";
         EXPECT_FALSE(R.Err.contains(QStringLiteral("libcups"))) << "libcups was loaded";
     }
 }
