@@ -115,7 +115,13 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
     } catch (const cli::EUsage& Error) {
         return cli::Fail(Info.Program, Error.what(), 2);
     }
-    // The launcher has done the rest of the command line.
+    if (Command.Help || Command.Version) {
+        std::fputs(
+            (Command.Help ? cli::HelpText(Info.Program) : cli::VersionText(Info.Program)).c_str(),
+            stdout);
+        return 0;
+    }
+    // The launcher has done the export, if any.
     if (Command.PrintTo) return PrintJob(Argc, Argv, Info, *Command.PrintTo);
     if (!Command.ShowsWindow()) return 0;
     return WindowJob(Argc, Argv, Info);

@@ -72,6 +72,28 @@ TEST(Launcher, ARepeatedOptionOrQtsOptionWithExportIsABadCommandLine) {
     EXPECT_TRUE(Dir.Names().empty());
 }
 
+// A full disk, as a file size limit (EFBIG where ENOSPC would come): the system's reason, exit
+// code 1, the old file as it was and nothing else left.
+TEST(Launcher, AnExportThatCannotBeWrittenKeepsTheOldFile) {
+    TTempDir Dir;
+    for (const char* Name : {"keep.png", "keep.svg", "keep.pdf"}) {
+        SCOPED_TRACE(Name);
+        {
+            std::ofstream Old(Dir.File(Name));
+            Old << "the old file";
+        }
+        const TProcessResult R = RunProcess(
+            "/bin/bash",
+            {"bash", "-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" --export \"$1\" --size 700x700",
+             ORBIVANT_PROGRAM, Name},
+            {}, NoDisplay, Dir.Path());
+        EXPECT_EQ(R.Code, 1);
+        EXPECT_EQ(R.Err, "orbivant: cannot write " + std::string(Name) + ": File too large\n");
+        EXPECT_EQ(testsupport::ReadAll(Dir.File(Name)), "the old file");
+    }
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"keep.pdf", "keep.png", "keep.svg"}));
+}
+
 // A copy of the launcher in bin/ of a tree of its own, with a stand-in for the Qt executable
 // that shows the command line it was given.
 class LauncherTree : public testing::Test {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 
 namespace {
 
@@ -23,11 +22,13 @@ std::string WritePdf(const testsupport::TTempDir& Dir, const outputtest::TScene&
     return Path;
 }
 
-std::string PageSize(const std::string& Path) {
-    const auto Info = RunProcess("/usr/bin/pdfinfo", {"pdfinfo", Path});
-    std::smatch M;
-    if (!std::regex_search(Info.Out, M, std::regex("Page size:\\s+(\\S+ x \\S+) pts"))) return {};
-    return M[1];
+// A field of pdfinfo's report, e.g. "Pages", without the spaces around it.
+std::string Field(const std::string& Path, const std::string& Name) {
+    const std::string Info = "\n" + RunProcess("/usr/bin/pdfinfo", {"pdfinfo", Path}).Out;
+    const auto At = Info.find("\n" + Name + ":");
+    if (At == std::string::npos) return {};
+    const auto From = Info.find_first_not_of(' ', At + Name.size() + 2);
+    return Info.substr(From, Info.find('\n', From) - From);
 }
 
 TEST(Pdf, PageIsThePicturesSizeInPointsAndPassesQpdf) {
@@ -41,12 +42,12 @@ TEST(Pdf, PageIsThePicturesSizeInPointsAndPassesQpdf) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Size);
         const std::string Path = WritePdf(Dir, outputtest::Scenes()[0], C.W, C.H);
-        EXPECT_EQ(PageSize(Path), C.Size);
+        EXPECT_EQ(Field(Path, "Page size"), C.Size + std::string(" pts"));
         const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
         EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
-        const std::string Info = RunProcess("/usr/bin/pdfinfo", {"pdfinfo", Path}).Out;
-        EXPECT_TRUE(std::regex_search(Info, std::regex("Title: +Picture \\(test\\)\n"))) << Info;
-        EXPECT_TRUE(std::regex_search(Info, std::regex("Pages: +1\n"))) << Info;
+        EXPECT_EQ(Field(Path, "Title"), "Picture (test)");
+        EXPECT_EQ(Field(Path, "Creator"), "TEST");
+        EXPECT_EQ(Field(Path, "Pages"), "1");
     }
 }
 
