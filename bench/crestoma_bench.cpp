@@ -4,6 +4,7 @@
 #include "crestoma/surfform.h"
 #include "platform/bitmap.h"
 #include "platform/pump.h"
+#include "scenes/surface.h"
 
 #include <QCoreApplication>
 
@@ -12,12 +13,12 @@
 namespace {
 
 void ComputeHeights(benchmark::State& State) {
-    crestoma::THeights Heights;
+    scenes::THeights Heights;
     for (auto _ : State) {
-        crestoma::ComputeHeights(Heights, [] {});
+        scenes::ComputeHeights(Heights, [] {});
         benchmark::DoNotOptimize(Heights.data());
     }
-    State.SetItemsProcessed(State.iterations() * crestoma::GridPoints * crestoma::GridPoints);
+    State.SetItemsProcessed(State.iterations() * scenes::GridPoints * scenes::GridPoints);
 }
 BENCHMARK(ComputeHeights)->Unit(benchmark::kMicrosecond);
 

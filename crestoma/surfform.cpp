@@ -1,10 +1,9 @@
 #include "crestoma/surfform.h"
 
-#include "kernel/pantograph.h"
-#include "kernel/viewing.h"
 #include "platform/handler.h"
 #include "platform/printer.h"
 #include "platform/pump.h"
+#include "scenes/surface.h"
 
 namespace crestoma {
 
@@ -71,7 +70,7 @@ void TSurface::PrintButtonClick() {
     const platform::TBusyCursor Busy(PrintButton);
     platform::TPrinter& Printer = platform::Printer();
     Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-    platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"));
+    platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"), PrintFile);
     DrawSurface(Job.Canvas());
     Job.End();
 }
@@ -80,94 +79,8 @@ void RefreshPicture() {
     if (DrawingOnScreen && Surface) Surface->Image->RepaintNow();
 }
 
-namespace {
-
-struct TView {
-    kernel::TColor Color;
-    double XMin, XMax, YMin, YMax;
-    double Elevation, Distance;
-};
-
-// Upper right, upper left, lower left, lower right; all from azimuth 45 degrees.
-constexpr TView Views[] = {
-    {kernel::clRed, 0.5, 1.0, 0.5, 1.0, 30.0, 15.0},
-    {kernel::clGreen, 0.0, 0.5, 0.5, 1.0, 30.0, 5.0},
-    {kernel::clBlue, 0.0, 0.5, 0.0, 0.5, 0.0, 15.0},
-    {kernel::clPurple, 0.5, 1.0, 0.0, 0.5, 90.0, 15.0},
-};
-
-constexpr double First = -2.0;
-
-// From the index, never by adding steps up: no rounding error accumulates along a line.
-double GridCoordinate(int Index, double Step) {
-    return Index * Step + First;
-}
-
-// 82 lines: constant x, then constant y; the picture is refreshed after each.
-void DrawMesh(kernel::TPantoGraph& Plotter, const THeights& Heights) {
-    const auto Point = [&Heights](int i, int j) {
-        return kernel::Vec3(GridCoordinate(i, 0.1), GridCoordinate(j, 0.1), Heights[i][j]);
-    };
-    for (int i = 0; i < GridPoints; ++i) {
-        for (int j = 0; j < GridPoints; ++j) {
-            if (j == 0)
-                Plotter.MoveTo(Point(i, j));
-            else
-                Plotter.DrawTo(Point(i, j));
-        }
-        RefreshPicture();
-    }
-    for (int j = 0; j < GridPoints; ++j) {
-        for (int i = 0; i < GridPoints; ++i) {
-            if (i == 0)
-                Plotter.MoveTo(Point(i, j));
-            else
-                Plotter.DrawTo(Point(i, j));
-        }
-        RefreshPicture();
-    }
-}
-
-} // namespace
-
-void ComputeHeights(THeights& Heights, const std::function<void()>& Pump) {
-    const double StepX = 0.1;
-    const double StepY = 0.1;
-    for (int j = GridPoints - 1; j >= 0; --j) {
-        const double y = GridCoordinate(j, StepY);
-        const double y2 = y * y;
-        for (int i = 0; i < GridPoints; ++i) {
-            const double x = GridCoordinate(i, StepX);
-            const double x2 = x * x;
-            const double r2 = x2 + y2;
-            // The one 0/0 of the grid, at the origin, is never divided.
-            if (kernel::SnapZero(r2) == 0.0)
-                Heights[i][j] = 0.0;
-            else
-                Heights[i][j] = (x * y) * (x2 - y2) / r2;
-        }
-        Pump();
-    }
-}
-
 void DrawSurface(kernel::TCanvas& Canvas) {
-    using namespace kernel;
-    // On this call's stack: a nested call from the pump has its own grid.
-    THeights Heights;
-    ComputeHeights(Heights, platform::ProcessMessages);
-
-    TPantoGraph Plotter(Canvas);
-    Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
-    for (const TView& View : Views) {
-        Canvas.Pen.Color = View.Color;
-        Plotter.SetView(View.XMin, View.XMax, View.YMin, View.YMax);
-        const double Azimuth = DegToRad(45.0);
-        const double Elevation = DegToRad(View.Elevation);
-        const double Distance = View.Distance;
-        const TMatrix M = ViewingMatrix(1, Azimuth, Elevation, Distance, 4.0, 4.0, 10.0);
-        Plotter.SetTransform(M);
-        DrawMesh(Plotter, Heights);
-    }
+    scenes::DrawSurface(Canvas, {RefreshPicture, platform::ProcessMessages});
 }
 
 } // namespace crestoma

@@ -39,7 +39,8 @@ extern std::uint8_t DrawTarget;
 
 /// Repaints the picture that DrawTarget names, at once; nothing for the printer page.
 void RefreshPicture();
-/// Nine views of a cube and a sphere on Canvas; Target goes to DrawTarget.
+/// Nine views of a cube and a sphere on Canvas, refreshing the picture that Target names
+/// (DrawTarget) after each cube and circle.
 void DrawSpheres(kernel::TCanvas& Canvas, std::uint8_t Target);
 
 } // namespace orbivant

@@ -1,5 +1,5 @@
 // The heights of the surface on its 41 x 41 grid, and when the pump runs among them.
-#include "crestoma/surfform.h"
+#include "scenes/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-using crestoma::ComputeHeights;
-using crestoma::GridPoints;
-using crestoma::THeights;
+using scenes::ComputeHeights;
+using scenes::GridPoints;
+using scenes::THeights;
 
 THeights Computed() {
     THeights H;

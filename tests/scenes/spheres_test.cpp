@@ -1,5 +1,5 @@
 // The sphere scene as the canvas receives it, line by line.
-#include "orbivant/drawsph.h"
+#include "scenes/spheres.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(SphereScene, EachViewDrawsTwelveCubeEdgesThenParallelsThenMeridiansInsideIt
     for (const TCanvasCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Width << "x" << C.Height);
         TRecordingCanvas Canvas(C.Width, C.Height);
-        orbivant::DrawSpheres(Canvas, 2);
+        scenes::DrawSpheres(Canvas);
 
         ASSERT_EQ(Canvas.Lines.size(), 9u * 872u);
         for (int View = 0; View < 9; ++View) {
@@ -56,7 +56,7 @@ TEST(SphereScene, EachViewDrawsTwelveCubeEdgesThenParallelsThenMeridiansInsideIt
 TEST(SphereScene, ParallelViewsDrawTheCubeAsOneSquare) {
     // Seen along an axis every cube edge runs between two corners of one square (views 7-9).
     TRecordingCanvas Canvas(360, 360);
-    orbivant::DrawSpheres(Canvas, 2);
+    scenes::DrawSpheres(Canvas);
     const std::array<std::array<int, 2>, 3> Xs{{{12, 106}, {130, 229}, {253, 347}}};
     const auto Corner = [](int x, int y, std::array<int, 2> X) {
         return (x == X[0] || x == X[1]) && (y == 12 || y == 106);
