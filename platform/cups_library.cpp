@@ -37,6 +37,7 @@ const TCupsLibrary* Load() {
     Resolve(Handle, Library.WriteRequestData, "cupsWriteRequestData", Complete);
     Resolve(Handle, Library.HttpClose, "httpClose", Complete);
     Resolve(Handle, Library.HttpConnect2, "httpConnect2", Complete);
+    Resolve(Handle, Library.HttpSetTimeout, "httpSetTimeout", Complete);
     Resolve(Handle, Library.IppPort, "ippPort", Complete);
     return Complete ? &Library : nullptr;
 }

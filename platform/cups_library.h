@@ -21,6 +21,7 @@ struct TCupsLibrary {
     decltype(&::cupsWriteRequestData) WriteRequestData;
     decltype(&::httpClose) HttpClose;
     decltype(&::httpConnect2) HttpConnect2;
+    decltype(&::httpSetTimeout) HttpSetTimeout;
     decltype(&::ippPort) IppPort;
 };
 
