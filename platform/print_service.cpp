@@ -4,6 +4,7 @@
 #include "platform/printer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -122,13 +123,36 @@ EPrinter Refusal(const QString& PrinterName, const TConnection& Job) {
         QStringLiteral("The printer %1 refused the job: %2.").arg(PrinterName, Said).toStdString());
 }
 
+// A job without its document, on the connection Http; 0 when it is refused. The library's own
+// call asks the printer for its capabilities on a connection of its own, whose waits no
+// timeout of ours bounds.
+int CreateJob(const TConnection& Http, const QByteArray& Name, const QByteArray& Title) {
+    const QByteArray Resource = "/printers/" + Name;
+    std::array<char, HTTP_MAX_URI> Uri{};
+    Cups().HttpAssembleURIf(HTTP_URI_CODING_ALL, Uri.data(), int(Uri.size()), "ipp", nullptr,
+                            "localhost", Cups().IppPort(), "%s", Resource.constData());
+    ipp_t* Request = Cups().IppNewRequest(IPP_OP_CREATE_JOB);
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                        Uri.data());
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                        Cups().User());
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                        Title.constData());
+    // Takes the request and frees it.
+    ipp_t* Response = Cups().DoRequest(Http.Get(), Request, Resource.constData());
+    ipp_attribute_t* Id = Cups().IppFindAttribute(Response, "job-id", IPP_TAG_INTEGER);
+    const int Job =
+        Id && Cups().LastError() <= IPP_STATUS_OK_CONFLICTING ? Cups().IppGetInteger(Id, 0) : 0;
+    Cups().IppDelete(Response);
+    return Job;
+}
+
 void SubmitPdf(const QString& PrinterName, const QByteArray& Page, const QString& Title) {
     const QByteArray Name = PrinterName.toUtf8();
     const QByteArray JobTitle = Title.toUtf8();
     const TConnection Http;
     if (!Http) throw EPrinter(NotRunning);
-    const int Job =
-        Cups().CreateJob(Http.Get(), Name.constData(), JobTitle.constData(), 0, nullptr);
+    const int Job = CreateJob(Http, Name, JobTitle);
     if (Job == 0) throw Refusal(PrinterName, Http);
 
     http_status_t Status = Cups().StartDocument(Http.Get(), Name.constData(), Job,
