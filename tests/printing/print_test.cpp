@@ -611,6 +611,8 @@ protected:
 
     /// What the output folder held when the test began.
     const TFolderState& FolderAtStart() const { return Before_; }
+    /// Files put there by the test count as found there: the test removes them itself.
+    void TakeFolderAsFound() { Before_ = FolderState(); }
 
     // The standard queue comes back after the test.
     bool ChangeQueue(const QString& Commands) {
@@ -992,7 +994,7 @@ TEST_F(PrintTest, FilesOfAnEarlierSchedulerNeitherHideNorStandInForTheJobsPage) 
         ASSERT_TRUE(Stamp.open(QIODevice::ReadWrite));
         ASSERT_TRUE(Stamp.setFileTime(Later, QFileDevice::FileModificationTime));
     }
-    const TFolderState Planted = FolderState();
+    TakeFolderAsFound();
 
     const TProgram& Program = SurfaceViewer();
     auto Window = Open(Program);
@@ -1009,9 +1011,10 @@ TEST_F(PrintTest, FilesOfAnEarlierSchedulerNeitherHideNorStandInForTheJobsPage) 
         EXPECT_TRUE(ReadLandscape(Render(File, 100), SurfaceLayoutFaults));
     }
     // Only the two jobs' files were written; the others are as they were.
-    EXPECT_EQ(WrittenSince(Planted).size(), 2);
+    const QStringList Written = WrittenSince(FolderAtStart());
+    EXPECT_EQ(Written.size(), 2) << Written.join(QStringLiteral(", ")).toStdString();
     for (const QString& File : Stale)
-        if (!WrittenSince(Planted).contains(QFileInfo(File).fileName())) {
+        if (!Written.contains(QFileInfo(File).fileName())) {
             QFile Left(File);
             EXPECT_TRUE(Left.open(QIODevice::ReadOnly) && Left.readAll() == "not a page")
                 << File.toStdString();
