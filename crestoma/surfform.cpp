@@ -1,6 +1,7 @@
 #include "crestoma/surfform.h"
 
 #include "platform/handler.h"
+#include "platform/nesting.h"
 #include "platform/printer.h"
 #include "platform/pump.h"
 #include "scenes/surface.h"
@@ -61,18 +62,24 @@ void TSurface::ClearButtonClick() {
 }
 
 void TSurface::DrawButtonClick() {
-    const TDrawingOnScreen OnScreen;
-    const platform::TBusyCursor Busy(DrawButton);
-    DrawSurface(Surface->Image->Canvas());
+    // Every Draw under way is still computing its heights when a click is handled, so it
+    // draws the whole picture afterwards: a repeat would draw the same.
+    platform::RunNested(DrawButton, platform::TRepeat::Drop, [this] {
+        const TDrawingOnScreen OnScreen;
+        const platform::TBusyCursor Busy(DrawButton);
+        DrawSurface(Surface->Image->Canvas());
+    });
 }
 
 void TSurface::PrintButtonClick() {
-    const platform::TBusyCursor Busy(PrintButton);
-    platform::TPrinter& Printer = platform::Printer();
-    Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-    platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"), PrintFile);
-    DrawSurface(Job.Canvas());
-    Job.End();
+    platform::RunNested(PrintButton, platform::TRepeat::Wait, [this] {
+        const platform::TBusyCursor Busy(PrintButton);
+        platform::TPrinter& Printer = platform::Printer();
+        Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+        platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"), PrintFile);
+        DrawSurface(Job.Canvas());
+        Job.End();
+    });
 }
 
 void RefreshPicture() {

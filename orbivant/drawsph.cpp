@@ -1,6 +1,7 @@
 #include "orbivant/drawsph.h"
 
 #include "platform/handler.h"
+#include "platform/nesting.h"
 #include "platform/printer.h"
 #include "scenes/spheres.h"
 
@@ -46,9 +47,13 @@ void TDrawDemo::ExitButtonClick() {
 }
 
 void TDrawDemo::DrawButtonClick() {
-    const platform::TBusyCursor Busy(DrawButton);
-    DrawSpheres(DrawDemo->ImageBig->Canvas(), 0);
-    DrawSpheres(DrawDemo->ImageSmall->Canvas(), 1);
+    // A Draw handles no messages while it draws: one under way when a click is handled
+    // cannot be, so a repeat always runs.
+    platform::RunNested(DrawButton, platform::TRepeat::Wait, [this] {
+        const platform::TBusyCursor Busy(DrawButton);
+        DrawSpheres(DrawDemo->ImageBig->Canvas(), 0);
+        DrawSpheres(DrawDemo->ImageSmall->Canvas(), 1);
+    });
 }
 
 void TDrawDemo::ClearButtonClick() {
@@ -57,12 +62,14 @@ void TDrawDemo::ClearButtonClick() {
 }
 
 void TDrawDemo::PrintButtonClick() {
-    const platform::TBusyCursor Busy(PrintButton);
-    platform::TPrinter& Printer = platform::Printer();
-    Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-    platform::TPrintJob Job(Printer, QStringLiteral("Spheres"), PrintFile);
-    DrawSpheres(Job.Canvas(), 2);
-    Job.End();
+    platform::RunNested(PrintButton, platform::TRepeat::Wait, [this] {
+        const platform::TBusyCursor Busy(PrintButton);
+        platform::TPrinter& Printer = platform::Printer();
+        Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+        platform::TPrintJob Job(Printer, QStringLiteral("Spheres"), PrintFile);
+        DrawSpheres(Job.Canvas(), 2);
+        Job.End();
+    });
 }
 
 void RefreshPicture() {

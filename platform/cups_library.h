@@ -8,19 +8,28 @@ namespace platform {
 
 struct TCupsLibrary {
     decltype(&::cupsCancelJob2) CancelJob2;
-    decltype(&::cupsCreateJob) CreateJob;
+    decltype(&::cupsDoRequest) DoRequest;
     decltype(&::cupsEncryption) Encryption;
     decltype(&::cupsFinishDocument) FinishDocument;
     decltype(&::cupsFreeDests) FreeDests;
     decltype(&::cupsGetDests2) GetDests2;
     decltype(&::cupsGetNamedDest) GetNamedDest;
     decltype(&::cupsGetOption) GetOption;
+    decltype(&::cupsLastError) LastError;
     decltype(&::cupsLastErrorString) LastErrorString;
     decltype(&::cupsServer) Server;
     decltype(&::cupsStartDocument) StartDocument;
+    decltype(&::cupsUser) User;
     decltype(&::cupsWriteRequestData) WriteRequestData;
+    decltype(&::httpAssembleURIf) HttpAssembleURIf;
     decltype(&::httpClose) HttpClose;
     decltype(&::httpConnect2) HttpConnect2;
+    decltype(&::httpSetTimeout) HttpSetTimeout;
+    decltype(&::ippAddString) IppAddString;
+    decltype(&::ippDelete) IppDelete;
+    decltype(&::ippFindAttribute) IppFindAttribute;
+    decltype(&::ippGetInteger) IppGetInteger;
+    decltype(&::ippNewRequest) IppNewRequest;
     decltype(&::ippPort) IppPort;
 };
 

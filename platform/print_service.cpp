@@ -3,19 +3,18 @@
 #include "platform/cups_library.h"
 #include "platform/printer.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace platform {
 
 namespace {
 
-// A scheduler on another host may take a while to answer; a local one answers at once.
-constexpr int ConnectTimeoutMs = 5000;
+// A scheduler on another host may take a while to answer; a local one answers at once. One
+// that is stopped or stuck accepts the connection and never answers.
+std::chrono::milliseconds Timeout{10000};
 
 struct THttpClose {
     void operator()(http_t* Http) const { Cups().HttpClose(Http); }
@@ -26,12 +25,34 @@ struct TDestFree {
 
 const char* const NotRunning = "The print service (CUPS) is not running, so nothing can be "
                                "printed. Start it and try again.";
+const char* const NotAnswering =
+    "The print service (CUPS) is not answering, so nothing was printed. It may be busy or "
+    "stuck: try again in a moment, and if it still does not answer, restart it.";
 
-std::unique_ptr<http_t, THttpClose> Connect() {
-    return std::unique_ptr<http_t, THttpClose>(
-        Cups().HttpConnect2(Cups().Server(), Cups().IppPort(), nullptr, AF_UNSPEC,
-                            Cups().Encryption(), 1, ConnectTimeoutMs, nullptr));
-}
+// A connection whose every wait for the scheduler ends after the timeout.
+class TConnection {
+public:
+    TConnection() {
+        const int Ms = int(std::min<std::chrono::milliseconds::rep>(Timeout.count(), 3600000));
+        Http_.reset(Cups().HttpConnect2(Cups().Server(), Cups().IppPort(), nullptr, AF_UNSPEC,
+                                        Cups().Encryption(), 1, Ms, nullptr));
+        if (Http_) Cups().HttpSetTimeout(Http_.get(), Ms / 1000.0, &GiveUp, this);
+    }
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+    explicit operator bool() const { return Http_ != nullptr; }
+    http_t* Get() const { return Http_.get(); }
+    /// A wait ran out: whatever the request returned says nothing about the printer.
+    bool TimedOut() const { return TimedOut_; }
+
+private:
+    static int GiveUp(http_t*, void* Self) {
+        static_cast<TConnection*>(Self)->TimedOut_ = true;
+        return 0;
+    }
+    std::unique_ptr<http_t, THttpClose> Http_;
+    bool TimedOut_ = false;
+};
 
 bool OptionIs(const cups_dest_t& Dest, const char* Name, const char* Value) {
     const char* Actual = Cups().GetOption(Name, Dest.num_options, Dest.options);
@@ -40,18 +61,28 @@ bool OptionIs(const cups_dest_t& Dest, const char* Name, const char* Value) {
 
 } // namespace
 
+std::chrono::milliseconds PrintServiceTimeout() {
+    return Timeout;
+}
+
+void SetPrintServiceTimeout(std::chrono::milliseconds NewTimeout) {
+    Timeout = std::max(NewTimeout, std::chrono::milliseconds(1));
+}
+
 QString CheckDefaultPrinter() {
     // The lookup of the default reports a scheduler that is down as "no default destination";
     // a connection of our own tells the two apart.
-    const std::unique_ptr<http_t, THttpClose> Http = Connect();
+    const TConnection Http;
     if (!Http) throw EPrinter(NotRunning);
 
     const std::unique_ptr<cups_dest_t, TDestFree> Dest(
-        Cups().GetNamedDest(Http.get(), nullptr, nullptr));
+        Cups().GetNamedDest(Http.Get(), nullptr, nullptr));
+    if (Http.TimedOut()) throw EPrinter(NotAnswering);
     if (!Dest) {
         cups_dest_t* Dests = nullptr;
-        const int Count = Cups().GetDests2(Http.get(), &Dests);
+        const int Count = Cups().GetDests2(Http.Get(), &Dests);
         Cups().FreeDests(Count, Dests);
+        if (Http.TimedOut()) throw EPrinter(NotAnswering);
         if (Count > 0)
             throw EPrinter("No default printer is set: choose one of the installed printers as "
                            "the default and try again.");
@@ -73,14 +104,16 @@ QString CheckDefaultPrinter() {
 // job, and a refusal must never be lost. A printer that is gone, or a scheduler
 // that went away, comes back as a system error ("No such file or directory"): ask again to say
 // it plainly.
-EPrinter Refusal(const QString& PrinterName) {
+EPrinter Refusal(const QString& PrinterName, const TConnection& Job) {
+    if (Job.TimedOut()) return EPrinter(NotAnswering);
     QString Said = QString::fromUtf8(Cups().LastErrorString()).trimmed();
     while (Said.endsWith(u'.'))
         Said.chop(1);
-    const std::unique_ptr<http_t, THttpClose> Http = Connect();
+    const TConnection Http;
     if (!Http) return EPrinter(NotRunning);
     const std::unique_ptr<cups_dest_t, TDestFree> Dest(
-        Cups().GetNamedDest(Http.get(), PrinterName.toUtf8().constData(), nullptr));
+        Cups().GetNamedDest(Http.Get(), PrinterName.toUtf8().constData(), nullptr));
+    if (Http.TimedOut()) return EPrinter(NotAnswering);
     if (!Dest)
         return EPrinter(QStringLiteral("The printer %1 is no longer installed: the page was not "
                                        "printed.")
@@ -90,43 +123,62 @@ EPrinter Refusal(const QString& PrinterName) {
         QStringLiteral("The printer %1 refused the job: %2.").arg(PrinterName, Said).toStdString());
 }
 
-void SubmitPdf(const QString& PrinterName, const QString& File, const QString& Title) {
+// A job without its document, on the connection Http; 0 when it is refused. The library's own
+// call asks the printer for its capabilities on a connection of its own, whose waits no
+// timeout of ours bounds.
+int CreateJob(const TConnection& Http, const QByteArray& Name, const QByteArray& Title) {
+    const QByteArray Resource = "/printers/" + Name;
+    std::array<char, HTTP_MAX_URI> Uri{};
+    Cups().HttpAssembleURIf(HTTP_URI_CODING_ALL, Uri.data(), int(Uri.size()), "ipp", nullptr,
+                            "localhost", Cups().IppPort(), "%s", Resource.constData());
+    ipp_t* Request = Cups().IppNewRequest(IPP_OP_CREATE_JOB);
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                        Uri.data());
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                        Cups().User());
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                        Title.constData());
+    // Takes the request and frees it.
+    ipp_t* Response = Cups().DoRequest(Http.Get(), Request, Resource.constData());
+    ipp_attribute_t* Id = Cups().IppFindAttribute(Response, "job-id", IPP_TAG_INTEGER);
+    const int Job =
+        Id && Cups().LastError() <= IPP_STATUS_OK_CONFLICTING ? Cups().IppGetInteger(Id, 0) : 0;
+    Cups().IppDelete(Response);
+    return Job;
+}
+
+void SubmitPdf(const QString& PrinterName, const QByteArray& Page, const QString& Title) {
     const QByteArray Name = PrinterName.toUtf8();
     const QByteArray JobTitle = Title.toUtf8();
-    const auto Unreadable = [&](const QFile& Page) {
-        return EPrinter(QStringLiteral("Cannot read the page prepared for the printer %1: %2.")
-                            .arg(PrinterName, Page.errorString())
-                            .toStdString());
-    };
-    QFile Page(File);
-    if (!Page.open(QIODevice::ReadOnly)) throw Unreadable(Page);
-    const std::unique_ptr<http_t, THttpClose> Http = Connect();
+    const TConnection Http;
     if (!Http) throw EPrinter(NotRunning);
-    const int Job =
-        Cups().CreateJob(Http.get(), Name.constData(), JobTitle.constData(), 0, nullptr);
-    if (Job == 0) throw Refusal(PrinterName);
+    const int Job = CreateJob(Http, Name, JobTitle);
+    if (Job == 0) throw Refusal(PrinterName, Http);
 
-    std::optional<EPrinter> Error;
-    http_status_t Status = Cups().StartDocument(Http.get(), Name.constData(), Job,
+    http_status_t Status = Cups().StartDocument(Http.Get(), Name.constData(), Job,
                                                 JobTitle.constData(), CUPS_FORMAT_PDF, 1);
-    std::array<char, 65536> Buffer;
-    while (Status == HTTP_STATUS_CONTINUE) {
-        const qint64 Size = Page.read(Buffer.data(), Buffer.size());
-        if (Size == 0) break;
-        if (Size < 0) {
-            Error = Unreadable(Page);
-            break;
-        }
-        Status = Cups().WriteRequestData(Http.get(), Buffer.data(), size_t(Size));
+    constexpr qsizetype Chunk = 65536;
+    for (qsizetype Sent = 0; Status == HTTP_STATUS_CONTINUE && Sent < Page.size(); Sent += Chunk) {
+        const qsizetype Size = std::min(Chunk, Page.size() - Sent);
+        Status = Cups().WriteRequestData(Http.Get(), Page.constData() + Sent, size_t(Size));
     }
-    if (Status != HTTP_STATUS_CONTINUE) Error = Refusal(PrinterName);
+    const auto CancelJob = [&] {
+        const TConnection Cancel;
+        if (Cancel) Cups().CancelJob2(Cancel.Get(), Name.constData(), Job, 0);
+    };
+    if (Status != HTTP_STATUS_CONTINUE) {
+        const EPrinter Error = Refusal(PrinterName, Http);
+        // Half a job must not print: it is cancelled before its document is closed, on a
+        // connection of its own, the job's being in the middle of a request.
+        CancelJob();
+        if (!Http.TimedOut()) Cups().FinishDocument(Http.Get(), Name.constData());
+        throw Error;
+    }
     // Finishing reads the scheduler's answer to the document.
-    if (Cups().FinishDocument(Http.get(), Name.constData()) != IPP_STATUS_OK && !Error)
-        Error = Refusal(PrinterName);
-    if (!Error) return;
-    // Half a job must not print.
-    Cups().CancelJob2(Http.get(), Name.constData(), Job, 0);
-    throw *Error;
+    if (Cups().FinishDocument(Http.Get(), Name.constData()) == IPP_STATUS_OK) return;
+    const EPrinter Error = Refusal(PrinterName, Http);
+    CancelJob();
+    throw Error;
 }
 
 } // namespace platform

@@ -4,12 +4,13 @@
 #include "platform/print_service.h"
 #include "platform/pump.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryDir>
 
 namespace platform {
 
@@ -50,51 +51,55 @@ void TPrinter::BeginDoc(const QString& Title, const QString& OutputFile) {
     if (Printing()) throw EPrinter("Printing in progress: another print job is still open.");
     const auto Orientation =
         Orientation_ == TOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    auto Device = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    Device->setOutputFormat(QPrinter::PdfFormat);
-    std::unique_ptr<QTemporaryDir> Spool;
+    std::unique_ptr<QPagedPaintDevice> Device;
+    std::unique_ptr<QBuffer> Page;
     QString PrinterName;
     if (OutputFile.isEmpty()) {
-        // Ask the print service first: it alone knows why a job would go nowhere.
+        // Ask the print service first, with a bounded wait: it alone knows why a job would go
+        // nowhere, and Qt's printing support waits on it without a limit.
         PrinterName = CheckDefaultPrinter();
-        // The page is sent only once it is complete, so an aborted one never leaves this
-        // folder, and a refusal is ours to see.
-        Spool = std::make_unique<QTemporaryDir>();
-        if (!Spool->isValid())
-            throw EPrinter(QStringLiteral("The page for the printer %1 cannot be prepared: no "
-                                          "temporary folder (%2).")
-                               .arg(PrinterName, Spool->errorString())
-                               .toStdString());
-        Device->setOutputFileName(Spool->filePath(QStringLiteral("page.pdf")));
+        // The page is held in memory and sent only once it is complete: an aborted one never
+        // leaves the program, no full disk can cut it short, and a refusal is ours to see.
+        Page = std::make_unique<QBuffer>();
+        Page->open(QIODevice::WriteOnly);
+        auto Writer = std::make_unique<QPdfWriter>(Page.get());
+        Writer->setTitle(Title);
+        Writer->setCreator(Title);
+        Writer->setResolution(Resolution);
         // The canvas is the printable area, all of it: Qt's default margins would leave a
         // blank strip inside it.
-        Device->setPageLayout(PrinterLayout(PrinterName, Orientation));
+        Writer->setPageLayout(PrinterLayout(PrinterName, Orientation));
+        Device = std::move(Writer);
     } else {
-        Device->setOutputFileName(OutputFile);
-        Device->setPageOrientation(Orientation);
-        Device->setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+        auto Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        Printer->setOutputFormat(QPrinter::PdfFormat);
+        Printer->setOutputFileName(OutputFile);
+        Printer->setPageOrientation(Orientation);
+        Printer->setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+        Printer->setDocName(Title);
+        Printer->setCreator(Title);
+        Printer->setResolution(Resolution);
+        Device = std::move(Printer);
     }
-    Device->setDocName(Title);
-    Device->setCreator(Title);
-    Device->setResolution(Resolution);
     auto Painter = std::make_unique<QPainter>();
     if (!Painter->begin(Device.get())) {
-        if (Spool)
-            throw EPrinter(QStringLiteral("The page for the printer %1 cannot be prepared: the "
-                                          "temporary folder %2 cannot be written.")
-                               .arg(PrinterName, Spool->path())
+        if (Page)
+            throw EPrinter(QStringLiteral("The page for the printer %1 cannot be prepared.")
+                               .arg(PrinterName)
                                .toStdString());
         throw EPrinter(
             QStringLiteral("Cannot write the page to %1.").arg(OutputFile).toStdString());
     }
-    const QSize Page = Device->pageLayout().paintRectPixels(Device->resolution()).size();
-    const double LineWidth = LineWidthMm / 25.4 * Device->resolution();
-    Canvas_ = std::make_unique<TPainterCanvas>(*Painter, Page, LineWidth);
-    Spool_ = std::move(Spool);
+    const int Dpi = Device->logicalDpiX();
+    const QSize PageSize = Device->pageLayout().paintRectPixels(Dpi).size();
+    const double LineWidth = LineWidthMm / 25.4 * Dpi;
+    Canvas_ = std::make_unique<TPainterCanvas>(*Painter, PageSize, LineWidth);
+    Page_ = std::move(Page);
     Device_ = std::move(Device);
     Painter_ = std::move(Painter);
     PrinterName_ = PrinterName;
     Title_ = Title;
+    File_ = OutputFile;
 }
 
 kernel::TCanvas& TPrinter::Canvas() {
@@ -107,31 +112,30 @@ void TPrinter::EndDoc() {
     // The page goes out now; meanwhile the window keeps answering.
     ProcessMessages();
     const bool Written = Painter_->end();
-    const QString File = Device_->outputFileName();
+    const QString File = File_;
     const QString PrinterName = PrinterName_;
     const QString Title = Title_;
-    // The folder lives until the page is sent; the job is closed either way.
-    const std::unique_ptr<QTemporaryDir> Spool = std::move(Spool_);
+    // The page lives until it is sent; the job is closed either way.
+    const std::unique_ptr<QBuffer> Page = std::move(Page_);
     Reset();
-    if (!Spool) {
+    if (!Page) {
         if (!Written)
             throw EPrinter(QStringLiteral("Cannot write the page to %1.").arg(File).toStdString());
         return;
     }
     if (!Written)
-        throw EPrinter(QStringLiteral("The page for the printer %1 cannot be prepared: the "
-                                      "temporary folder %2 cannot be written.")
-                           .arg(PrinterName, Spool->path())
+        throw EPrinter(QStringLiteral("The page for the printer %1 cannot be prepared.")
+                           .arg(PrinterName)
                            .toStdString());
-    SubmitPdf(PrinterName, File, Title);
+    SubmitPdf(PrinterName, Page->data(), Title);
 }
 
 void TPrinter::Abort() {
     if (!Printing()) return;
     // A PDF painter cannot drop its page: let it finish, then throw the page away. For the
-    // printer it is still in the temporary folder, which goes with Reset.
+    // printer it is still in memory, which goes with Reset.
     Painter_->end();
-    if (!Spool_) QFile::remove(Device_->outputFileName());
+    if (!Page_) QFile::remove(File_);
     Reset();
 }
 
@@ -139,9 +143,10 @@ void TPrinter::Reset() {
     Canvas_.reset();
     Painter_.reset();
     Device_.reset();
-    Spool_.reset();
+    Page_.reset();
     PrinterName_.clear();
     Title_.clear();
+    File_.clear();
 }
 
 TPrinter& Printer() {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
+class QBuffer;
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
-class QTemporaryDir;
 
 namespace platform {
 
@@ -56,8 +56,9 @@ private:
     TOrientation Orientation_ = TOrientation::Portrait;
     QString PrinterName_; // empty: the page goes to a file
     QString Title_;
-    std::unique_ptr<QTemporaryDir> Spool_; // holds the printer's page until it is sent
-    std::unique_ptr<QPrinter> Device_;
+    QString File_;                  // the open job's file, for a page that goes to a file
+    std::unique_ptr<QBuffer> Page_; // the printer's page, held in memory until it is sent
+    std::unique_ptr<QPagedPaintDevice> Device_;
     std::unique_ptr<QPainter> Painter_;
     std::unique_ptr<TPainterCanvas> Canvas_;
 };

@@ -1,16 +1,20 @@
 // The surface viewer's window, driven through its real buttons on the offscreen platform.
 #include "crestoma/surfform.h"
+#include "platform/nesting.h"
 #include "platform/printer.h"
 #include "tests/crestoma/crestoma_test_util.h"
 #include "tests/support/qt_support.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -331,6 +335,118 @@ INSTANTIATE_TEST_SUITE_P(Surface, NestedClick, testing::ValuesIn(Nestings),
                          [](const testing::TestParamInfo<TNesting>& Info) {
                              return std::string(Info.param.Name);
                          });
+
+// A click as the window system delivers it: pressed and released over the button, queued.
+void PostClick(QPushButton* Button) {
+    const QPointF At = QRectF(Button->rect()).center();
+    const QPointF Global = Button->mapToGlobal(At);
+    for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            Button,
+            new QMouseEvent(Type, At, Global, Qt::LeftButton,
+                            Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+}
+
+// How a burst of clicks reaches the window: all queued at once, or one every quarter of a
+// millisecond, each handled by whichever pump runs when it is due.
+enum class TBurst { Queued, Timed };
+
+void PrintTo(TBurst Burst, std::ostream* Out) {
+    *Out << (Burst == TBurst::Queued ? "Queued" : "Timed");
+}
+
+class DrawBurst : public SurfaceWindow, public testing::WithParamInterface<TBurst> {};
+
+/// Counts the drawings that run: each sets the hourglass over the button and takes it away.
+class TCursorChanges : public QObject {
+public:
+    explicit TCursorChanges(QWidget* Widget) : Widget_(Widget) { Widget->installEventFilter(this); }
+    ~TCursorChanges() override { Widget_->removeEventFilter(this); }
+    int Count() const { return Count_; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == Widget_ && Event->type() == QEvent::CursorChange) ++Count_;
+        return false;
+    }
+
+private:
+    QWidget* Widget_;
+    int Count_ = 0;
+};
+
+// An auto-clicker: thousands of Draw clicks while a Draw computes its heights nest one Draw
+// inside it, not one inside the next (the stack would overflow), and leave no backlog.
+TEST_P(DrawBurst, EndsWithTheWholePictureAndNoBacklog) {
+    constexpr int Clicks = 3000;
+    PutMark();
+    Window->ClearButton->click();
+    Settle();
+    int DeepestLevel = 0, Handled = 0;
+    const QMetaObject::Connection Watch =
+        QObject::connect(Window->DrawButton, &QPushButton::clicked, [&] {
+            DeepestLevel = std::max(DeepestLevel, platform::NestingDepth());
+            ++Handled;
+        });
+    const TCursorChanges Cursor(Window->DrawButton);
+    for (int i = 0; i < Clicks; ++i) {
+        if (GetParam() == TBurst::Queued)
+            PostClick(Window->DrawButton);
+        else
+            QTimer::singleShot(i / 4, Window->DrawButton, &QPushButton::click);
+    }
+    Window->DrawButton->click();
+    QTest::qWait(Clicks / 4 + 50);
+    Settle();
+    const int Drawings = Cursor.Count() / 2;
+    QObject::disconnect(Watch);
+
+    EXPECT_EQ(Handled, Clicks + 1);
+    EXPECT_EQ(Picture(), ExpectedPicture());
+    EXPECT_LE(DeepestLevel, 2);
+    // One drawing at a time with at most one inside it: the repeats meanwhile are dropped,
+    // they would draw the same.
+    EXPECT_LE(Drawings, GetParam() == TBurst::Queued ? 2 : Clicks / 10);
+    EXPECT_FALSE(DrawingOnScreen);
+    ExpectNoCursorSet();
+    // The window goes on working.
+    Window->ClearButton->click();
+    EXPECT_TRUE(IsWhite(Picture()));
+    Window->DrawButton->click();
+    EXPECT_EQ(Picture(), ExpectedPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Surface, DrawBurst, testing::Values(TBurst::Queued, TBurst::Timed),
+                         [](const testing::TestParamInfo<TBurst>& Info) {
+                             return testing::PrintToString(Info.param);
+                         });
+
+// A Print clicked inside a Draw that runs inside another does not nest deeper: it waits until
+// both have ended and then prints its page.
+TEST_F(SurfaceWindow, APrintClickedTwoLevelsDownPrintsOnceTheDrawsHaveEnded) {
+    const QString Pdf = PrintToFile(QStringLiteral("page.pdf"));
+    bool PrintedWhileDrawing = true;
+    TMessageBoxCatcher Reports;
+    Soon([&] {
+        // Inside the outer Draw's pump: the inner Draw, whose pump gets the two Prints.
+        Soon([&] {
+            PostClick(Window->PrintButton);
+            PostClick(Window->PrintButton);
+        });
+        Window->DrawButton->click();
+    });
+    Window->DrawButton->click();
+    PrintedWhileDrawing = QFileInfo::exists(Pdf);
+    Settle();
+
+    EXPECT_FALSE(PrintedWhileDrawing);
+    EXPECT_EQ(crestomatest::PdfInfo(Pdf).Pages, 1);
+    EXPECT_TRUE(Reports.Texts.isEmpty()) << qPrintable(Reports.Texts.join('\n'));
+    EXPECT_EQ(Picture(), ExpectedPicture());
+    EXPECT_FALSE(platform::Printer().Printing());
+    ExpectNoCursorSet();
+}
 
 void PrintTo(TButton B, std::ostream* Out) {
     *Out << (B == TButton::Draw ? "Draw" : B == TButton::Clear ? "Clear" : "Print");

@@ -1,11 +1,12 @@
 // End-to-end printing: a click on a program's print button sends a real job to the tests' own
 // CUPS scheduler (cups-harness), whose default queue is a PDF printer that writes each job into
-// ~/PDF. The tests read the queue and the file back: one job, one page, and the scene's colours
-// where a landscape page puts them. The failures a user meets each end in a plain error report,
-// no open job, the default cursor and a program that still draws.
+// ~/PDF. The tests read the queue and the job's own file back (and remove it): one job, one page,
+// and the scene's colours where a landscape page puts them. The failures a user meets each end in a
+// plain error report, no open job, the default cursor and a program that still draws.
 #include "crestoma/surfform.h"
 #include "orbivant/drawsph.h"
 #include "platform/handler.h"
+#include "platform/print_service.h"
 #include "platform/printer.h"
 #include "tests/support/qt_support.h"
 
@@ -21,16 +22,27 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -166,25 +178,59 @@ QString OutputFolder() {
     return QString::fromLocal8Bit(User ? User->pw_dir : "/root") + QStringLiteral("/PDF");
 }
 
-// The file of a completed job: named after the document, with the job's number. The numbers
-// start again with every scheduler, so a file of an earlier one can carry the same number; it
-// is older than the job.
-QString OutputOf(const TJob& Job) {
-    const QString Pattern = QStringLiteral("*-job_%1.pdf").arg(Job.Id);
+// What the output folder held, file by file: a file the PDF printer writes anew differs in
+// one of these, also when it takes the place of a file of the same name.
+struct TFileStamp {
+    ino_t Inode;
+    off_t Size;
+    long long Modified, Changed; // nanoseconds
+    bool operator==(const TFileStamp&) const = default;
+};
+using TFolderState = std::map<QString, TFileStamp>;
+
+TFolderState FolderState() {
+    TFolderState State;
+    const QString Folder = OutputFolder();
+    for (const QString& Name : QDir(Folder).entryList(QDir::Files | QDir::Hidden)) {
+        struct stat Info;
+        if (lstat(QFile::encodeName(Folder + u'/' + Name).constData(), &Info) != 0) continue;
+        State[Name] = {Info.st_ino, Info.st_size,
+                       Info.st_mtim.tv_sec * 1000000000LL + Info.st_mtim.tv_nsec,
+                       Info.st_ctim.tv_sec * 1000000000LL + Info.st_ctim.tv_nsec};
+    }
+    return State;
+}
+
+// The job files written since Before: new ones, and old names written over.
+QStringList WrittenSince(const TFolderState& Before) {
+    static const QRegularExpression JobFile(QStringLiteral("-job_\\d+\\.pdf$"));
+    QStringList Written;
+    for (const auto& [Name, Stamp] : FolderState()) {
+        const auto Old = Before.find(Name);
+        if (JobFile.match(Name).hasMatch() && (Old == Before.end() || !(Old->second == Stamp)))
+            Written.append(Name);
+    }
+    return Written;
+}
+
+// The file of a completed job, found by the job's number among the files written since
+// Before: a file of an earlier scheduler (whose numbers started at 1 too) is never taken for
+// it, whatever its name and date.
+QString OutputOf(const TJob& Job, const TFolderState& Before) {
+    const QRegularExpression Name(QStringLiteral("-job_%1\\.pdf$").arg(Job.Id));
     QElapsedTimer Clock;
     Clock.start();
-    QFileInfoList Files;
+    QStringList Files;
     do {
-        Files = QDir(OutputFolder()).entryInfoList({Pattern}, QDir::Files);
-        Files.removeIf([&](const QFileInfo& File) {
-            return File.lastModified().toSecsSinceEpoch() < Job.Created;
-        });
-        if (Files.size() == 1 && Files[0].size() > 0) return Files[0].filePath();
+        Files = WrittenSince(Before);
+        Files.removeIf([&](const QString& File) { return !Name.match(File).hasMatch(); });
+        if (Files.size() == 1 && QFileInfo(OutputFolder() + u'/' + Files[0]).size() > 0)
+            return OutputFolder() + u'/' + Files[0];
         QTest::qWait(100);
     } while (Clock.elapsed() < JobTimeoutMs);
-    ADD_FAILURE() << "no complete file " << Pattern.toStdString() << " in "
+    ADD_FAILURE() << "no complete file of job " << Job.Id << " written in "
                   << OutputFolder().toStdString() << " after " << JobTimeoutMs / 1000 << " s ("
-                  << Files.size() << " found)";
+                  << Files.join(QStringLiteral(", ")).toStdString() << ")";
     return {};
 }
 
@@ -538,18 +584,34 @@ protected:
                "PLOT_CUPS_RUN and PLOT_CUPS_STATE set as in tests/printing/CMakeLists.txt";
         // Whatever a test cut short (a crash, a time-out) left behind.
         ASSERT_TRUE(Admin(Harness("standard")));
+        Before_ = FolderState();
     }
     void TearDown() override {
+        platform::SetPrintServiceTimeout(DefaultTimeout_);
         if (Restart_) {
             EXPECT_TRUE(Admin(Harness("start")));
         } else if (Restore_) {
             EXPECT_TRUE(Admin(Harness("standard")));
         }
-        // What a failed test printed stays for a look.
-        if (!HasFailure())
-            for (const QString& File : Outputs_)
-                QFile::remove(File);
+        // Nothing printed stays in the user's folder; what a failed test printed is kept for
+        // a look in the build tree.
+        const QString Kept = QStringLiteral(PLOT_CUPS_STATE "/kept");
+        const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
+        const QString Prefix =
+            QString::fromStdString(std::string(Test->test_suite_name()) + "." + Test->name())
+                .replace(u'/', u'_');
+        for (const QString& Name : WrittenSince(Before_)) {
+            const QString File = OutputFolder() + u'/' + Name;
+            if (HasFailure() && QDir().mkpath(Kept))
+                QFile::copy(File, Kept + u'/' + Prefix + u'-' + Name);
+            EXPECT_TRUE(QFile::remove(File)) << File.toStdString();
+        }
     }
+
+    /// What the output folder held when the test began.
+    const TFolderState& FolderAtStart() const { return Before_; }
+    /// Files put there by the test count as found there: the test removes them itself.
+    void TakeFolderAsFound() { Before_ = FolderState(); }
 
     // The standard queue comes back after the test.
     bool ChangeQueue(const QString& Commands) {
@@ -573,20 +635,20 @@ protected:
     // removed after the test if it passed.
     QString CheckedOutput(const TJob& Job, double ShortPt, double LongPt) {
         if (!WaitUntilCompleted(Job.Id)) return {};
-        const QString File = OutputOf(Job);
+        const QString File = OutputOf(Job, Before_);
         if (File.isEmpty()) return {};
         const TPdfInfo Info = PdfInfo(File);
         EXPECT_EQ(Info.Pages, 1) << File.toStdString();
         EXPECT_NEAR(std::min(Info.WidthPt, Info.HeightPt), ShortPt, 1.5) << File.toStdString();
         EXPECT_NEAR(std::max(Info.WidthPt, Info.HeightPt), LongPt, 1.5) << File.toStdString();
-        Outputs_.push_back(File);
         return File;
     }
 
 private:
     bool Restore_ = false;
     bool Restart_ = false;
-    QStringList Outputs_;
+    TFolderState Before_;
+    const std::chrono::milliseconds DefaultTimeout_ = platform::PrintServiceTimeout();
 };
 
 // A4 as the PDF printer's queue is set up.
@@ -813,7 +875,6 @@ TEST_P(AbortedPrintTest, AnErrorWhileThePageIsDrawnSendsAndWritesNothing) {
     ASSERT_TRUE(Dir.isValid());
     const QString Broken = Dir.filePath(QStringLiteral("broken.pdf"));
     const QString Next = Dir.filePath(QStringLiteral("next.pdf"));
-    const QStringList PrintedBefore = QDir(OutputFolder()).entryList(QDir::Files);
     const TProgram& Program = SphereViewer();
     auto Window = Open(Program);
     const int Before = LastJobId();
@@ -847,9 +908,7 @@ TEST_P(AbortedPrintTest, AnErrorWhileThePageIsDrawnSendsAndWritesNothing) {
     const QString File = CheckedOutput(New[0], A4Short, A4Long);
     ASSERT_FALSE(File.isEmpty());
     // The queue prints in order: had the broken page gone out, it would be here by now.
-    QStringList Printed = QDir(OutputFolder()).entryList(QDir::Files);
-    Printed.removeIf([&](const QString& Name) { return PrintedBefore.contains(Name); });
-    EXPECT_EQ(Printed, QStringList{QFileInfo(File).fileName()});
+    EXPECT_EQ(WrittenSince(FolderAtStart()), QStringList{QFileInfo(File).fileName()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, AbortedPrintTest,
@@ -914,5 +973,253 @@ TEST_P(LateRefusalTest, ARefusalWhenThePageIsSentIsAnError) {
 
 INSTANTIATE_TEST_SUITE_P(LateRefusals, LateRefusalTest, testing::ValuesIn(LateRefusals),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- Leftovers, a full disk and a print service that does not answer ---------------------
+
+// Files of an earlier scheduler carry the job numbers this one hands out next, and a date that
+// may be anything: each job's page is still its own, and the files stay as they were.
+TEST_F(PrintTest, FilesOfAnEarlierSchedulerNeitherHideNorStandInForTheJobsPage) {
+    const int Next = LastJobId() + 1;
+    QStringList Stale;
+    for (int Id = Next; Id < Next + 3; ++Id)
+        for (const char* Title : {"Spheres", "3D_Surface", "3D Surface"})
+            Stale.append(OutputFolder() + QStringLiteral("/%1-job_%2.pdf").arg(Title).arg(Id));
+    ASSERT_TRUE(QDir().mkpath(OutputFolder()));
+    const QDateTime Later = QDateTime::currentDateTime().addSecs(3600);
+    for (const QString& File : Stale) {
+        std::ofstream(QFile::encodeName(File).constData()) << "not a page";
+        QFile Stamp(File);
+        ASSERT_TRUE(Stamp.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(Stamp.setFileTime(Later, QFileDevice::FileModificationTime));
+    }
+    TakeFolderAsFound();
+
+    const TProgram& Program = SurfaceViewer();
+    auto Window = Open(Program);
+    const int Before = LastJobId();
+    TMessageBoxCatcher Reports;
+    Click(Program.PrintButton(*Window));
+    Click(Program.PrintButton(*Window));
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{});
+    const std::vector<TJob> New = JobsAfter(Before);
+    ASSERT_EQ(New.size(), 2u);
+    for (const TJob& Job : New) {
+        const QString File = CheckedOutput(Job, A4Short, A4Long);
+        ASSERT_FALSE(File.isEmpty());
+        EXPECT_TRUE(ReadLandscape(Render(File, 100), SurfaceLayoutFaults));
+    }
+    // Only the two jobs' files were written; the others are as they were.
+    const QStringList Written = WrittenSince(FolderAtStart());
+    EXPECT_EQ(Written.size(), 2) << Written.join(QStringLiteral(", ")).toStdString();
+    for (const QString& File : Stale)
+        if (!Written.contains(QFileInfo(File).fileName())) {
+            QFile Left(File);
+            EXPECT_TRUE(Left.open(QIODevice::ReadOnly) && Left.readAll() == "not a page")
+                << File.toStdString();
+            QFile::remove(File);
+        }
+}
+
+// A full temporary folder: the page never touches it, so it prints whole, and nothing is left
+// there.
+class FullTemporaryFolderTest : public PrintTest,
+                                public testing::WithParamInterface<const TProgram*> {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        Folder_ = QStringLiteral("/run/plot-full-%1").arg(getpid());
+        ASSERT_TRUE(QDir().mkpath(Folder_));
+        if (mount("tmpfs", QFile::encodeName(Folder_).constData(), "tmpfs", 0, "size=64k") != 0) {
+            QDir().rmdir(Folder_);
+            Folder_.clear();
+            GTEST_SKIP() << "cannot mount a small file system for the full disk: "
+                         << std::strerror(errno);
+        }
+        // Fill it to the last byte.
+        QFile Fill(Folder_ + QStringLiteral("/fill"));
+        ASSERT_TRUE(Fill.open(QIODevice::WriteOnly));
+        const QByteArray Block(4096, 'x');
+        while (Fill.write(Block) == Block.size() && Fill.flush()) {
+        }
+        Fill.close();
+        QFile Probe(Folder_ + QStringLiteral("/probe"));
+        ASSERT_TRUE(Probe.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(Probe.write("x") < 0 || !Probe.flush());
+        Probe.close();
+        Probe.remove();
+        OldTmpdir_ = qgetenv("TMPDIR");
+        HadTmpdir_ = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(Folder_));
+    }
+    void TearDown() override {
+        EmptyTheDisk();
+        PrintTest::TearDown();
+    }
+    // The temporary folder as it was, for the tests' own scratch files too.
+    void EmptyTheDisk() {
+        if (Folder_.isEmpty()) return;
+        if (HadTmpdir_)
+            qputenv("TMPDIR", OldTmpdir_);
+        else
+            qunsetenv("TMPDIR");
+        EXPECT_EQ(umount(QFile::encodeName(Folder_).constData()), 0) << std::strerror(errno);
+        QDir().rmdir(Folder_);
+        Folder_.clear();
+    }
+    QStringList TemporaryFiles() const {
+        return QDir(Folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QString Folder_;
+    QByteArray OldTmpdir_;
+    bool HadTmpdir_ = false;
+};
+
+TEST_P(FullTemporaryFolderTest, ThePagePrintsWholeAndLeavesNothingThere) {
+    const TProgram& Program = *GetParam();
+    auto Window = Open(Program);
+    const int Before = LastJobId();
+    TMessageBoxCatcher Reports;
+    Click(Program.PrintButton(*Window));
+
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{});
+    EXPECT_EQ(TemporaryFiles(), QStringList{QStringLiteral("fill")});
+    EmptyTheDisk();
+    const std::vector<TJob> New = JobsAfter(Before);
+    ASSERT_EQ(New.size(), 1u);
+    const QString File = CheckedOutput(New[0], A4Short, A4Long);
+    ASSERT_FALSE(File.isEmpty());
+    EXPECT_TRUE(ReadLandscape(Render(File, 100), Program.Name == "SphereViewer"
+                                                     ? SphereLayoutFaults
+                                                     : SurfaceLayoutFaults));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FullTemporaryFolderTest,
+                         testing::Values(&SphereViewer(), &SurfaceViewer()),
+                         [](const auto& Info) { return Info.param->Name; });
+
+// The tests' scheduler stopped (SIGSTOP): it takes connections and answers nothing. Resumed
+// after a while in any case, so that a print that waits for it cannot hang the tests.
+class TStoppedScheduler {
+public:
+    TStoppedScheduler() {
+        std::ifstream PidFile(PLOT_CUPS_STATE "/cupsd.pid");
+        PidFile >> Pid_;
+        Stopped_ = Pid_ > 0 && kill(Pid_, SIGSTOP) == 0;
+        if (Stopped_) Waker_ = std::thread([this] { WakeLater(); });
+    }
+    ~TStoppedScheduler() {
+        Resume();
+        if (Waker_.joinable()) Waker_.join();
+    }
+    TStoppedScheduler(const TStoppedScheduler&) = delete;
+    TStoppedScheduler& operator=(const TStoppedScheduler&) = delete;
+
+    bool Stopped() const { return Stopped_; }
+    /// Whether it is still stopped: nothing has resumed it yet.
+    bool StillStopped() {
+        const std::lock_guard Lock(Mutex_);
+        return !Resumed_;
+    }
+    void Resume() {
+        {
+            const std::lock_guard Lock(Mutex_);
+            if (Resumed_ || !Stopped_) return;
+            Resumed_ = true;
+            kill(Pid_, SIGCONT);
+        }
+        Wake_.notify_all();
+    }
+
+private:
+    void WakeLater() {
+        std::unique_lock Lock(Mutex_);
+        if (!Wake_.wait_for(Lock, std::chrono::seconds(30), [this] { return Resumed_; })) {
+            Resumed_ = true;
+            kill(Pid_, SIGCONT);
+        }
+    }
+
+    pid_t Pid_ = 0;
+    bool Stopped_ = false;
+    bool Resumed_ = false;
+    std::mutex Mutex_;
+    std::condition_variable Wake_;
+    std::thread Waker_;
+};
+
+const char* const NotAnswering =
+    "The print service (CUPS) is not answering, so nothing was printed. It may be busy or "
+    "stuck: try again in a moment, and if it still does not answer, restart it.";
+
+struct TStuckCase {
+    const TProgram* Program;
+    bool WhenSent; // stopped once the page is drawn, before it is sent
+};
+
+std::string CaseName(const TStuckCase& Case) {
+    return Case.Program->Name + (Case.WhenSent ? "_WhenThePageIsSent" : "_BeforeTheJob");
+}
+void PrintTo(const TStuckCase& Case, std::ostream* Out) {
+    *Out << CaseName(Case);
+}
+
+class StuckServiceTest : public PrintTest, public testing::WithParamInterface<TStuckCase> {};
+
+// The wait ends with a plain report while the service is still stopped; no page comes out
+// when it answers again, and then the next click prints.
+TEST_P(StuckServiceTest, TheWaitEndsWithAPlainReportAndTheProgramGoesOn) {
+    const TProgram& Program = *GetParam().Program;
+    platform::SetPrintServiceTimeout(std::chrono::milliseconds(1000));
+    auto Window = Open(Program);
+    QPushButton* Print = Program.PrintButton(*Window);
+    const int Before = LastJobId();
+    TMessageBoxCatcher Reports;
+    bool StoppedThroughout = false;
+    {
+        std::optional<TStoppedScheduler> Stuck;
+        if (GetParam().WhenSent) {
+            platform::RunHandler(Window.get(), [&] {
+                platform::TPrinter& Printer = platform::Printer();
+                Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+                platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"));
+                crestoma::DrawSurface(Job.Canvas());
+                Stuck.emplace();
+                Job.End();
+            });
+        } else {
+            Stuck.emplace();
+            Click(Print);
+        }
+        ASSERT_TRUE(Stuck->Stopped());
+        StoppedThroughout = Stuck->StillStopped();
+    }
+    EXPECT_TRUE(StoppedThroughout) << "the print waited until the scheduler was resumed";
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{NotAnswering});
+    EXPECT_FALSE(platform::Printer().Printing());
+    EXPECT_EQ(Print->cursor().shape(), Qt::ArrowCursor);
+
+    // Answering again, the service prints nothing of it.
+    QTest::qWait(3000);
+    for (const TJob& Job : JobsAfter(Before))
+        EXPECT_NE(Job.State, IPP_JSTATE_COMPLETED) << "job " << Job.Id;
+    EXPECT_EQ(WrittenSince(FolderAtStart()), QStringList{});
+
+    ASSERT_TRUE(Admin(Harness("standard")));
+    const int Restored = LastJobId();
+    Click(Print);
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{NotAnswering});
+    const std::vector<TJob> New = JobsAfter(Restored);
+    ASSERT_EQ(New.size(), 1u);
+    EXPECT_FALSE(CheckedOutput(New[0], A4Short, A4Long).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stuck, StuckServiceTest,
+                         testing::Values(TStuckCase{&SphereViewer(), false},
+                                         TStuckCase{&SurfaceViewer(), false},
+                                         TStuckCase{&SurfaceViewer(), true}),
+                         [](const auto& Info) { return CaseName(Info.param); });
 
 } // namespace
