@@ -227,7 +227,7 @@ TInputError FormulaError(const mu::ParserError& Error, std::string_view Text,
     }
     // The parser's own words, without its own position (0-based) which we give 1-based.
     std::string Message = Error.GetMsg();
-    for (const char* Tail : {" at expression position ", " at position "}) {
+    for (const char* Tail : {" at expression position ", " at position ", " (position: "}) {
         const std::size_t Found = Message.find(Tail);
         if (Found != std::string::npos) {
             Message.erase(Found);
@@ -324,7 +324,12 @@ class TStreamSource final : public TByteSource {
 public:
     TStreamSource(std::istream& In, std::string_view Name) : In(In), Name(Name) {}
     std::size_t Read(char* Buffer, std::size_t Size) override {
-        In.read(Buffer, static_cast<std::streamsize>(Size));
+        // A stream set to throw on failure does so in its own words; ours name the source.
+        try {
+            In.read(Buffer, static_cast<std::streamsize>(Size));
+        } catch (const std::ios_base::failure&) {
+            throw TReadError("cannot read " + Shown(Name, 200));
+        }
         if (In.bad()) throw TReadError("cannot read " + Shown(Name, 200));
         return static_cast<std::size_t>(In.gcount());
     }

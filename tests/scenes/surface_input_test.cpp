@@ -449,6 +449,10 @@ TEST(HeightFile, AFailingStreamIsAReadErrorNotBadInput) {
     TFailingText Text;
     std::istream In(&Text);
     EXPECT_EQ(MessageOf<TReadError>([&] { ReadHeights(In, "broken"); }), "cannot read broken");
+    TFailingText Throwing;
+    std::istream Strict(&Throwing);
+    Strict.exceptions(std::ios_base::badbit);
+    EXPECT_EQ(MessageOf<TReadError>([&] { ReadHeights(Strict, "strict"); }), "cannot read strict");
 }
 
 TEST(HeightFile, AFileThatCannotBeReadIsAReadError) {
