@@ -1,0 +1,652 @@
+#include "scenes/surface_input.h"
+
+#include "kernel/algebra.h"
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <istream>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <unistd.h>
+
+namespace scenes {
+
+namespace {
+
+constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
+
+double GapIfNotFinite(double Z) {
+    return std::isfinite(Z) ? Z : Gap;
+}
+
+// User text inside a message: one line, printable, not too long.
+std::string Shown(std::string_view Text, std::size_t Limit = 40) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string S;
+    for (std::size_t k = 0; k < Text.size() && k < Limit; ++k) {
+        const auto c = static_cast<unsigned char>(Text[k]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            S += static_cast<char>(c);
+        } else {
+            S += "\\x";
+            S += Hex[c >> 4];
+            S += Hex[c & 15];
+        }
+    }
+    if (Text.size() > Limit) S += "...";
+    return S;
+}
+
+std::string Quoted(std::string_view Text, std::size_t Limit = 40) {
+    return '"' + Shown(Text, Limit) + '"';
+}
+
+// A whole token as a double, locale independent; a leading '+' is allowed.
+std::from_chars_result ParseDouble(std::string_view Token, double& Value) {
+    const char* First = Token.data();
+    const char* Last = First + Token.size();
+    if (First != Last && *First == '+') ++First;
+    return std::from_chars(First, Last, Value);
+}
+
+bool ParseWholeDouble(std::string_view Token, double& Value) {
+    const auto [End, Error] = ParseDouble(Token, Value);
+    return Error == std::errc() && End == Token.data() + Token.size();
+}
+
+bool ParseWholeInt(std::string_view Token, int& Value) {
+    if (Token.empty() || Token[0] < '0' || Token[0] > '9') return false;
+    const char* Last = Token.data() + Token.size();
+    const auto [End, Error] = std::from_chars(Token.data(), Last, Value);
+    return Error == std::errc() && End == Last;
+}
+
+} // namespace
+
+// --- Grid and range -----------------------------------------------------------------------------
+
+void CheckGridSize(TGridSize Size) {
+    const auto Fits = [](int Side) { return Side >= MinGridSide && Side <= MaxGridSide; };
+    if (!Fits(Size.Columns) || !Fits(Size.Rows))
+        throw TInputError("grid " + std::to_string(Size.Columns) + "x" + std::to_string(Size.Rows) +
+                          " is out of bounds: each side needs " + std::to_string(MinGridSide) +
+                          " to " + std::to_string(MaxGridSide) + " points");
+}
+
+void CheckRange(TRange Range) {
+    const auto Fits = [](double A, double B) {
+        return std::isfinite(A) && std::isfinite(B) && A < B && std::isfinite(B - A);
+    };
+    if (!Fits(Range.X0, Range.X1) || !Fits(Range.Y0, Range.Y1))
+        throw TInputError("range is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
+}
+
+TGridSize ParseGridSize(std::string_view Text) {
+    const std::size_t Cross = Text.find('x');
+    TGridSize Size;
+    const bool Parsed = Cross == std::string_view::npos
+                            ? ParseWholeInt(Text, Size.Columns)
+                            : ParseWholeInt(Text.substr(0, Cross), Size.Columns) &&
+                                  ParseWholeInt(Text.substr(Cross + 1), Size.Rows);
+    if (Cross == std::string_view::npos) Size.Rows = Size.Columns;
+    // A number too large for an int is a grid out of bounds, not a malformed one.
+    const auto AllDigits = [](std::string_view Part) {
+        return !Part.empty() &&
+               std::all_of(Part.begin(), Part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!Parsed) {
+        const bool Digits = Cross == std::string_view::npos ? AllDigits(Text)
+                                                            : AllDigits(Text.substr(0, Cross)) &&
+                                                                  AllDigits(Text.substr(Cross + 1));
+        if (Digits)
+            throw TInputError("grid " + Quoted(Text) + " is out of bounds: each side needs " +
+                              std::to_string(MinGridSide) + " to " + std::to_string(MaxGridSide) +
+                              " points");
+        throw TInputError("grid " + Quoted(Text) + " is not N or NxM");
+    }
+    CheckGridSize(Size);
+    return Size;
+}
+
+TRange ParseRange(std::string_view Text) {
+    const auto Malformed = [&Text] {
+        return TInputError("range " + Quoted(Text) + " is not X0:X1,Y0:Y1");
+    };
+    const std::size_t Comma = Text.find(',');
+    if (Comma == std::string_view::npos) throw Malformed();
+    const auto Pair = [&Malformed](std::string_view Part, double& A, double& B) {
+        const std::size_t Colon = Part.find(':');
+        if (Colon == std::string_view::npos || !ParseWholeDouble(Part.substr(0, Colon), A) ||
+            !ParseWholeDouble(Part.substr(Colon + 1), B))
+            throw Malformed();
+    };
+    TRange Range;
+    Pair(Text.substr(0, Comma), Range.X0, Range.X1);
+    Pair(Text.substr(Comma + 1), Range.Y0, Range.Y1);
+    try {
+        CheckRange(Range);
+    } catch (const TInputError&) {
+        throw TInputError("range " + Quoted(Text) +
+                          " is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
+    }
+    return Range;
+}
+
+// --- Formula ------------------------------------------------------------------------------------
+
+namespace {
+
+double Floor(double A) {
+    return std::floor(A);
+}
+double Ceil(double A) {
+    return std::ceil(A);
+}
+double Pow(double A, double B) {
+    return std::pow(A, B);
+}
+double Hypot(double A, double B) {
+    return std::hypot(A, B);
+}
+double Mod(double A, double B) {
+    return std::fmod(A, B);
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The formula language has comparisons but no assignments: '=' only in == <= >= !=.
+void RefuseAssignment(std::string_view Text) {
+    for (std::size_t k = 0; k < Text.size(); ++k) {
+        if (Text[k] != '=') continue;
+        if (k + 1 < Text.size() && Text[k + 1] == '=') {
+            ++k;
+            continue;
+        }
+        if (k > 0 && (Text[k - 1] == '<' || Text[k - 1] == '>' || Text[k - 1] == '!')) continue;
+        throw TInputError("formula does not parse at character " + std::to_string(k + 1) +
+                          ": '=' assigns; compare with ==");
+    }
+}
+
+std::string Where(int Position, std::size_t Length) {
+    if (Position < 0) return "";
+    const std::size_t Character = std::min<std::size_t>(static_cast<std::size_t>(Position), Length);
+    return " at character " + std::to_string(Character + 1);
+}
+
+// One line naming what is wrong and where, from the parser's error.
+TInputError FormulaError(const mu::ParserError& Error, std::string_view Text,
+                         const mu::Parser& Parser) {
+    const int Position = Error.GetPos();
+    const std::string& Token = Error.GetToken();
+    const std::string At = Where(Position, Text.size());
+    switch (Error.GetCode()) {
+    case mu::ecUNASSIGNABLE_TOKEN: {
+        // An unknown name: a function when an argument list follows it, else a variable.
+        const bool Name = !Token.empty() && std::all_of(Token.begin(), Token.end(), IsNameChar);
+        if (Name && Position >= 0) {
+            std::size_t After = static_cast<std::size_t>(Position) + Token.size();
+            while (After < Text.size() && (Text[After] == ' ' || Text[After] == '\t'))
+                ++After;
+            if (After < Text.size() && Text[After] == '(')
+                return TInputError("formula: unknown function " + Quoted(Token) + At);
+            if (Parser.GetFunDef().count(Token))
+                return TInputError("formula: function " + Quoted(Token) + At +
+                                   " needs its arguments in parentheses");
+            return TInputError("formula: unknown variable " + Quoted(Token) + At +
+                               " (the variables are x and y)");
+        }
+        return TInputError("formula does not parse" + At + ": unexpected " + Quoted(Token));
+    }
+    case mu::ecEMPTY_EXPRESSION:
+        return TInputError("formula is empty");
+    case mu::ecUNEXPECTED_EOF:
+        return TInputError("formula does not parse" + At + ": it ends too early");
+    case mu::ecMISSING_PARENS:
+        return TInputError("formula does not parse" + At + ": a ')' is missing");
+    case mu::ecUNEXPECTED_PARENS:
+        return TInputError("formula does not parse" + At + ": unexpected parenthesis");
+    case mu::ecTOO_MANY_PARAMS:
+        return TInputError("formula does not parse" + At + ": too many arguments for " +
+                           Quoted(Token));
+    case mu::ecTOO_FEW_PARAMS:
+        return TInputError("formula does not parse" + At + ": too few arguments for " +
+                           Quoted(Token));
+    default:
+        break;
+    }
+    // The parser's own words, without its own position (0-based) which we give 1-based.
+    std::string Message = Error.GetMsg();
+    for (const char* Tail : {" at expression position ", " at position ", " (position: "}) {
+        const std::size_t Found = Message.find(Tail);
+        if (Found != std::string::npos) {
+            Message.erase(Found);
+            break;
+        }
+    }
+    while (!Message.empty() && (Message.back() == '.' || Message.back() == ' '))
+        Message.pop_back();
+    if (!Message.empty())
+        Message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Message[0])));
+    return TInputError("formula does not parse" + At + ": " + Shown(Message, 120));
+}
+
+} // namespace
+
+struct TFormula::TCompiled {
+    std::string Text;
+    // Where the parser reads x and y; set before every evaluation.
+    double X = 0.0;
+    double Y = 0.0;
+    mu::Parser Parser;
+};
+
+TFormula::TFormula(std::string_view Text) : Compiled(std::make_unique<TCompiled>()) {
+    TCompiled& C = *Compiled;
+    C.Text = Text;
+    RefuseAssignment(Text);
+    try {
+        C.Parser.DefineConst("pi", std::numbers::pi);
+        C.Parser.DefineFun("floor", Floor);
+        C.Parser.DefineFun("ceil", Ceil);
+        C.Parser.DefineFun("pow", Pow);
+        C.Parser.DefineFun("hypot", Hypot);
+        C.Parser.DefineFun("mod", Mod);
+        C.Parser.DefineVar("x", &C.X);
+        C.Parser.DefineVar("y", &C.Y);
+        C.Parser.SetExpr(C.Text);
+        // The parser compiles on the first evaluation; later ones run the compiled form.
+        C.Parser.Eval();
+        if (C.Parser.GetNumResults() != 1)
+            throw TInputError("formula gives " + std::to_string(C.Parser.GetNumResults()) +
+                              " values separated by commas; it needs one");
+    } catch (const mu::ParserError& Error) {
+        throw FormulaError(Error, C.Text, C.Parser);
+    }
+}
+
+TFormula::~TFormula() = default;
+TFormula::TFormula(TFormula&&) noexcept = default;
+TFormula& TFormula::operator=(TFormula&&) noexcept = default;
+
+const std::string& TFormula::Text() const {
+    return Compiled->Text;
+}
+
+double TFormula::operator()(double X, double Y) const {
+    Compiled->X = X;
+    Compiled->Y = Y;
+    try {
+        return GapIfNotFinite(Compiled->Parser.Eval());
+    } catch (const mu::ParserError& Error) {
+        throw FormulaError(Error, Compiled->Text, Compiled->Parser);
+    }
+}
+
+THeightGrid TFormula::Sample(TGridSize Size, TRange Range,
+                             const std::function<void()>& AfterRow) const {
+    CheckGridSize(Size);
+    CheckRange(Range);
+    THeightGrid Grid{Size.Columns, Size.Rows, Range.X0, Range.X1, Range.Y0, Range.Y1, {}};
+    Grid.Z.reserve(static_cast<std::size_t>(Size.Columns) * Size.Rows);
+    for (int j = 0; j < Grid.Rows; ++j) {
+        const double Y = Grid.Y(j);
+        for (int i = 0; i < Grid.Columns; ++i)
+            Grid.Z.push_back((*this)(Grid.X(i), Y));
+        if (AfterRow) AfterRow();
+    }
+    return Grid;
+}
+
+// --- File of heights ----------------------------------------------------------------------------
+
+namespace {
+
+// Where the reader's bytes come from: an istream, or a file descriptor (for exact errors).
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    /// Up to Size bytes into Buffer; 0 at the end; throws TReadError on a failure.
+    virtual std::size_t Read(char* Buffer, std::size_t Size) = 0;
+};
+
+class TStreamSource final : public TByteSource {
+public:
+    TStreamSource(std::istream& In, std::string_view Name) : In(In), Name(Name) {}
+    std::size_t Read(char* Buffer, std::size_t Size) override {
+        // A stream set to throw on failure does so in its own words; ours name the source.
+        try {
+            In.read(Buffer, static_cast<std::streamsize>(Size));
+        } catch (const std::ios_base::failure&) {
+            throw TReadError("cannot read " + Shown(Name, 200));
+        }
+        if (In.bad()) throw TReadError("cannot read " + Shown(Name, 200));
+        return static_cast<std::size_t>(In.gcount());
+    }
+
+private:
+    std::istream& In;
+    std::string_view Name;
+};
+
+class TFileSource final : public TByteSource {
+public:
+    TFileSource(int Descriptor, std::string_view Name) : Descriptor(Descriptor), Name(Name) {}
+    std::size_t Read(char* Buffer, std::size_t Size) override {
+        for (;;) {
+            const ssize_t Got = ::read(Descriptor, Buffer, Size);
+            if (Got >= 0) return static_cast<std::size_t>(Got);
+            if (errno != EINTR)
+                throw TReadError("cannot read " + Shown(Name, 200) + ": " + std::strerror(errno));
+        }
+    }
+
+private:
+    int Descriptor;
+    std::string_view Name;
+};
+
+// The matrix reader: a byte at a time through a fixed buffer, a number at a time into the grid.
+class THeightReader {
+public:
+    THeightReader(TByteSource& Source, std::string_view Name, TRange Range)
+        : Source(Source), Name(Name) {
+        CheckRange(Range);
+        Grid.X0 = Range.X0;
+        Grid.X1 = Range.X1;
+        Grid.Y0 = Range.Y0;
+        Grid.Y1 = Range.Y1;
+    }
+
+    THeightGrid Read() {
+        SkipByteOrderMark();
+        for (;;) {
+            const int c = Get();
+            if (c == End) {
+                EndLine();
+                break;
+            }
+            switch (c) {
+            case '\n':
+                EndLine();
+                ++Line;
+                break;
+            case ' ':
+            case '\t':
+            case '\r':
+            case '\v':
+            case '\f':
+                break;
+            case '#':
+                SkipComment();
+                break;
+            case ',':
+                if (Count == 0 || CommaPending) Refuse(Field(Count + 1) + ": empty field");
+                CommaPending = true;
+                break;
+            default:
+                Number(static_cast<char>(c));
+                break;
+            }
+        }
+        if (Grid.Rows == 0)
+            Refuse("no heights: the input is empty or holds only comments and blank lines");
+        if (Grid.Rows < MinGridSide)
+            Refuse("1 row of heights; at least " + std::to_string(MinGridSide) +
+                   " rows are needed");
+        return std::move(Grid);
+    }
+
+private:
+    static constexpr int End = -1;
+    // Longer than any sensible spelling of a double; a longer token is refused unread.
+    static constexpr std::size_t MaxToken = 1024;
+
+    int Get() {
+        if (Position == Filled) {
+            if (AtEnd) return End;
+            Filled = Source.Read(Buffer.data(), Buffer.size());
+            Position = 0;
+            if (Filled == 0) {
+                AtEnd = true;
+                return End;
+            }
+        }
+        return static_cast<unsigned char>(Buffer[Position++]);
+    }
+
+    // Puts the last byte back; only ever right after a Get that returned one.
+    void Unget() { --Position; }
+
+    void SkipByteOrderMark() {
+        static constexpr unsigned char Mark[] = {0xef, 0xbb, 0xbf};
+        if (Get() != Mark[0]) {
+            if (Filled != 0) Unget();
+            return;
+        }
+        // The mark is looked for in the first read only, where a file's first three bytes are.
+        if (Position + 1 < Filled && static_cast<unsigned char>(Buffer[Position]) == Mark[1] &&
+            static_cast<unsigned char>(Buffer[Position + 1]) == Mark[2]) {
+            Position += 2;
+            return;
+        }
+        Unget();
+    }
+
+    void SkipComment() {
+        for (;;) {
+            const int c = Get();
+            if (c == End) return;
+            if (c == '\n') {
+                Unget();
+                return;
+            }
+        }
+    }
+
+    static bool Separator(int c) {
+        return c == End || c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
+               c == '\n' || c == ',' || c == '#';
+    }
+
+    void Number(char First) {
+        std::size_t Length = 0;
+        Token[Length++] = First;
+        for (;;) {
+            const int c = Get();
+            if (Separator(c)) {
+                if (c != End) Unget();
+                break;
+            }
+            if (Length == MaxToken)
+                Refuse(Field(Count + 1) + ": not a number: " +
+                       Quoted(std::string_view(Token.data(), Length)) + " is too long");
+            Token[Length++] = static_cast<char>(c);
+        }
+        const std::string_view Text(Token.data(), Length);
+        double Value = 0.0;
+        const auto [Stop, Error] = ParseDouble(Text, Value);
+        if (Stop != Text.data() + Text.size() || Error == std::errc::invalid_argument)
+            Refuse(Field(Count + 1) + ": not a number: " + Quoted(Text));
+        if (Error == std::errc::result_out_of_range)
+            Refuse(Field(Count + 1) + ": number out of range: " + Quoted(Text));
+        Add(GapIfNotFinite(Value));
+        CommaPending = false;
+    }
+
+    void Add(double Z) {
+        if (Count == 0 && Grid.Rows == MaxGridSide)
+            Refuse("more than " + std::to_string(MaxGridSide) + " rows of heights (line " +
+                   std::to_string(Line) + ")");
+        if (Grid.Columns == 0) {
+            if (Count == MaxGridSide)
+                Refuse("line " + std::to_string(Line) + " has more than " +
+                       std::to_string(MaxGridSide) + " numbers");
+            if (FirstRow.empty()) FirstRow.reserve(MaxGridSide);
+            FirstRow.push_back(Z);
+        } else {
+            if (Count == Grid.Columns)
+                Refuse("line " + std::to_string(Line) + " has more numbers than the first row (" +
+                       std::to_string(Grid.Columns) + ")");
+            Grid.Z.push_back(Z);
+        }
+        ++Count;
+    }
+
+    void EndLine() {
+        if (CommaPending) Refuse(Field(Count + 1) + ": empty field");
+        if (Count == 0) return;
+        if (Grid.Columns == 0) {
+            if (Count < MinGridSide)
+                Refuse("line " + std::to_string(Line) + " has 1 number; a row needs at least " +
+                       std::to_string(MinGridSide));
+            Grid.Columns = Count;
+            Reserve();
+            Grid.Z.assign(FirstRow.begin(), FirstRow.end());
+            FirstRow = {};
+        } else if (Count != Grid.Columns) {
+            Refuse("line " + std::to_string(Line) + " has " + std::to_string(Count) +
+                   (Count == 1 ? " number" : " numbers") + ", the first row " +
+                   std::to_string(Grid.Columns));
+        }
+        ++Grid.Rows;
+        Count = 0;
+    }
+
+    // Room for the largest grid of this row length, once: the address space is taken, and the
+    // pages only as rows arrive, so the grid is never copied to grow. Where the system will not
+    // lend that much address space, the grid grows as rows come instead.
+    void Reserve() {
+        try {
+            Grid.Z.reserve(static_cast<std::size_t>(Grid.Columns) * MaxGridSide);
+        } catch (const std::bad_alloc&) {
+            Grid.Z.reserve(static_cast<std::size_t>(Grid.Columns) * MinGridSide);
+        }
+    }
+
+    std::string Field(int Column) const {
+        return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
+    }
+
+    [[noreturn]] void Refuse(const std::string& What) const {
+        throw TInputError(Shown(Name, 200) + ": " + What);
+    }
+
+    TByteSource& Source;
+    std::string_view Name;
+    std::array<char, 65536> Buffer{};
+    std::size_t Position = 0;
+    std::size_t Filled = 0;
+    bool AtEnd = false;
+    std::array<char, MaxToken> Token{};
+    std::size_t Line = 1;
+    int Count = 0; // numbers on the current line
+    bool CommaPending = false;
+    std::vector<double> FirstRow;
+    THeightGrid Grid;
+};
+
+THeightGrid ReadFrom(TByteSource& Source, std::string_view Name, TRange Range) {
+    // The reader's buffers are too large for a stack frame that a window's pump may nest.
+    const auto Reader = std::make_unique<THeightReader>(Source, Name, Range);
+    return Reader->Read();
+}
+
+// Closes the file however the reading ends.
+class TDescriptor {
+public:
+    explicit TDescriptor(int Value) : Value(Value) {}
+    ~TDescriptor() {
+        if (Value >= 0) ::close(Value);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Value;
+};
+
+} // namespace
+
+THeightGrid ReadHeights(std::istream& In, std::string_view Name, TRange Range) {
+    TStreamSource Source(In, Name);
+    return ReadFrom(Source, Name, Range);
+}
+
+THeightGrid ReadHeightsFile(const std::string& Path, TRange Range) {
+    if (Path == "-") {
+        TFileSource Source(STDIN_FILENO, "standard input");
+        return ReadFrom(Source, "standard input", Range);
+    }
+    CheckRange(Range);
+    const TDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (File.Value < 0)
+        throw TReadError("cannot open " + Shown(Path, 200) + ": " + std::strerror(errno));
+    TFileSource Source(File.Value, Path);
+    return ReadFrom(Source, Path, Range);
+}
+
+// --- Heights and the box ------------------------------------------------------------------------
+
+THeightRange HeightRange(const THeightGrid& Grid) {
+    THeightRange Range;
+    for (const double Z : Grid.Z) {
+        if (IsGap(Z)) continue;
+        if (Range.Empty) {
+            Range = {Z, Z, false};
+        } else {
+            Range.Min = std::min(Range.Min, Z);
+            Range.Max = std::max(Range.Max, Z);
+        }
+    }
+    return Range;
+}
+
+THeightGrid BuiltInHeights(const std::function<void()>& AfterRow) {
+    THeightGrid Grid{DefaultGridSide, DefaultGridSide, -2.0, 2.0, -2.0, 2.0, {}};
+    Grid.Z.resize(static_cast<std::size_t>(DefaultGridSide) * DefaultGridSide);
+    for (int j = Grid.Rows - 1; j >= 0; --j) {
+        const double y = Grid.Y(j);
+        const double y2 = y * y;
+        for (int i = 0; i < Grid.Columns; ++i) {
+            const double x = Grid.X(i);
+            const double x2 = x * x;
+            const double r2 = x2 + y2;
+            // The one 0/0 of the grid, at the origin, is never divided.
+            Grid.At(i, j) = kernel::SnapZero(r2) == 0.0 ? 0.0 : (x * y) * (x2 - y2) / r2;
+        }
+        if (AfterRow) AfterRow();
+    }
+    return Grid;
+}
+
+THeightRange BuiltInHeightRange() {
+    static const THeightRange Range = HeightRange(BuiltInHeights());
+    return Range;
+}
+
+void FitIntoBuiltInBox(THeightGrid& Grid) {
+    Grid.X0 = -2.0;
+    Grid.X1 = 2.0;
+    Grid.Y0 = -2.0;
+    Grid.Y1 = 2.0;
+    const THeightRange Box = BuiltInHeightRange();
+    const THeightRange Own = HeightRange(Grid);
+    if (Own.Empty) return;
+    // Each ratio is >= 0 and 0 only for a side without heights; dividing by the larger keeps
+    // both sides inside the box. Heights divided by it cannot overflow: |Z| / Extent <= 1.2.
+    const double Extent = std::max(Own.Max / Box.Max, Own.Min / Box.Min);
+    if (!(Extent > 0.0)) return;
+    for (double& Z : Grid.Z)
+        Z /= Extent;
+}
+
+} // namespace scenes
