@@ -1,5 +1,6 @@
 #include "kernel/pantograph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@ constexpr std::uint8_t Left = 8, Right = 4, Below = 2, Above = 1;
 
 // A segment needs at most one pass per flag and end; more means rounding keeps it from settling.
 constexpr int MaxClipPasses = 16;
+
+constexpr double Largest = std::numeric_limits<double>::max();
 
 std::int16_t Saturate16(std::int64_t V) {
     if (V > std::numeric_limits<std::int16_t>::max())
@@ -37,12 +40,18 @@ bool IsPoint(const TVector& P) {
     return P.Dim == 3 || P.Dim == 4;
 }
 
+// Every coordinate of a plane or space point is a finite number.
+inline bool IsFinite(const TVector& P) {
+    const double z = P.Dim == 4 ? P.V[2] : 0.0;
+    return std::isfinite(P.V[0]) && std::isfinite(P.V[1]) && std::isfinite(z);
+}
+
 } // namespace
 
 TVector ToCartesian(std::uint8_t System, TVector P) {
-    if (System == 0) return P;
+    if (System == kCartesian) return P;
     const double r = P.V[0], Theta = P.V[1];
-    if (System == 1 && P.Dim == 4) {
+    if (System == kSpherical && P.Dim == 4) {
         const double Phi = P.V[2], SinPhi = std::sin(Phi);
         P.V[0] = std::cos(Theta) * r * SinPhi;
         P.V[1] = std::sin(Theta) * r * SinPhi;
@@ -58,12 +67,12 @@ TPantoGraph::TPantoGraph(TCanvas& Canvas) : PlotCanvas_(Canvas) {
     const TRect Clip = Canvas.ClipRect();
     MaxX_ = Saturate16(std::int64_t{Clip.Right} - 1);
     MaxY_ = Saturate16(std::int64_t{Clip.Bottom} - 1);
-    SetClipping(1);
-    SetCoordMode(0);
-    ClearTransform(0);
-    ClearTransform(1);
-    SetProjection(3);
-    CoordSystem_ = 0;
+    SetClipping(kClippingOn);
+    SetCoordMode(kAbsolute);
+    ClearTransform(kTransform2D);
+    ClearTransform(kTransform3D);
+    SetProjection(kPerspective);
+    CoordSystem_ = kCartesian;
     WinXMin_ = 0.0;
     WinXMax_ = 1.0;
     WinYMin_ = 0.0;
@@ -81,8 +90,9 @@ void TPantoGraph::DevMoveTo(std::int16_t X, std::int16_t Y) {
 }
 
 void TPantoGraph::DevLineTo(std::int16_t X, std::int16_t Y) {
-    PlotCanvas_.MoveTo(PenX_, MaxY_ - PenY_);
-    PlotCanvas_.LineTo(X, MaxY_ - Y);
+    // The flip can leave 16 bits (MaxY - -32768); the canvas gets 16-bit pixels all the same.
+    PlotCanvas_.MoveTo(PenX_, Saturate16(int{MaxY_} - PenY_));
+    PlotCanvas_.LineTo(X, Saturate16(int{MaxY_} - Y));
     PenX_ = X;
     PenY_ = Y;
 }
@@ -101,8 +111,8 @@ void TPantoGraph::SetCoordSystem(std::uint8_t S) {
 }
 
 void TPantoGraph::ClearTransform(std::uint8_t Which) {
-    if (Which == 0) Transform2D_.Dim = 1;
-    if (Which == 1) Transform3D_.Dim = 1;
+    if (Which == kTransform2D) Transform2D_.Dim = 1;
+    if (Which == kTransform3D) Transform3D_.Dim = 1;
 }
 
 void TPantoGraph::SetTransform(const TMatrix& M) {
@@ -119,8 +129,11 @@ void TPantoGraph::WriteLimits(std::string_view Title, double A, double B, double
 }
 
 void TPantoGraph::UpdateScales() {
-    ScaleX_ = static_cast<double>(int{ViewXMax_} - int{ViewXMin_}) / (WinXMax_ - WinXMin_);
-    ScaleY_ = static_cast<double>(int{ViewYMax_} - int{ViewYMin_}) / (WinYMax_ - WinYMin_);
+    const double Width = WinXMax_ - WinXMin_, Height = WinYMax_ - WinYMin_;
+    const double Columns = int{ViewXMax_} - int{ViewXMin_}, Rows = int{ViewYMax_} - int{ViewYMin_};
+    // A window wider than the largest double is measured by its halves.
+    ScaleX_ = Width <= Largest ? Columns / Width : (Columns * 0.5) / HalfWidth_;
+    ScaleY_ = Height <= Largest ? Rows / Height : (Rows * 0.5) / HalfHeight_;
 }
 
 void TPantoGraph::SetWindow(double XMin, double XMax, double YMin, double YMax) {
@@ -132,10 +145,19 @@ void TPantoGraph::SetWindow(double XMin, double XMax, double YMin, double YMax) 
     WinXMax_ = XMax;
     WinYMin_ = YMin;
     WinYMax_ = YMax;
-    CentreX_ = (WinXMax_ + WinXMin_) * 0.5;
-    CentreY_ = (WinYMax_ + WinYMin_) * 0.5;
-    HalfWidth_ = (WinXMax_ - WinXMin_) * 0.5;
-    HalfHeight_ = (WinYMax_ - WinYMin_) * 0.5;
+    // Sums and differences that overflow are taken of the halves instead.
+    const auto Mid = [](double Lo, double Hi) {
+        const double M = (Hi + Lo) * 0.5;
+        return std::fabs(M) <= Largest ? M : Hi * 0.5 + Lo * 0.5;
+    };
+    const auto Half = [](double Lo, double Hi) {
+        const double H = (Hi - Lo) * 0.5;
+        return H <= Largest ? H : Hi * 0.5 - Lo * 0.5;
+    };
+    CentreX_ = Mid(WinXMin_, WinXMax_);
+    CentreY_ = Mid(WinYMin_, WinYMax_);
+    HalfWidth_ = Half(WinXMin_, WinXMax_);
+    HalfHeight_ = Half(WinYMin_, WinYMax_);
     UpdateScales();
     CurrentPoint_ = Vec2(WinXMin_, WinYMin_);
     DevMoveTo(ViewXMin_, ViewYMin_);
@@ -162,17 +184,22 @@ namespace {
 inline void ProjectXY(const TPantoGraph& G, const TVector& P, double& X, double& Y) {
     const double x = P.V[0], y = P.V[1], z = P.V[2];
     switch (G.Projection()) {
-    case 1:
+    case kParallelXZ:
         X = x, Y = z;
         break;
-    case 2:
+    case kParallelYZ:
         X = y, Y = z;
         break;
-    case 3:
-        if (SnapZero(z) == 0.0)
+    case kPerspective:
+        if (SnapZero(z) == 0.0) {
             X = G.CentreX(), Y = G.CentreY();
-        else
-            X = G.HalfWidth() * x / z + G.CentreX(), Y = G.HalfHeight() * y / z + G.CentreY();
+        } else {
+            X = G.HalfWidth() * x / z, Y = G.HalfHeight() * y / z;
+            // The product can overflow where the ratio cannot: on the pyramid x/z is in -1..1.
+            if (!(std::fabs(X) <= Largest)) X = G.HalfWidth() * (x / z);
+            if (!(std::fabs(Y) <= Largest)) Y = G.HalfHeight() * (y / z);
+            X += G.CentreX(), Y += G.CentreY();
+        }
         break;
     default:
         X = x, Y = y;
@@ -193,12 +220,138 @@ TVector TPantoGraph::Project(TVector P) const {
     return Vec2(X, Y);
 }
 
+namespace {
+
+// Pixels from the window's edge Lo to v; a distance too large for a double is taken in halves.
+inline double Offset(double v, double Lo, double Scale) {
+    const double d = (v - Lo) * Scale;
+    return std::fabs(d) <= Largest ? d : (v * 0.5 - Lo * 0.5) * (Scale * 2);
+}
+
+} // namespace
+
 void TPantoGraph::WorldToDevice(TVector P, std::int16_t& X, std::int16_t& Y) const {
     double x = P.V[0], y = P.V[1];
     if (P.Dim == 4) ProjectXY(*this, P, x, y);
-    X = Saturate16(std::int64_t{ViewXMin_} + Round32((x - WinXMin_) * ScaleX_));
-    Y = Saturate16(std::int64_t{ViewYMin_} + Round32((y - WinYMin_) * ScaleY_));
+    X = Saturate16(std::int64_t{ViewXMin_} + Round32(Offset(x, WinXMin_, ScaleX_)));
+    Y = Saturate16(std::int64_t{ViewYMin_} + Round32(Offset(y, WinYMin_, ScaleY_)));
 }
+
+namespace {
+
+// The visible part of A-B found in one step from the original ends (a parametric clip): each
+// face's crossing is the ratio of the ends' signed distances to it. Each distance carries the
+// rounding of one subtraction only, so nothing drifts near faces, edges and corners, which the
+// cut-by-cut loop can, and each end is cut from its own side. Everything is first scaled by a
+// power of two so that no step overflows. False when no part is inside. The window is read
+// for plane points only.
+[[gnu::noinline]] bool ClipByParameters(TVector& A, TVector& B, const TPantoGraph& G) {
+    const bool Space = A.Dim == 4;
+    const int n = Space ? 3 : 2;
+    double Big = 0;
+    for (int k = 0; k < n; ++k)
+        Big = std::max({Big, std::fabs(A.V[k]), std::fabs(B.V[k])});
+    if (!Space)
+        Big = std::max({Big, std::fabs(G.WinXMin()), std::fabs(G.WinXMax()), std::fabs(G.WinYMin()),
+                        std::fabs(G.WinYMax())});
+    int Shift;
+    std::frexp(Big, &Shift);
+    double a[3] = {}, b[3] = {};
+    for (int k = 0; k < n; ++k)
+        a[k] = std::ldexp(A.V[k], -Shift), b[k] = std::ldexp(B.V[k], -Shift);
+    const double XMin = std::ldexp(G.WinXMin(), -Shift), XMax = std::ldexp(G.WinXMax(), -Shift);
+    const double YMin = std::ldexp(G.WinYMin(), -Shift), YMax = std::ldexp(G.WinYMax(), -Shift);
+    // Signed distances to the four faces, in the order of the flags 8, 4, 2, 1; inside >= 0.
+    const auto Faces = [&](const double* p, double* f) {
+        if (Space)
+            f[0] = p[2] + p[0], f[1] = p[2] - p[0], f[2] = p[2] + p[1], f[3] = p[2] - p[1];
+        else
+            f[0] = p[0] - XMin, f[1] = XMax - p[0], f[2] = p[1] - YMin, f[3] = YMax - p[1];
+    };
+    double fa[4], fb[4];
+    Faces(a, fa);
+    Faces(b, fb);
+    double In = 0, Out = 1; // parameters from A
+    int InFace = -1, OutFace = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (fa[i] < 0 && fb[i] < 0) return false;
+        // The ends lie on opposite sides: the difference adds magnitudes and cannot cancel.
+        if (fa[i] < 0) {
+            const double t = fa[i] / (fa[i] - fb[i]);
+            if (InFace < 0 || t > In) In = t, InFace = i;
+        } else if (fb[i] < 0) {
+            const double t = fa[i] / (fa[i] - fb[i]);
+            if (OutFace < 0 || t < Out) Out = t, OutFace = i;
+        }
+    }
+    if (In > Out) return false;
+    double pa[3] = {a[0], a[1], a[2]}, pb[3] = {b[0], b[1], b[2]};
+    if (InFace >= 0)
+        for (int k = 0; k < n; ++k)
+            pa[k] = a[k] + In * (b[k] - a[k]);
+    if (OutFace >= 0) {
+        const double s = fb[OutFace] / (fb[OutFace] - fa[OutFace]);
+        for (int k = 0; k < n; ++k)
+            pb[k] = b[k] + s * (a[k] - b[k]);
+    }
+    // Back to the caller's scale, exactly onto the face of the cut, and into the region where
+    // rounding left a coordinate a hair beyond another face.
+    const auto Place = [&](const double* p, int Face, TVector& R) {
+        double x = std::ldexp(p[0], Shift), y = std::ldexp(p[1], Shift);
+        if (Space) {
+            const double z = std::ldexp(p[2], Shift);
+            // Rounding put the cut behind the eye: it has no place on the pyramid.
+            if (z < 0) return false;
+            if (Face == 0) x = -z;
+            if (Face == 1) x = z;
+            if (Face == 2) y = -z;
+            if (Face == 3) y = z;
+            R = Vec3(std::clamp(x, -z, z), std::clamp(y, -z, z), z);
+        } else {
+            if (Face == 0) x = G.WinXMin();
+            if (Face == 1) x = G.WinXMax();
+            if (Face == 2) y = G.WinYMin();
+            if (Face == 3) y = G.WinYMax();
+            R = Vec2(std::clamp(x, G.WinXMin(), G.WinXMax()),
+                     std::clamp(y, G.WinYMin(), G.WinYMax()));
+        }
+        return true;
+    };
+    return Place(pa, InFace, A) && Place(pb, OutFace, B);
+}
+
+// Whether P lies within a billionth of the region's size of Q, in every coordinate: far below
+// a pixel of any viewport. In space the size is the pyramid's width at Q's depth.
+bool Near(const TPantoGraph& G, const TVector& P, const TVector& Q) {
+    if (Q.Dim == 4) {
+        const double Tolerance = std::ldexp(std::fabs(Q.V[2]), -30);
+        return std::fabs(P.V[0] - Q.V[0]) <= Tolerance && std::fabs(P.V[1] - Q.V[1]) <= Tolerance &&
+               std::fabs(P.V[2] - Q.V[2]) <= Tolerance;
+    }
+    return std::fabs(P.V[0] - Q.V[0]) <= std::ldexp(G.HalfWidth(), -30) &&
+           std::fabs(P.V[1] - Q.V[1]) <= std::ldexp(G.HalfHeight(), -30);
+}
+
+// The cut-by-cut loop's result A-B of the segment A0-B0 stands where the parametric clip
+// confirms it (so ordinary segments keep their exact ends); where rounding led the loop
+// astray (a zero or false denominator, an end drifting along a face, no settling) the
+// parametric result replaces it.
+[[gnu::noinline]] void Confirm(const TPantoGraph& G, const TVector& A0, const TVector& B0,
+                               TVector& A, TVector& B, bool& Visible, bool Settled) {
+    TVector DA = A0, DB = B0;
+    const bool Seen = ClipByParameters(DA, DB, G);
+    if (Settled && Visible && IsFinite(A) && IsFinite(B)) {
+        // Visible where no part is inside is acceptable only as a point where the ends touch.
+        if (Seen ? Near(G, A, DA) && Near(G, B, DB) : Near(G, A, B)) return;
+    } else if (Settled && !Visible) {
+        if (!Seen || Near(G, DA, DB)) return;
+    }
+    Visible = Seen;
+    A = DA;
+    B = DB;
+}
+
+} // namespace
 
 void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
     const auto OutCode = [this](const TVector& P) -> std::uint8_t {
@@ -257,10 +410,18 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
         Visible = false;
         return;
     }
+    // A point at infinity or not a number has no place on a segment that can be drawn.
+    if (IsPoint(A) && !(IsFinite(A) && IsFinite(B))) {
+        Visible = false;
+        return;
+    }
+    if (!Visible || (c1 == 0 && c2 == 0)) return;
+    const TVector A0 = A, B0 = B;
+    bool Settled = true;
     for (int Pass = 0; Visible && (c1 != 0 || c2 != 0); ++Pass) {
         if (Pass == MaxClipPasses) {
-            Visible = false;
-            return;
+            Settled = false;
+            break;
         }
         const std::uint8_t Code = c1 != 0 ? c1 : c2;
         const TVector P = A.Dim == 3 ? WindowEdgePoint(A, B, Code) : PyramidFacePoint(A, B, Code);
@@ -273,6 +434,7 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
         }
         Visible = (c1 & c2) == 0;
     }
+    Confirm(*this, A0, B0, A, B, Visible, Settled);
 }
 
 namespace {
@@ -314,7 +476,7 @@ void TPantoGraph::ApplyTransform(TVector V, TVector& R) const {
 }
 
 void TPantoGraph::MoveTo(TVector P) {
-    if (CoordMode_ == 1) {
+    if (CoordMode_ == kRelative) {
         P = VecAdd(RelOrigin_, P);
         RelOrigin_ = P;
     }
@@ -328,18 +490,50 @@ void TPantoGraph::PlacePen(const TVector& P) {
     if (!IsPoint(P)) return;
     std::int16_t X, Y;
     WorldToDevice(P, X, Y);
-    if (Clipping_ == 0 || (ViewXMin_ <= X && X <= ViewXMax_ && ViewYMin_ <= Y && Y <= ViewYMax_))
-        DevMoveTo(X, Y);
+    if (Clipping_ == kClippingOff || InView(X, Y)) DevMoveTo(X, Y);
+}
+
+namespace {
+
+// Under a parallel projection the pyramid does not bound the window, so the picture of the
+// clipped segment is clipped to the window too. A and B become that picture, as plane points.
+[[gnu::noinline]] bool ClipPicture(const TPantoGraph& G, TVector& A, TVector& B, bool& Moved) {
+    double x, y;
+    ProjectXY(G, A, x, y);
+    TVector PA = Vec2(x, y);
+    ProjectXY(G, B, x, y);
+    TVector PB = Vec2(x, y);
+    const TVector Start = PA;
+    bool Visible;
+    G.ClipLine(PA, PB, Visible);
+    if (!Visible) return false;
+    Moved = Moved || PA.V[0] != Start.V[0] || PA.V[1] != Start.V[1];
+    A = PA;
+    B = PB;
+    return true;
+}
+
+} // namespace
+
+bool TPantoGraph::InView(std::int16_t X, std::int16_t Y) const {
+    return ViewXMin_ <= X && X <= ViewXMax_ && ViewYMin_ <= Y && Y <= ViewYMax_;
+}
+
+void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& Y) const {
+    WorldToDevice(P, X, Y);
+    // Clipped ends map inside up to rounding; the bounds hold whatever the window's numbers.
+    X = std::max(ViewXMin_, std::min(X, ViewXMax_));
+    Y = std::max(ViewYMin_, std::min(Y, ViewYMax_));
 }
 
 // Flattened, every stage is inlined here and a point stays in registers between the stages
 // instead of being copied as a record from call to call: the hot path of every picture.
 [[gnu::flatten]] void TPantoGraph::DrawTo(TVector P) {
-    if (CoordMode_ == 1) {
+    if (CoordMode_ == kRelative) {
         P = VecAdd(RelOrigin_, P);
         RelOrigin_ = P;
     }
-    if (CoordSystem_ != 0) P = ToCartesian(CoordSystem_, P);
+    if (CoordSystem_ != kCartesian) P = ToCartesian(CoordSystem_, P);
     ApplyTransform(P, P);
     if (!IsPoint(P)) {
         // Nothing to draw to; the pen stays for the next valid point.
@@ -347,7 +541,7 @@ void TPantoGraph::PlacePen(const TVector& P) {
         // Nothing to draw from: the path starts afresh here, as after a MoveTo, so that the
         // next segment does not start from the pen's stale position.
         PlacePen(P);
-    } else if (Clipping_ == 0) {
+    } else if (Clipping_ == kClippingOff) {
         std::int16_t X, Y;
         WorldToDevice(P, X, Y);
         DevLineTo(X, Y);
@@ -355,14 +549,19 @@ void TPantoGraph::PlacePen(const TVector& P) {
         TVector A = CurrentPoint_, B = P;
         bool Visible;
         ClipLine(A, B, Visible);
+        bool Moved = A.V[0] != CurrentPoint_.V[0] || A.V[1] != CurrentPoint_.V[1] ||
+                     (A.Dim == 4 && A.V[2] != CurrentPoint_.V[2]);
+        if (Visible && A.Dim == 4 && Projection_ != kPerspective)
+            Visible = ClipPicture(*this, A, B, Moved);
         if (Visible) {
             std::int16_t X, Y;
-            if (A.V[0] != CurrentPoint_.V[0] || A.V[1] != CurrentPoint_.V[1] ||
-                (A.Dim == 4 && A.V[2] != CurrentPoint_.V[2])) {
-                WorldToDevice(A, X, Y);
+            // A pen outside the viewport, left there by a device call or by drawing with
+            // clipping off, is not where this segment starts.
+            if (Moved || !InView(PenX_, PenY_)) {
+                DeviceInView(A, X, Y);
                 DevMoveTo(X, Y);
             }
-            WorldToDevice(B, X, Y);
+            DeviceInView(B, X, Y);
             DevLineTo(X, Y);
         }
     }

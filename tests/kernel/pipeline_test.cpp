@@ -274,6 +274,37 @@ TEST_F(Pipeline, SegmentIntoTheBackOfTheEyeDrawsNothingThatIsNotOnIt) {
     EXPECT_EQ(Canvas.Calls, (Calls{Move(0, 179), Line(120, 179)}));
 }
 
+// Regressions: segments within rounding of a face, an edge or a corner of the clip region, and
+// numbers too large for the window mapping's products.
+TEST(PipelineClipRounding, DrawsWhatIsThereAndNothingElse) {
+    const struct {
+        const char* Name;
+        double Window; // the window is -Window..Window; 0 keeps 0..1
+        TVector From, To;
+        Calls Expected;
+    } Cases[] = {
+        // The start lies one ulp beyond y = z; the cut's denominator rounds to 0.
+        {"an end a rounding error beyond a face", 0, Vec3(0, 1.0000000000000002, 1),
+         Vec3(0, 1e3, 1e3), Calls{Move(180, 0), Line(180, 0)}},
+        // Along the pyramid's diagonal from one edge to the opposite one.
+        {"from edge to edge through the middle", 0, Vec3(0.1, 0.1, 0.1), Vec3(-2, -2, 1.8),
+         Calls{Move(359, 0), Line(0, 359)}},
+        {"huge numbers on a face", 2, Vec3(0, 0, 1), Vec3(1e308, 0, 1e308),
+         Calls{Move(180, 179), Line(359, 179)}},
+        // Nearly along the top edge: visible from x = 1 to x = 0.70098 (device 251.65).
+        {"nearly along an edge of the window", 0, Vec2(1.3003181912652413, 0.99999999999999989),
+         Vec2(-0.49769698365453846, 1.0000000000000002), Calls{Move(359, 0), Line(252, 0)}},
+    };
+    for (const auto& Case : Cases) {
+        TRecordingCanvas Canvas(360, 360);
+        TPantoGraph Plot(Canvas);
+        if (Case.Window > 0) Plot.SetWindow(-Case.Window, Case.Window, -Case.Window, Case.Window);
+        Plot.MoveTo(Case.From);
+        Plot.DrawTo(Case.To);
+        EXPECT_EQ(Canvas.Calls, Case.Expected) << Case.Name;
+    }
+}
+
 TEST_F(Pipeline, LinesTakeTheCanvasPenColourOfTheirMoment) {
     Plot.MoveTo(Vec3(0, 0, 1));
     Canvas.Pen.Color = clRed;

@@ -133,8 +133,9 @@ TEST(Robustness, DeviceCoordinatesSaturateToSixteenBits) {
     Plot.SetProjection(3);
     Plot.DrawTo(Vec3(1e308, -1e308, 1e-5)); // the perspective overflows to infinity
     ASSERT_EQ(Canvas.Calls.size(), 4u);
-    EXPECT_EQ(Canvas.Calls[1], Line(32767, 359 + 32768));
-    EXPECT_EQ(Canvas.Calls[3], Line(32767, 359 + 32768));
+    // Flipped, device y -32768 is canvas y 359 + 32768, which saturates too.
+    EXPECT_EQ(Canvas.Calls[1], Line(32767, 32767));
+    EXPECT_EQ(Canvas.Calls[3], Line(32767, 32767));
 }
 
 TEST(Robustness, ClipEndsKeepTheirKind) {
@@ -165,10 +166,11 @@ TEST(Robustness, ViewingMatrixBuildsAMatrixForAnyNumbers) {
     TCoutCapture Out;
     for (double a : Hostile)
         for (double b : {0.0, 1.0, -1.0, NaN, Inf}) {
-            EXPECT_EQ(ViewingMatrix(0, a, b, a, b, a, b).Dim, 4);
+            // An eye given as a point on (or within 1e-154 of) the z axis is refused.
+            EXPECT_EQ(ViewingMatrix(0, a, b, a, b, a, b).Dim, a * a + b * b == 0 ? 1 : 4);
             EXPECT_EQ(ViewingMatrix(1, a, b, a, b, a, b).Dim, 4);
         }
-    EXPECT_EQ(ViewingMatrix(0, 0, 0, 5, 2, 2, 1).Dim, 4); // eye on the z axis
+    EXPECT_EQ(ViewingMatrix(0, 0, 0, 5, 2, 2, 1).Dim, 1); // eye on the z axis
     EXPECT_EQ(ViewingMatrix(1, 0, 0, 5, 0, 0, 1).Dim, 4); // no view window
     EXPECT_EQ(Out.Text(), "");
 }
@@ -179,7 +181,7 @@ TEST(Robustness, ViewingMatrixBuildsAMatrixForAnyNumbers) {
 TEST_F(ToleranceRestored, PipelineTakesAnyPoint) {
     const TMatrix Transforms[] = {
         ViewingMatrix(1, DegToRad(30), DegToRad(45), 12, 10, 10, 30),
-        ViewingMatrix(0, 0, 0, 5, 2, 2, 1), // not a number everywhere
+        Mat4(NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN),
         Mat4(Max, 0, 0, 0, 0, Max, 0, 0, 0, 0, Max, 0, Max, -Max, Max, 1),
     };
     std::vector<TVector> Points;

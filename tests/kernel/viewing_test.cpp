@@ -175,3 +175,19 @@ TEST(ViewingMatrix, UnknownEyeModeBuildsNoMatrixAndNothingIsWritten) {
     EXPECT_EQ(ViewingMatrix(0, 1, 1, 10, 2, 2, 1).Dim, 4);
     EXPECT_EQ(Out.Text(), "");
 }
+
+// Regression: with the eye on the z axis the azimuth has no direction and every element came
+// out not a number. The eye given as a point is refused there, as an unknown eye mode is.
+TEST(ViewingMatrix, EyeOnTheAxisGivenAsAPointBuildsNoMatrix) {
+    TCoutCapture Out;
+    for (const Vec Eye : {Vec{0, 0, 5}, Vec{0, 0, -5}, Vec{-0.0, 0, 0}, Vec{1e-170, 0, 5}})
+        EXPECT_EQ(ViewingMatrix(0, Eye[0], Eye[1], Eye[2], 2, 2, 1).Dim, 1) << Eye[0];
+    // Just off the axis the matrix is sound.
+    const TMatrix Near = ViewingMatrix(0, 1e-100, 0, 5, 2, 2, 1);
+    ASSERT_EQ(Near.Dim, 4);
+    for (const auto& Row : Near.M)
+        for (double Element : Row)
+            EXPECT_TRUE(std::isfinite(Element));
+    EXPECT_TRUE(IsVector(Image({0, 0, 0}, Near), 4, {0, 0, 5, 1}, 1e-12));
+    EXPECT_EQ(Out.Text(), "");
+}
