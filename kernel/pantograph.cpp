@@ -242,9 +242,9 @@ namespace {
 // The visible part of A-B found in one step from the original ends (a parametric clip): each
 // face's crossing is the ratio of the ends' signed distances to it. Each distance carries the
 // rounding of one subtraction only, so nothing drifts near faces, edges and corners, which the
-// cut-by-cut loop can, and each end is cut from its own side. Everything is first scaled by a
-// power of two so that no step overflows. False when no part is inside. The window is read
-// for plane points only.
+// cut-by-cut loop can, and each cut is measured from the nearer end. Everything is first scaled by
+// a power of two so that no step overflows. False when no part is inside. The window is read for
+// plane points only.
 [[gnu::noinline]] bool ClipByParameters(TVector& A, TVector& B, const TPantoGraph& G) {
     const bool Space = A.Dim == 4;
     const int n = Space ? 3 : 2;
@@ -285,23 +285,26 @@ namespace {
         }
     }
     if (In > Out) return false;
+    // Each cut is measured from the nearer end, so a cut at an end is that end exactly.
+    const auto Cut = [&](int Face, double t, double* p) {
+        const bool FromA = t <= 0.5;
+        const double s = FromA ? t : fb[Face] / (fb[Face] - fa[Face]);
+        const double *From = FromA ? a : b, *To = FromA ? b : a;
+        for (int k = 0; k < n; ++k)
+            p[k] = From[k] + s * (To[k] - From[k]);
+    };
     double pa[3] = {a[0], a[1], a[2]}, pb[3] = {b[0], b[1], b[2]};
-    if (InFace >= 0)
-        for (int k = 0; k < n; ++k)
-            pa[k] = a[k] + In * (b[k] - a[k]);
-    if (OutFace >= 0) {
-        const double s = fb[OutFace] / (fb[OutFace] - fa[OutFace]);
-        for (int k = 0; k < n; ++k)
-            pb[k] = b[k] + s * (a[k] - b[k]);
-    }
+    if (InFace >= 0) Cut(InFace, In, pa);
+    if (OutFace >= 0) Cut(OutFace, Out, pb);
     // Back to the caller's scale, exactly onto the face of the cut, and into the region where
     // rounding left a coordinate a hair beyond another face.
     const auto Place = [&](const double* p, int Face, TVector& R) {
         double x = std::ldexp(p[0], Shift), y = std::ldexp(p[1], Shift);
         if (Space) {
             const double z = std::ldexp(p[2], Shift);
-            // Rounding put the cut behind the eye: it has no place on the pyramid.
-            if (z < 0) return false;
+            // Rounding put the cut behind the eye (or past the largest double): it has no
+            // place on the pyramid.
+            if (!(0 <= z && z <= Largest)) return false;
             if (Face == 0) x = -z;
             if (Face == 1) x = z;
             if (Face == 2) y = -z;
