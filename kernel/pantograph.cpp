@@ -87,9 +87,15 @@ TPantoGraph::~TPantoGraph() = default;
 void TPantoGraph::DevMoveTo(std::int16_t X, std::int16_t Y) {
     PenX_ = X;
     PenY_ = Y;
+    PenAstray_ = !InView(X, Y);
 }
 
 void TPantoGraph::DevLineTo(std::int16_t X, std::int16_t Y) {
+    LinePen(X, Y);
+    PenAstray_ = !InView(X, Y);
+}
+
+void TPantoGraph::LinePen(std::int16_t X, std::int16_t Y) {
     // The flip can leave 16 bits (MaxY - -32768); the canvas gets 16-bit pixels all the same.
     PlotCanvas_.MoveTo(PenX_, Saturate16(int{MaxY_} - PenY_));
     PlotCanvas_.LineTo(X, Saturate16(int{MaxY_} - Y));
@@ -254,13 +260,15 @@ namespace {
     if (!Space)
         Big = std::max({Big, std::fabs(G.WinXMin()), std::fabs(G.WinXMax()), std::fabs(G.WinYMin()),
                         std::fabs(G.WinYMax())});
-    int Shift;
-    std::frexp(Big, &Shift);
+    // Below 2^500 nothing can overflow, and most segments need no scaling.
+    int Shift = 0;
+    if (Big > 0x1p500) std::frexp(Big, &Shift);
+    const auto Down = [Shift](double v) { return Shift ? std::ldexp(v, -Shift) : v; };
     double a[3] = {}, b[3] = {};
     for (int k = 0; k < n; ++k)
-        a[k] = std::ldexp(A.V[k], -Shift), b[k] = std::ldexp(B.V[k], -Shift);
-    const double XMin = std::ldexp(G.WinXMin(), -Shift), XMax = std::ldexp(G.WinXMax(), -Shift);
-    const double YMin = std::ldexp(G.WinYMin(), -Shift), YMax = std::ldexp(G.WinYMax(), -Shift);
+        a[k] = Down(A.V[k]), b[k] = Down(B.V[k]);
+    const double XMin = Down(G.WinXMin()), XMax = Down(G.WinXMax());
+    const double YMin = Down(G.WinYMin()), YMax = Down(G.WinYMax());
     // Signed distances to the four faces, in the order of the flags 8, 4, 2, 1; inside >= 0.
     const auto Faces = [&](const double* p, double* f) {
         if (Space)
@@ -299,9 +307,10 @@ namespace {
     // Back to the caller's scale, exactly onto the face of the cut, and into the region where
     // rounding left a coordinate a hair beyond another face.
     const auto Place = [&](const double* p, int Face, TVector& R) {
-        double x = std::ldexp(p[0], Shift), y = std::ldexp(p[1], Shift);
+        const auto Up = [Shift](double v) { return Shift ? std::ldexp(v, Shift) : v; };
+        double x = Up(p[0]), y = Up(p[1]);
         if (Space) {
-            const double z = std::ldexp(p[2], Shift);
+            const double z = Up(p[2]);
             // Rounding put the cut behind the eye (or past the largest double): it has no
             // place on the pyramid.
             if (!(0 <= z && z <= Largest)) return false;
@@ -327,65 +336,77 @@ namespace {
 // a pixel of any viewport. In space the size is the pyramid's width at Q's depth.
 bool Near(const TPantoGraph& G, const TVector& P, const TVector& Q) {
     if (Q.Dim == 4) {
-        const double Tolerance = std::ldexp(std::fabs(Q.V[2]), -30);
+        const double Tolerance = std::fabs(Q.V[2]) * 0x1p-30;
         return std::fabs(P.V[0] - Q.V[0]) <= Tolerance && std::fabs(P.V[1] - Q.V[1]) <= Tolerance &&
                std::fabs(P.V[2] - Q.V[2]) <= Tolerance;
     }
-    return std::fabs(P.V[0] - Q.V[0]) <= std::ldexp(G.HalfWidth(), -30) &&
-           std::fabs(P.V[1] - Q.V[1]) <= std::ldexp(G.HalfHeight(), -30);
+    return std::fabs(P.V[0] - Q.V[0]) <= G.HalfWidth() * 0x1p-30 &&
+           std::fabs(P.V[1] - Q.V[1]) <= G.HalfHeight() * 0x1p-30;
 }
+
+// A clipped segment. Helpers out of line take and give records by value, so that the ends of
+// the common path never have to leave registers for memory.
+struct TClipped {
+    bool Visible;
+    TVector A, B;
+};
 
 // The cut-by-cut loop's result A-B of the segment A0-B0 stands where the parametric clip
 // confirms it (so ordinary segments keep their exact ends); where rounding led the loop
 // astray (a zero or false denominator, an end drifting along a face, no settling) the
 // parametric result replaces it.
-[[gnu::noinline]] void Confirm(const TPantoGraph& G, const TVector& A0, const TVector& B0,
-                               TVector& A, TVector& B, bool& Visible, bool Settled) {
-    TVector DA = A0, DB = B0;
-    const bool Seen = ClipByParameters(DA, DB, G);
-    if (Settled && Visible && IsFinite(A) && IsFinite(B)) {
+[[gnu::noinline]] TClipped Confirm(const TPantoGraph& G, TVector A0, TVector B0, TClipped Loop,
+                                   bool Settled) {
+    const bool Seen = ClipByParameters(A0, B0, G);
+    if (Settled && Loop.Visible && IsFinite(Loop.A) && IsFinite(Loop.B)) {
         // Visible where no part is inside is acceptable only as a point where the ends touch.
-        if (Seen ? Near(G, A, DA) && Near(G, B, DB) : Near(G, A, B)) return;
-    } else if (Settled && !Visible) {
-        if (!Seen || Near(G, DA, DB)) return;
+        if (Seen ? Near(G, Loop.A, A0) && Near(G, Loop.B, B0) : Near(G, Loop.A, Loop.B))
+            return Loop;
+    } else if (Settled && !Loop.Visible) {
+        if (!Seen || Near(G, A0, B0)) return Loop;
     }
-    Visible = Seen;
-    A = DA;
-    B = DB;
+    return {Seen, A0, B0};
 }
 
 } // namespace
 
-void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
-    const auto OutCode = [this](const TVector& P) -> std::uint8_t {
-        double x, y, Lo, Hi, Bottom, Top;
-        if (P.Dim == 3) {
-            x = P.V[0], y = P.V[1];
-            Lo = WinXMin_, Hi = WinXMax_, Bottom = WinYMin_, Top = WinYMax_;
-        } else if (P.Dim == 4) {
-            x = P.V[0], y = P.V[1];
-            Lo = -P.V[2], Hi = P.V[2], Bottom = -P.V[2], Top = P.V[2];
-        } else {
-            return 0;
-        }
-        // Each flag is a half-space of its own. Behind the eye (z < 0) -z exceeds z and a point
-        // can lie beyond both faces of a pair; dropping either flag there would let a segment
-        // wholly beyond one face be cut at that face's plane outside the segment, and draw a
-        // point that is not on it.
-        std::uint8_t Code = 0;
-        if (x < Lo) Code |= Left;
-        if (x > Hi) Code |= Right;
-        if (y < Bottom) Code |= Below;
-        if (y > Top) Code |= Above;
-        return Code;
-    };
+namespace {
+
+// The region code of P: the window's for a plane point, the pyramid's for a space point.
+inline std::uint8_t OutCode(const TPantoGraph& G, const TVector& P) {
+    double x, y, Lo, Hi, Bottom, Top;
+    if (P.Dim == 3) {
+        x = P.V[0], y = P.V[1];
+        Lo = G.WinXMin(), Hi = G.WinXMax(), Bottom = G.WinYMin(), Top = G.WinYMax();
+    } else if (P.Dim == 4) {
+        x = P.V[0], y = P.V[1];
+        Lo = -P.V[2], Hi = P.V[2], Bottom = -P.V[2], Top = P.V[2];
+    } else {
+        return 0;
+    }
+    // Each flag is a half-space of its own. Behind the eye (z < 0) -z exceeds z and a point
+    // can lie beyond both faces of a pair; dropping either flag there would let a segment
+    // wholly beyond one face be cut at that face's plane outside the segment, and draw a
+    // point that is not on it. Written so that not a number lies beyond every face.
+    std::uint8_t Code = 0;
+    if (!(x >= Lo)) Code |= Left;
+    if (!(x <= Hi)) Code |= Right;
+    if (!(y >= Bottom)) Code |= Below;
+    if (!(y <= Top)) Code |= Above;
+    return Code;
+}
+
+// The cut-by-cut loop over finite ends of one kind with codes c1 and c2, at least one of
+// them not 0: out of line, as few segments need it.
+[[gnu::noinline]] TClipped ClipByCodes(const TPantoGraph& G, TVector A, TVector B, std::uint8_t c1,
+                                       std::uint8_t c2) {
     // Both compute from A, also when B is the end being moved.
-    const auto WindowEdgePoint = [this](const TVector& A, const TVector& B, std::uint8_t Code) {
+    const auto WindowEdgePoint = [&G](const TVector& A, const TVector& B, std::uint8_t Code) {
         const double dx = B.V[0] - A.V[0], dy = B.V[1] - A.V[1];
-        if (Code & Left) return Vec2(WinXMin_, (WinXMin_ - A.V[0]) * dy / dx + A.V[1]);
-        if (Code & Right) return Vec2(WinXMax_, (WinXMax_ - A.V[0]) * dy / dx + A.V[1]);
-        if (Code & Below) return Vec2((WinYMin_ - A.V[1]) * dx / dy + A.V[0], WinYMin_);
-        return Vec2((WinYMax_ - A.V[1]) * dx / dy + A.V[0], WinYMax_);
+        if (Code & Left) return Vec2(G.WinXMin(), (G.WinXMin() - A.V[0]) * dy / dx + A.V[1]);
+        if (Code & Right) return Vec2(G.WinXMax(), (G.WinXMax() - A.V[0]) * dy / dx + A.V[1]);
+        if (Code & Below) return Vec2((G.WinYMin() - A.V[1]) * dx / dy + A.V[0], G.WinYMin());
+        return Vec2((G.WinYMax() - A.V[1]) * dx / dy + A.V[0], G.WinYMax());
     };
     const auto PyramidFacePoint = [](const TVector& A, const TVector& B, std::uint8_t Code) {
         const double Ax = A.V[0], Ay = A.V[1], Az = A.V[2];
@@ -405,22 +426,8 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
         if (Code & Below) return Vec3((Bx - Ax) * t + Ax, -z, z);
         return Vec3((Bx - Ax) * t + Ax, z, z);
     };
-
-    std::uint8_t c1 = OutCode(A), c2 = OutCode(B);
-    Visible = (c1 & c2) == 0;
-    // Ends of different kinds, or an outside end with no boundary rule, bound no region.
-    if (A.Dim != B.Dim || (!IsPoint(A) && c2 != 0)) {
-        Visible = false;
-        return;
-    }
-    // A point at infinity or not a number has no place on a segment that can be drawn.
-    if (IsPoint(A) && !(IsFinite(A) && IsFinite(B))) {
-        Visible = false;
-        return;
-    }
-    if (!Visible || (c1 == 0 && c2 == 0)) return;
     const TVector A0 = A, B0 = B;
-    bool Settled = true;
+    bool Visible = true, Settled = true;
     for (int Pass = 0; Visible && (c1 != 0 || c2 != 0); ++Pass) {
         if (Pass == MaxClipPasses) {
             Settled = false;
@@ -430,14 +437,46 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
         const TVector P = A.Dim == 3 ? WindowEdgePoint(A, B, Code) : PyramidFacePoint(A, B, Code);
         if (Code == c1) {
             A = P;
-            c1 = OutCode(A);
+            c1 = OutCode(G, A);
         } else {
             B = P;
-            c2 = OutCode(B);
+            c2 = OutCode(G, B);
         }
         Visible = (c1 & c2) == 0;
     }
-    Confirm(*this, A0, B0, A, B, Visible, Settled);
+    return Confirm(G, A0, B0, {Visible, A, B}, Settled);
+}
+
+} // namespace
+
+void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
+    const std::uint8_t c1 = OutCode(*this, A), c2 = OutCode(*this, B);
+    Visible = (c1 & c2) == 0;
+    // Ends of different kinds, or an outside end with no boundary rule, bound no region.
+    if (A.Dim != B.Dim || (!IsPoint(A) && c2 != 0)) {
+        Visible = false;
+        return;
+    }
+    if (!Visible) return;
+    // A point at infinity or not a number has no place on a segment that can be drawn. Inside
+    // the region (no NaN there) only z = +inf, or an infinite window edge, lets one in.
+    if (c1 == 0 && c2 == 0) {
+        if (A.Dim == 4 ? A.V[2] <= Largest && B.V[2] <= Largest
+                       : !(A.Dim == 3 &&
+                           (WinXMax_ - WinXMin_ > Largest || WinYMax_ - WinYMin_ > Largest)) ||
+                             (IsFinite(A) && IsFinite(B)))
+            return;
+        Visible = false;
+        return;
+    }
+    if (!IsFinite(A) || !IsFinite(B)) {
+        Visible = false;
+        return;
+    }
+    const TClipped Result = ClipByCodes(*this, A, B, c1, c2);
+    Visible = Result.Visible;
+    A = Result.A;
+    B = Result.B;
 }
 
 namespace {
@@ -499,21 +538,18 @@ void TPantoGraph::PlacePen(const TVector& P) {
 namespace {
 
 // Under a parallel projection the pyramid does not bound the window, so the picture of the
-// clipped segment is clipped to the window too. A and B become that picture, as plane points.
-[[gnu::noinline]] bool ClipPicture(const TPantoGraph& G, TVector& A, TVector& B, bool& Moved) {
+// clipped segment is clipped to the window too: the result is that picture, in plane points,
+// and whether its start moved.
+[[gnu::noinline]] TClipped ClipPicture(const TPantoGraph& G, TVector A, TVector B, bool& Moved) {
     double x, y;
     ProjectXY(G, A, x, y);
-    TVector PA = Vec2(x, y);
+    TClipped Picture{false, Vec2(x, y), {}};
     ProjectXY(G, B, x, y);
-    TVector PB = Vec2(x, y);
-    const TVector Start = PA;
-    bool Visible;
-    G.ClipLine(PA, PB, Visible);
-    if (!Visible) return false;
-    Moved = Moved || PA.V[0] != Start.V[0] || PA.V[1] != Start.V[1];
-    A = PA;
-    B = PB;
-    return true;
+    Picture.B = Vec2(x, y);
+    const TVector Start = Picture.A;
+    G.ClipLine(Picture.A, Picture.B, Picture.Visible);
+    Moved = Moved || Picture.A.V[0] != Start.V[0] || Picture.A.V[1] != Start.V[1];
+    return Picture;
 }
 
 } // namespace
@@ -547,25 +583,31 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
     } else if (Clipping_ == kClippingOff) {
         std::int16_t X, Y;
         WorldToDevice(P, X, Y);
-        DevLineTo(X, Y);
+        LinePen(X, Y);
+        // Wherever it is, the next clipped segment moves the pen to its own start.
+        PenAstray_ = true;
     } else {
         TVector A = CurrentPoint_, B = P;
         bool Visible;
         ClipLine(A, B, Visible);
         bool Moved = A.V[0] != CurrentPoint_.V[0] || A.V[1] != CurrentPoint_.V[1] ||
                      (A.Dim == 4 && A.V[2] != CurrentPoint_.V[2]);
-        if (Visible && A.Dim == 4 && Projection_ != kPerspective)
-            Visible = ClipPicture(*this, A, B, Moved);
+        if (Visible && A.Dim == 4 && Projection_ != kPerspective) {
+            bool PictureMoved = Moved;
+            const TClipped Picture = ClipPicture(*this, A, B, PictureMoved);
+            Visible = Picture.Visible, A = Picture.A, B = Picture.B, Moved = PictureMoved;
+        }
         if (Visible) {
             std::int16_t X, Y;
             // A pen outside the viewport, left there by a device call or by drawing with
             // clipping off, is not where this segment starts.
-            if (Moved || !InView(PenX_, PenY_)) {
+            if (Moved || PenAstray_) {
                 DeviceInView(A, X, Y);
                 DevMoveTo(X, Y);
             }
             DeviceInView(B, X, Y);
-            DevLineTo(X, Y);
+            LinePen(X, Y);
+            PenAstray_ = false;
         }
     }
     // Member by member: P was just written that way, and a block copy of it would stall.

@@ -117,6 +117,8 @@ private:
     void UpdateScales();
     /// Whether a device pixel lies in the viewport, edges included.
     bool InView(std::int16_t X, std::int16_t Y) const;
+    /// DevLineTo, leaving the judgement of where the pen ends up to the caller.
+    void LinePen(std::int16_t X, std::int16_t Y);
     /// The device pixel of a clipped end, held to the viewport.
     void DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& Y) const;
     /// Moves the pen to P's device position, as MoveTo does.
@@ -150,6 +152,9 @@ private:
     double WinYMin_ = 0.0;
     double ScaleX_ = 0.0;
     double ScaleY_ = 0.0;
+    /// The pen may lie outside the viewport: a device call or drawing with clipping off put
+    /// it there, and a clipped segment must not start from it.
+    bool PenAstray_ = false;
 };
 
 } // namespace kernel
