@@ -36,6 +36,16 @@ std::int32_t Round32(double V) {
     return static_cast<std::int32_t>((V + Magic) - Magic);
 }
 
+// A record built element by element, and its counterpart for assignment.
+inline TVector Copy(const TVector& P) {
+    return TVector{P.Dim, {P.V[0], P.V[1], P.V[2], P.V[3]}};
+}
+inline void Assign(TVector& To, const TVector& From) {
+    To.Dim = From.Dim;
+    for (int i = 0; i < 4; ++i)
+        To.V[i] = From.V[i];
+}
+
 bool IsPoint(const TVector& P) {
     return P.Dim == 3 || P.Dim == 4;
 }
@@ -91,14 +101,18 @@ void TPantoGraph::DevMoveTo(std::int16_t X, std::int16_t Y) {
 }
 
 void TPantoGraph::DevLineTo(std::int16_t X, std::int16_t Y) {
-    LinePen(X, Y);
+    LinePen(X, Y, false);
     PenAstray_ = !InView(X, Y);
 }
 
-void TPantoGraph::LinePen(std::int16_t X, std::int16_t Y) {
+void TPantoGraph::LinePen(std::int16_t X, std::int16_t Y, bool InViewport) {
     // The flip can leave 16 bits (MaxY - -32768); the canvas gets 16-bit pixels all the same.
-    PlotCanvas_.MoveTo(PenX_, Saturate16(int{MaxY_} - PenY_));
-    PlotCanvas_.LineTo(X, Saturate16(int{MaxY_} - Y));
+    // Between pixels of the viewport it cannot.
+    const auto Flip = [this, InViewport](std::int16_t v) {
+        return InViewport ? int{MaxY_} - v : int{Saturate16(int{MaxY_} - v)};
+    };
+    PlotCanvas_.MoveTo(PenX_, Flip(PenY_));
+    PlotCanvas_.LineTo(X, Flip(Y));
     PenX_ = X;
     PenY_ = Y;
 }
@@ -461,22 +475,24 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
     // A point at infinity or not a number has no place on a segment that can be drawn. Inside
     // the region (no NaN there) only z = +inf, or an infinite window edge, lets one in.
     if (c1 == 0 && c2 == 0) {
-        if (A.Dim == 4 ? A.V[2] <= Largest && B.V[2] <= Largest
-                       : !(A.Dim == 3 &&
-                           (WinXMax_ - WinXMin_ > Largest || WinYMax_ - WinYMin_ > Largest)) ||
-                             (IsFinite(A) && IsFinite(B)))
-            return;
-        Visible = false;
+        if (A.Dim == 4) {
+            if (A.V[2] <= Largest && B.V[2] <= Largest) return;
+        } else if (A.Dim != 3 || (HalfWidth_ <= Largest && HalfHeight_ <= Largest)) {
+            return; // the window's half sizes are finite exactly when its edges are
+        }
+        Visible = IsPoint(A) && IsFinite(A) && IsFinite(B);
         return;
     }
     if (!IsFinite(A) || !IsFinite(B)) {
         Visible = false;
         return;
     }
-    const TClipped Result = ClipByCodes(*this, A, B, c1, c2);
+    // Element by element: a record handed over whole would keep the ends of the common path
+    // in memory instead of registers.
+    const TClipped Result = ClipByCodes(*this, Copy(A), Copy(B), c1, c2);
     Visible = Result.Visible;
-    A = Result.A;
-    B = Result.B;
+    Assign(A, Result.A);
+    Assign(B, Result.B);
 }
 
 namespace {
@@ -583,7 +599,7 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
     } else if (Clipping_ == kClippingOff) {
         std::int16_t X, Y;
         WorldToDevice(P, X, Y);
-        LinePen(X, Y);
+        LinePen(X, Y, false);
         // Wherever it is, the next clipped segment moves the pen to its own start.
         PenAstray_ = true;
     } else {
@@ -594,8 +610,10 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
                      (A.Dim == 4 && A.V[2] != CurrentPoint_.V[2]);
         if (Visible && A.Dim == 4 && Projection_ != kPerspective) {
             bool PictureMoved = Moved;
-            const TClipped Picture = ClipPicture(*this, A, B, PictureMoved);
-            Visible = Picture.Visible, A = Picture.A, B = Picture.B, Moved = PictureMoved;
+            const TClipped Picture = ClipPicture(*this, Copy(A), Copy(B), PictureMoved);
+            Visible = Picture.Visible, Moved = PictureMoved;
+            Assign(A, Picture.A);
+            Assign(B, Picture.B);
         }
         if (Visible) {
             std::int16_t X, Y;
@@ -606,7 +624,7 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
                 DevMoveTo(X, Y);
             }
             DeviceInView(B, X, Y);
-            LinePen(X, Y);
+            LinePen(X, Y, true);
             PenAstray_ = false;
         }
     }

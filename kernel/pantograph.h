@@ -117,8 +117,9 @@ private:
     void UpdateScales();
     /// Whether a device pixel lies in the viewport, edges included.
     bool InView(std::int16_t X, std::int16_t Y) const;
-    /// DevLineTo, leaving the judgement of where the pen ends up to the caller.
-    void LinePen(std::int16_t X, std::int16_t Y);
+    /// DevLineTo, leaving the judgement of where the pen ends up to the caller; InViewport
+    /// when the pen and (X, Y) both lie in the viewport.
+    void LinePen(std::int16_t X, std::int16_t Y, bool InViewport);
     /// The device pixel of a clipped end, held to the viewport.
     void DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& Y) const;
     /// Moves the pen to P's device position, as MoveTo does.
