@@ -271,9 +271,10 @@ namespace {
     double Big = 0;
     for (int k = 0; k < n; ++k)
         Big = std::max({Big, std::fabs(A.V[k]), std::fabs(B.V[k])});
+    // An infinite window edge bounds nothing and stays infinite at any scale.
     if (!Space)
-        Big = std::max({Big, std::fabs(G.WinXMin()), std::fabs(G.WinXMax()), std::fabs(G.WinYMin()),
-                        std::fabs(G.WinYMax())});
+        for (double Edge : {G.WinXMin(), G.WinXMax(), G.WinYMin(), G.WinYMax()})
+            if (std::fabs(Edge) <= Largest) Big = std::max(Big, std::fabs(Edge));
     // Below 2^500 nothing can overflow, and most segments need no scaling.
     int Shift = 0;
     if (Big > 0x1p500) std::frexp(Big, &Shift);

@@ -229,6 +229,24 @@ TEST_F(Clipping, RoundingNearTheBoundaryKeepsWhatIsVisible) {
         ExpectClip(Plot, Case);
 }
 
+// Found by fuzzing: with an infinite window edge the cut of the largest doubles overflowed
+// and came back visible with ends that were not numbers. At this scale the segment passes the
+// window within rounding: nothing, or a point of the window, is right.
+TEST_F(Clipping, WindowWithAnInfiniteEdgeCutsFiniteEnds) {
+    Plot.SetWindow(-1.4821969375237396e-323, 4.9406564584124654e-324, -HUGE_VAL, -56.09375);
+    TVector A = Vec2(1.7976931348623157e308, 1.7976931348623157e308), B = Vec2(-1e308, -1e308);
+    bool Visible = true;
+    Plot.ClipLine(A, B, Visible);
+    for (const TVector& P : {A, B})
+        if (Visible) {
+            EXPECT_TRUE(Plot.WinXMin() <= P.V[0] && P.V[0] <= Plot.WinXMax()) << Show(P);
+            EXPECT_TRUE(Plot.WinYMin() <= P.V[1] && P.V[1] <= Plot.WinYMax()) << Show(P);
+        }
+    Plot.SetWindow(-1, 1, -HUGE_VAL, -56);
+    ExpectClip(Plot, {"up the open strip", Vec2(0, -1e308), Vec2(0, 1.7976931348623157e308), true,
+                      Vec2(0, -1e308), Vec2(0, -56)});
+}
+
 // A point at infinity or not a number has no place on a segment that could be drawn.
 TEST_F(Clipping, EndsThatAreNotFiniteAreNotVisible) {
     const double Inf = HUGE_VAL, NaN = std::nan("");
