@@ -57,7 +57,7 @@ void TSurface::FormCreate() {
 }
 
 void TSurface::ClearButtonClick() {
-    Image->Canvas().FillRect({0, 0, Image->width(), Image->height()});
+    Image->Canvas().FillRect(Image->Canvas().ClipRect());
 }
 
 void TSurface::DrawButtonClick() {
@@ -79,7 +79,18 @@ void RefreshPicture() {
     if (DrawingOnScreen && Surface) Surface->Image->RepaintNow();
 }
 
+namespace {
+
+void SurfaceScene(kernel::TCanvas& Canvas) {
+    scenes::DrawSurface(Canvas);
+}
+
+} // namespace
+
 void DrawSurface(kernel::TCanvas& Canvas) {
+    // On the picture's canvas: a resize while the heights are computed waits for the end.
+    platform::TImage* Picture = Surface && Surface->Image->Owns(Canvas) ? Surface->Image : nullptr;
+    const platform::TImage::TDrawing OnPicture(Picture, SurfaceScene);
     scenes::DrawSurface(Canvas, {RefreshPicture, platform::ProcessMessages});
 }
 

@@ -52,8 +52,8 @@ void TDrawDemo::DrawButtonClick() {
 }
 
 void TDrawDemo::ClearButtonClick() {
-    ImageBig->Canvas().FillRect({0, 0, ImageBig->width(), ImageBig->height()});
-    ImageSmall->Canvas().FillRect({0, 0, ImageSmall->width(), ImageSmall->height()});
+    ImageBig->Canvas().FillRect(ImageBig->Canvas().ClipRect());
+    ImageSmall->Canvas().FillRect(ImageSmall->Canvas().ClipRect());
 }
 
 void TDrawDemo::PrintButtonClick() {
@@ -71,8 +71,25 @@ void RefreshPicture() {
     if (DrawTarget == 1) DrawDemo->ImageSmall->RepaintNow();
 }
 
+namespace {
+
+// The picture whose canvas this is, if any: a drawing there is what the picture shows.
+platform::TImage* PictureOf(const kernel::TCanvas& Canvas) {
+    if (!DrawDemo) return nullptr;
+    if (DrawDemo->ImageBig->Owns(Canvas)) return DrawDemo->ImageBig;
+    if (DrawDemo->ImageSmall->Owns(Canvas)) return DrawDemo->ImageSmall;
+    return nullptr;
+}
+
+void SpheresScene(kernel::TCanvas& Canvas) {
+    scenes::DrawSpheres(Canvas);
+}
+
+} // namespace
+
 void DrawSpheres(kernel::TCanvas& Canvas, std::uint8_t Target) {
     DrawTarget = Target;
+    const platform::TImage::TDrawing OnPicture(PictureOf(Canvas), SpheresScene);
     scenes::DrawSpheres(Canvas, RefreshPicture);
 }
 
