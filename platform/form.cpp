@@ -1,6 +1,12 @@
 #include "platform/form.h"
 
+#include "platform/picture.h"
+
+#include <QResizeEvent>
 #include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -22,8 +28,28 @@ void TForm::showEvent(QShowEvent* Event) {
     // only once the window is shown.
     if (!Sized_) {
         Sized_ = true;
-        resize(OuterSize_ - (frameGeometry().size() - size()));
+        Designed_ = OuterSize_ - (frameGeometry().size() - size());
+        for (TImage* Picture : findChildren<TImage*>(Qt::FindDirectChildrenOnly))
+            Pictures_.emplace_back(Picture, Picture->geometry());
+        resize(Designed_);
+        // Never smaller than designed: the buttons and pictures keep their room.
+        setMinimumSize(Designed_);
     }
+}
+
+void TForm::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (Sized_) PlacePictures();
+}
+
+void TForm::PlacePictures() {
+    if (Designed_.isEmpty()) return;
+    const double Scale = std::max(
+        1.0, std::min(double(width()) / Designed_.width(), double(height()) / Designed_.height()));
+    const auto Scaled = [Scale](int Length) { return int(std::lround(Length * Scale)); };
+    for (const auto& [Picture, Designed] : Pictures_)
+        Picture->setGeometry(Scaled(Designed.left()), Scaled(Designed.top()),
+                             Scaled(Designed.width()), Scaled(Designed.height()));
 }
 
 } // namespace platform

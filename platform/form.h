@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 class TForm : public QWidget {
@@ -33,10 +36,17 @@ protected:
     }
 
     void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    /// Pictures grow with the window from their designed places, by one factor for both
+    /// directions, so that squares stay square.
+    void PlacePictures();
+
     QSize OuterSize_;
     bool Sized_ = false;
+    QSize Designed_; // the inside of the window at its designed outer size
+    std::vector<std::pair<QWidget*, QRect>> Pictures_;
 };
 
 } // namespace platform
