@@ -1,6 +1,7 @@
 #include "crestoma/surfform.h"
 
 #include "platform/handler.h"
+#include "platform/print_dialog.h"
 #include "platform/printer.h"
 #include "platform/pump.h"
 #include "scenes/surface.h"
@@ -39,6 +40,15 @@ TSurface::TSurface(QWidget* Parent)
     setTabOrder(DrawButton, ClearButton);
     setTabOrder(ClearButton, ExitButton);
     setTabOrder(ExitButton, PrintButton);
+    GiveKeys(DrawButton, {QKeySequence(Qt::CTRL | Qt::Key_D)},
+             QStringLiteral("Draws the surface in four views"));
+    GiveKeys(ClearButton, {QKeySequence(Qt::Key_Delete)}, QStringLiteral("Blanks the picture"));
+    GiveKeys(PrintButton, {QKeySequence(Qt::CTRL | Qt::Key_P)},
+             QStringLiteral("Prints the four views on the default printer; Print… "
+                            "(Ctrl+Shift+P) chooses the printer"));
+    GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
+    AddKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TSurface::PrintDialogClick);
+    SetFirstFocus(DrawButton);
 
     FormCreate();
 }
@@ -73,6 +83,11 @@ void TSurface::PrintButtonClick() {
     platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"));
     DrawSurface(Job.Canvas());
     Job.End();
+}
+
+void TSurface::PrintDialogClick() {
+    platform::PrintWithDialog(this, QStringLiteral("3D Surface"),
+                              [](kernel::TCanvas& Canvas) { DrawSurface(Canvas); });
 }
 
 void RefreshPicture() {

@@ -27,6 +27,8 @@ public:
     void ClearButtonClick();
     void DrawButtonClick();
     void PrintButtonClick();
+    /// Print…: the same page on a printer, paper and copies chosen in the print dialog.
+    void PrintDialogClick();
 };
 
 /// The one window, set before its creation handler runs.

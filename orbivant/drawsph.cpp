@@ -1,6 +1,7 @@
 #include "orbivant/drawsph.h"
 
 #include "platform/handler.h"
+#include "platform/print_dialog.h"
 #include "platform/printer.h"
 #include "scenes/spheres.h"
 
@@ -28,6 +29,15 @@ TDrawDemo::TDrawDemo(QWidget* Parent)
     setTabOrder(ExitButton, ClearButton);
     setTabOrder(ClearButton, DrawButton);
     setTabOrder(DrawButton, PrintButton);
+    GiveKeys(DrawButton, {QKeySequence(Qt::CTRL | Qt::Key_D)},
+             QStringLiteral("Draws the nine views in both pictures"));
+    GiveKeys(ClearButton, {QKeySequence(Qt::Key_Delete)}, QStringLiteral("Blanks both pictures"));
+    GiveKeys(PrintButton, {QKeySequence(Qt::CTRL | Qt::Key_P)},
+             QStringLiteral("Prints the nine views on the default printer; Print… "
+                            "(Ctrl+Shift+P) chooses the printer"));
+    GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
+    AddKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TDrawDemo::PrintDialogClick);
+    SetFirstFocus(DrawButton);
 
     FormCreate();
 }
@@ -63,6 +73,11 @@ void TDrawDemo::PrintButtonClick() {
     platform::TPrintJob Job(Printer, QStringLiteral("Spheres"));
     DrawSpheres(Job.Canvas(), 2);
     Job.End();
+}
+
+void TDrawDemo::PrintDialogClick() {
+    platform::PrintWithDialog(this, QStringLiteral("Spheres"),
+                              [](kernel::TCanvas& Canvas) { DrawSpheres(Canvas, 2); });
 }
 
 void RefreshPicture() {

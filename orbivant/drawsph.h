@@ -30,6 +30,8 @@ public:
     void DrawButtonClick();
     void ClearButtonClick();
     void PrintButtonClick();
+    /// Print…: the same page on a printer, paper and copies chosen in the print dialog.
+    void PrintDialogClick();
 };
 
 /// The one window, set before its creation handler runs.

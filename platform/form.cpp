@@ -2,6 +2,7 @@
 
 #include "platform/picture.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -34,7 +35,23 @@ void TForm::showEvent(QShowEvent* Event) {
         resize(Designed_);
         // Never smaller than designed: the buttons and pictures keep their room.
         setMinimumSize(Designed_);
+        if (FirstFocus_) {
+            // Shown as keyboard focus, so that a first Space or Enter is seen to go there.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            FirstFocus_->setFocus(Qt::TabFocusReason);
+        }
     }
+}
+
+void TForm::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (auto* Button = qobject_cast<QPushButton*>(focusWidget());
+            Button && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 void TForm::resizeEvent(QResizeEvent* Event) {

@@ -4,7 +4,9 @@
 
 #include "platform/handler.h"
 
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWidget>
 
 #include <utility>
@@ -35,8 +37,34 @@ protected:
         return Button;
     }
 
+    /// Keys that click Button; What, with the keys, becomes the button's tool tip.
+    void GiveKeys(QPushButton* Button, const QList<QKeySequence>& Keys, const QString& What) {
+        auto* Shortcut = new QShortcut(this);
+        Shortcut->setKeys(Keys);
+        connect(Shortcut, &QShortcut::activated, Button, &QPushButton::click);
+        QStringList Names;
+        for (const QKeySequence& Key : Keys)
+            Names << Key.toString(QKeySequence::NativeText);
+        Button->setToolTip(QStringLiteral("%1 (%2)").arg(What, Names.join(QStringLiteral(", "))));
+    }
+
+    /// Keys that run Handler, with no button of their own.
+    template <class W> QShortcut* AddKeys(const QKeySequence& Keys, void (W::*Handler)()) {
+        auto* Shortcut = new QShortcut(Keys, this);
+        W* Window = static_cast<W*>(this);
+        connect(Shortcut, &QShortcut::activated, this, [Window, Handler] {
+            RunHandler(Window, [Window, Handler] { (Window->*Handler)(); });
+        });
+        return Shortcut;
+    }
+
+    /// The control that has the keyboard focus, shown, when the window first appears.
+    void SetFirstFocus(QWidget* Control) { FirstFocus_ = Control; }
+
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    /// Enter or Return clicks the button that has the focus, as Space does.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     /// Pictures grow with the window from their designed places, by one factor for both
@@ -45,6 +73,7 @@ private:
 
     QSize OuterSize_;
     bool Sized_ = false;
+    QWidget* FirstFocus_ = nullptr;
     QSize Designed_; // the inside of the window at its designed outer size
     std::vector<std::pair<QWidget*, QRect>> Pictures_;
 };
