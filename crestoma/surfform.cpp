@@ -1,5 +1,6 @@
 #include "crestoma/surfform.h"
 
+#include "platform/camera_text.h"
 #include "platform/handler.h"
 #include "platform/print_dialog.h"
 #include "platform/printer.h"
@@ -49,6 +50,12 @@ TSurface::TSurface(QWidget* Parent)
     GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
     AddKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TSurface::PrintDialogClick);
     SetFirstFocus(DrawButton);
+    Image->ToolTipAt = [](double X, double Y) {
+        const int View = scenes::SurfaceViewAt(X, Y);
+        if (View < 0) return QString();
+        return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
+            .arg(platform::CameraText(scenes::SurfaceViews[std::size_t(View)].Camera));
+    };
 
     FormCreate();
 }

@@ -1,5 +1,6 @@
 #include "orbivant/drawsph.h"
 
+#include "platform/camera_text.h"
 #include "platform/handler.h"
 #include "platform/print_dialog.h"
 #include "platform/printer.h"
@@ -9,6 +10,22 @@ namespace orbivant {
 
 TDrawDemo* DrawDemo = nullptr;
 std::uint8_t DrawTarget = 0;
+
+namespace {
+
+// What the tool tip over a view says.
+QString ViewName(int View) {
+    if (View < 0) return {};
+    const scenes::TSphereView& V = scenes::SphereViews[std::size_t(View)];
+    if (V.Projection == scenes::PerspectiveProjection)
+        return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
+            .arg(platform::CameraText(V.Camera));
+    const char* Planes[] = {"xy", "xz", "yz"};
+    return QStringLiteral("Parallel view onto the %1 plane")
+        .arg(QLatin1String(Planes[V.Projection % 3]));
+}
+
+} // namespace
 
 TDrawDemo::TDrawDemo(QWidget* Parent)
     : TForm(QStringLiteral("DrawDemo"), QStringLiteral("DrawDemo"), QRect(39, 87, 747, 456), 14,
@@ -38,6 +55,10 @@ TDrawDemo::TDrawDemo(QWidget* Parent)
     GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
     AddKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TDrawDemo::PrintDialogClick);
     SetFirstFocus(DrawButton);
+    for (platform::TImage* Picture : {ImageBig, ImageSmall})
+        Picture->ToolTipAt = [](double X, double Y) {
+            return ViewName(scenes::SphereViewAt(X, Y));
+        };
 
     FormCreate();
 }
