@@ -7,6 +7,8 @@
 #include "platform/pump.h"
 #include "scenes/surface.h"
 
+#include <memory>
+
 namespace crestoma {
 
 TSurface* Surface = nullptr;
@@ -56,6 +58,9 @@ TSurface::TSurface(QWidget* Parent)
         return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
             .arg(platform::CameraText(scenes::SurfaceViews[std::size_t(View)].Camera));
     };
+    Image->DoubleClicked = [this](double X, double Y) {
+        platform::RunHandler(this, [&] { OpenView(scenes::SurfaceViewAt(X, Y)); });
+    };
 
     FormCreate();
 }
@@ -95,6 +100,20 @@ void TSurface::PrintButtonClick() {
 void TSurface::PrintDialogClick() {
     platform::PrintWithDialog(this, QStringLiteral("3D Surface"),
                               [](kernel::TCanvas& Canvas) { DrawSurface(Canvas); });
+}
+
+platform::TExploreWindow* TSurface::OpenView(int View) {
+    if (View < 0) return nullptr;
+    // The heights the picture shows, computed once and shared by the windows of its views.
+    static const auto Grid = std::make_shared<const scenes::TSurfaceGrid>(scenes::SurfaceGrid());
+    const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
+    auto* Window = new platform::TExploreWindow(
+        this, QStringLiteral("3D Surface, view %1,").arg(View + 1), V.Camera,
+        [Heights = Grid, Color = V.Color](kernel::TCanvas& Canvas, scenes::TCamera Camera) {
+            scenes::DrawSurfaceView(Canvas, Camera, *Heights, Color);
+        });
+    Window->show();
+    return Window;
 }
 
 void RefreshPicture() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/canvas.h"
+#include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 
@@ -29,6 +30,8 @@ public:
     void PrintButtonClick();
     /// Print…: the same page on a printer, paper and copies chosen in the print dialog.
     void PrintDialogClick();
+    /// Opens the view under a double click in a window of its own.
+    platform::TExploreWindow* OpenView(int View);
 };
 
 /// The one window, set before its creation handler runs.

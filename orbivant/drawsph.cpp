@@ -101,6 +101,17 @@ void TDrawDemo::PrintDialogClick() {
                               [](kernel::TCanvas& Canvas) { DrawSpheres(Canvas, 2); });
 }
 
+platform::TExploreWindow* TDrawDemo::OpenView(int View) {
+    if (View < 0 ||
+        scenes::SphereViews[std::size_t(View)].Projection != scenes::PerspectiveProjection)
+        return nullptr;
+    auto* Window = new platform::TExploreWindow(
+        this, QStringLiteral("Spheres, view %1,").arg(View + 1),
+        scenes::SphereViews[std::size_t(View)].Camera, scenes::DrawSphereView);
+    Window->show();
+    return Window;
+}
+
 void RefreshPicture() {
     if (!DrawDemo) return;
     if (DrawTarget == 0) DrawDemo->ImageBig->RepaintNow();

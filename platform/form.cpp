@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include "platform/explore.h"
 #include "platform/picture.h"
 
 #include <QKeyEvent>
@@ -41,6 +42,12 @@ void TForm::showEvent(QShowEvent* Event) {
             FirstFocus_->setFocus(Qt::TabFocusReason);
         }
     }
+}
+
+void TForm::closeEvent(QCloseEvent* Event) {
+    QWidget::closeEvent(Event);
+    for (TExploreWindow* View : findChildren<TExploreWindow*>(Qt::FindDirectChildrenOnly))
+        View->close();
 }
 
 void TForm::keyPressEvent(QKeyEvent* Event) {

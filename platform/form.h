@@ -63,6 +63,8 @@ protected:
 
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    /// The windows of views opened from this one close with it.
+    void closeEvent(QCloseEvent* Event) override;
     /// Enter or Return clicks the button that has the focus, as Space does.
     void keyPressEvent(QKeyEvent* Event) override;
 

@@ -1,0 +1,90 @@
+#include "platform/explore.h"
+
+#include "platform/camera_text.h"
+
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr int StartSide = 480;
+constexpr int SmallestSide = 120;
+
+} // namespace
+
+TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::TCamera Home,
+                               TViewScene Draw)
+    : QWidget(Owner, Qt::Window), Subject_(Subject), Home_(Home), Camera_(Home),
+      Draw_(std::move(Draw)) {
+    setObjectName(QStringLiteral("ExploreWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The owner's window alone decides when the program ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setMinimumSize(SmallestSide, SmallestSide);
+    resize(StartSide, StartSide);
+    setCursor(Qt::OpenHandCursor);
+    Picture = new TImage(this, QStringLiteral("ExplorePicture"), QRect(0, 0, StartSide, StartSide));
+    Picture->setToolTip(QStringLiteral("Drag to turn, wheel to come nearer or go farther, "
+                                       "Home for the view's own eye"));
+    auto* HomeKey = new QShortcut(QKeySequence(Qt::Key_Home), this);
+    connect(HomeKey, &QShortcut::activated, this, &TExploreWindow::GoHome);
+    auto* Close = new QShortcut(QKeySequence::Close, this);
+    connect(Close, &QShortcut::activated, this, &QWidget::close);
+    SetCamera(Home_);
+}
+
+void TExploreWindow::SetCamera(scenes::TCamera Camera) {
+    if (!std::isfinite(Camera.Azimuth)) Camera.Azimuth = Home_.Azimuth;
+    if (!std::isfinite(Camera.Elevation)) Camera.Elevation = Home_.Elevation;
+    if (!std::isfinite(Camera.Distance)) Camera.Distance = Home_.Distance;
+    Camera.Azimuth = std::fmod(Camera.Azimuth, 360.0);
+    if (Camera.Azimuth < 0) Camera.Azimuth += 360.0;
+    Camera.Elevation = std::clamp(Camera.Elevation, -90.0, 90.0);
+    Camera.Distance = std::clamp(Camera.Distance, NearestDistance, FarthestDistance);
+    Camera_ = Camera;
+    setWindowTitle(QStringLiteral("%1 from %2").arg(Subject_, CameraText(Camera_)));
+    Picture->SetScene([Draw = Draw_, Camera](kernel::TCanvas& Canvas) { Draw(Canvas, Camera); });
+}
+
+void TExploreWindow::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton) return QWidget::mousePressEvent(Event);
+    Dragging_ = true;
+    DragFrom_ = Event->globalPosition();
+    DragCamera_ = Camera_;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TExploreWindow::mouseMoveEvent(QMouseEvent* Event) {
+    if (!Dragging_) return QWidget::mouseMoveEvent(Event);
+    const QPointF Moved = Event->globalPosition() - DragFrom_;
+    SetCamera({DragCamera_.Azimuth - Moved.x() * DegreesPerPixel,
+               DragCamera_.Elevation + Moved.y() * DegreesPerPixel, Camera_.Distance});
+}
+
+void TExploreWindow::mouseReleaseEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton || !Dragging_) return QWidget::mouseReleaseEvent(Event);
+    Dragging_ = false;
+    setCursor(Qt::OpenHandCursor);
+}
+
+void TExploreWindow::wheelEvent(QWheelEvent* Event) {
+    const double Notches = Event->angleDelta().y() / 120.0;
+    if (Notches == 0) return QWidget::wheelEvent(Event);
+    SetCamera(
+        {Camera_.Azimuth, Camera_.Elevation, Camera_.Distance * std::pow(WheelStep, Notches)});
+}
+
+void TExploreWindow::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    const int Side = std::min(width(), height());
+    Picture->setGeometry((width() - Side) / 2, (height() - Side) / 2, Side, Side);
+}
+
+} // namespace platform
