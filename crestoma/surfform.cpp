@@ -92,7 +92,7 @@ void TSurface::PrintButtonClick() {
     const platform::TBusyCursor Busy(PrintButton);
     platform::TPrinter& Printer = platform::Printer();
     Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-    platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"));
+    platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"), PrintFile);
     DrawSurface(Job.Canvas());
     Job.End();
 }

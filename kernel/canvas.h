@@ -12,6 +12,17 @@ inline constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF
                         clGreen = 0x008000, clBlue = 0xFF0000, clPurple = 0x800080,
                         clFuchsia = 0xFF00FF;
 
+/// The red, green and blue parts of a colour, each 0 to 255.
+struct TRgb {
+    std::uint8_t R, G, B;
+};
+
+/// Unpacks 0x00BBGGRR: red is the lowest byte.
+constexpr TRgb RgbOf(TColor Color) {
+    return {static_cast<std::uint8_t>(Color & 0xFF), static_cast<std::uint8_t>((Color >> 8) & 0xFF),
+            static_cast<std::uint8_t>((Color >> 16) & 0xFF)};
+}
+
 /// A rectangle of canvas pixels; Right and Bottom lie just outside it.
 struct TRect {
     int Left, Top, Right, Bottom;

@@ -91,7 +91,7 @@ void TDrawDemo::PrintButtonClick() {
     const platform::TBusyCursor Busy(PrintButton);
     platform::TPrinter& Printer = platform::Printer();
     Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-    platform::TPrintJob Job(Printer, QStringLiteral("Spheres"));
+    platform::TPrintJob Job(Printer, QStringLiteral("Spheres"), PrintFile);
     DrawSpheres(Job.Canvas(), 2);
     Job.End();
 }

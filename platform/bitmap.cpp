@@ -6,7 +6,8 @@
 namespace platform {
 
 QRgb ToRgb(kernel::TColor Color) {
-    return qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    const kernel::TRgb Rgb = kernel::RgbOf(Color);
+    return qRgb(Rgb.R, Rgb.G, Rgb.B);
 }
 
 kernel::TRect TBitmapCanvas::ClipRect() const {

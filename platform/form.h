@@ -22,6 +22,10 @@ public:
     TForm(const QString& Name, const QString& Caption, QRect Geometry, int FontPixels,
           QWidget* Parent = nullptr);
 
+    /// Where the Print button sends its page: empty for the default printer, else this PDF
+    /// file.
+    QString PrintFile;
+
 protected:
     /// A push button at Geometry (inside the window) whose click runs Handler.
     template <class W>

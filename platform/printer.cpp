@@ -46,7 +46,7 @@ QPageLayout PrinterLayout(const QString& PrinterName, QPageLayout::Orientation O
 
 } // namespace
 
-void TPrinter::BeginDoc(const QString& Title) {
+void TPrinter::BeginDoc(const QString& Title, const QString& OutputFile) {
     if (Printing()) throw EPrinter("Printing in progress: another print job is still open.");
     const auto Orientation =
         Orientation_ == TOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -54,7 +54,7 @@ void TPrinter::BeginDoc(const QString& Title) {
     Device->setOutputFormat(QPrinter::PdfFormat);
     std::unique_ptr<QTemporaryDir> Spool;
     QString PrinterName;
-    if (OutputFile_.isEmpty()) {
+    if (OutputFile.isEmpty()) {
         // Ask the print service first: it alone knows why a job would go nowhere.
         PrinterName = CheckDefaultPrinter();
         // The page is sent only once it is complete, so an aborted one never leaves this
@@ -70,7 +70,7 @@ void TPrinter::BeginDoc(const QString& Title) {
         // blank strip inside it.
         Device->setPageLayout(PrinterLayout(PrinterName, Orientation));
     } else {
-        Device->setOutputFileName(OutputFile_);
+        Device->setOutputFileName(OutputFile);
         Device->setPageOrientation(Orientation);
         Device->setPageMargins(QMarginsF(), QPageLayout::Millimeter);
     }
@@ -85,7 +85,7 @@ void TPrinter::BeginDoc(const QString& Title) {
                                .arg(PrinterName, Spool->path())
                                .toStdString());
         throw EPrinter(
-            QStringLiteral("Cannot write the page to %1.").arg(OutputFile_).toStdString());
+            QStringLiteral("Cannot write the page to %1.").arg(OutputFile).toStdString());
     }
     const QSize Page = Device->pageLayout().paintRectPixels(Device->resolution()).size();
     const double LineWidth = LineWidthMm / 25.4 * Device->resolution();

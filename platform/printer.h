@@ -38,10 +38,9 @@ public:
     /// Applies to the next document; refused while a job is open.
     void SetOrientation(TOrientation Orientation);
     TOrientation Orientation() const { return Orientation_; }
-    /// Sends the next documents to this PDF file instead of the printer; empty: the printer.
-    void SetOutputFile(const QString& Path) { OutputFile_ = Path; }
-    /// Begins a one-page document named Title; refused while a job is open.
-    void BeginDoc(const QString& Title);
+    /// Begins a one-page document named Title, for the default printer or, when OutputFile
+    /// is given, for that PDF file; refused while a job is open.
+    void BeginDoc(const QString& Title, const QString& OutputFile = QString());
     /// The page's canvas while a job is open.
     kernel::TCanvas& Canvas();
     /// Handles pending messages, then ends the document and sends the page; throws EPrinter
@@ -55,8 +54,7 @@ private:
     void Reset();
 
     TOrientation Orientation_ = TOrientation::Portrait;
-    QString OutputFile_;
-    QString PrinterName_; // empty: the page goes to OutputFile_
+    QString PrinterName_; // empty: the page goes to a file
     QString Title_;
     std::unique_ptr<QTemporaryDir> Spool_; // holds the printer's page until it is sent
     std::unique_ptr<QPrinter> Device_;
@@ -71,8 +69,10 @@ TPrinter& Printer();
 /// a job open.
 class TPrintJob {
 public:
-    TPrintJob(TPrinter& Printer, const QString& Title) : Printer_(Printer) {
-        Printer_.BeginDoc(Title);
+    /// A document for the default printer, or for the PDF file OutputFile when given.
+    TPrintJob(TPrinter& Printer, const QString& Title, const QString& OutputFile = QString())
+        : Printer_(Printer) {
+        Printer_.BeginDoc(Title, OutputFile);
     }
     ~TPrintJob() {
         if (!Ended_) Printer_.Abort();

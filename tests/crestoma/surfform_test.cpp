@@ -52,10 +52,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         Settle();
     }
-    void TearDown() override {
-        platform::Printer().SetOutputFile(QString());
-        Window.reset();
-    }
+    void TearDown() override { Window.reset(); }
 
     /// Lets the event loop handle everything pending, repaints included.
     static void Settle() {
@@ -66,7 +63,7 @@ protected:
     /// The next printed page goes to this PDF file.
     QString PrintToFile(const QString& Name) {
         const QString Path = Dir.filePath(Name);
-        platform::Printer().SetOutputFile(Path);
+        Window->PrintFile = Path;
         return Path;
     }
     void PutMark() {

@@ -182,6 +182,21 @@ TEST_F(OrbivantProgram, WithoutDisplayTheWindowIsRefusedInOneLine) {
     }
 }
 
+// Qt's own options go to Qt with the window: here it gets as far as looking for a display.
+TEST_F(OrbivantProgram, QtsOwnOptionsAreTakenForTheWindow) {
+    for (const QStringList& Arguments :
+         {QStringList{QStringLiteral("-style"), QStringLiteral("fusion")},
+          QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"),
+                      QStringLiteral("-reverse")},
+          QStringList{QStringLiteral("--style=fusion")}}) {
+        SCOPED_TRACE(Arguments.join(u' ').toStdString());
+        const TRun R = Run(Arguments);
+        ASSERT_TRUE(R.Finished);
+        EXPECT_EQ(R.Code, 1);
+        ExpectOneErrorLine(R, QStringLiteral("display"));
+    }
+}
+
 TEST_F(OrbivantProgram, PngExportIsThePictureOfTheRequestedSize) {
     struct TCase {
         QStringList SizeArguments;
@@ -218,7 +233,7 @@ TEST_F(OrbivantProgram, ExportLoadsNoPrintLibrary) {
                            {{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
         ASSERT_TRUE(R.Finished);
         EXPECT_EQ(R.Code, 0);
-        EXPECT_TRUE(R.Err.contains(QStringLiteral("libQt6Core"))) << "no loader trace";
+        EXPECT_TRUE(R.Err.contains(QStringLiteral("libstdc++"))) << "no loader trace";
         EXPECT_FALSE(R.Err.contains(QStringLiteral("libcups"))) << "libcups was loaded";
     }
 }

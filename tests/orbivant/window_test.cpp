@@ -58,10 +58,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         QCoreApplication::processEvents();
     }
-    void TearDown() override {
-        platform::Printer().SetOutputFile(QString());
-        Window.reset();
-    }
+    void TearDown() override { Window.reset(); }
 
     QImage Big() { return Window->ImageBig->Bitmap().Image(); }
     QImage Small() { return Window->ImageSmall->Bitmap().Image(); }
@@ -72,7 +69,7 @@ protected:
     /// Sends the next printed page to a PDF file in the test's directory.
     QString PrintToFile(const QString& Name) {
         const QString Path = Dir.filePath(Name);
-        platform::Printer().SetOutputFile(Path);
+        Window->PrintFile = Path;
         return Path;
     }
 
@@ -360,7 +357,6 @@ TEST_F(DrawDemoWindow, PrintWritesOneLandscapePageAndLeavesThePicturesAlone) {
 
 TEST_F(DrawDemoWindow, PrintWithoutPrinterIsReportedAndTheWindowGoesOn) {
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
-    platform::Printer().SetOutputFile(QString());
     testsupport::TMessageBoxCatcher Boxes;
 
     Click(Window->PrintButton);
@@ -387,7 +383,7 @@ TEST_F(DrawDemoWindow, AnErrorInTheMiddleOfPrintingRestoresTheCursorAndClosesThe
     // What the print handler does, with a failure while the page is being drawn.
     platform::RunHandler(Window.get(), [&] {
         const platform::TBusyCursor Busy(Window->PrintButton);
-        platform::TPrintJob Job(platform::Printer(), QStringLiteral("Spheres"));
+        platform::TPrintJob Job(platform::Printer(), QStringLiteral("Spheres"), Broken);
         orbivant::DrawSpheres(Job.Canvas(), 2);
         throw std::runtime_error("The page could not be drawn.");
     });
@@ -409,7 +405,7 @@ TEST_F(DrawDemoWindow, AnOpenJobRefusesASecondDocumentAndAnOrientationChange) {
     const QString Path = PrintToFile(QStringLiteral("open.pdf"));
     platform::TPrinter& Printer = platform::Printer();
     Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-    Printer.BeginDoc(QStringLiteral("Spheres"));
+    Printer.BeginDoc(QStringLiteral("Spheres"), Path);
     const auto Refusal = [](const std::function<void()>& Action) {
         try {
             Action();
@@ -419,7 +415,7 @@ TEST_F(DrawDemoWindow, AnOpenJobRefusesASecondDocumentAndAnOrientationChange) {
         return QString();
     };
     EXPECT_TRUE(Refusal([&] {
-                    Printer.BeginDoc(QStringLiteral("Spheres"));
+                    Printer.BeginDoc(QStringLiteral("Spheres"), Path);
                 }).startsWith(QStringLiteral("Printing in progress")));
     EXPECT_TRUE(Refusal([&] {
                     Printer.SetOrientation(platform::TPrinter::TOrientation::Portrait);

@@ -540,7 +540,6 @@ protected:
         ASSERT_TRUE(Admin(Harness("standard")));
     }
     void TearDown() override {
-        platform::Printer().SetOutputFile(QString());
         if (Restart_) {
             EXPECT_TRUE(Admin(Harness("start")));
         } else if (Restore_) {
@@ -819,13 +818,12 @@ TEST_P(AbortedPrintTest, AnErrorWhileThePageIsDrawnSendsAndWritesNothing) {
     auto Window = Open(Program);
     const int Before = LastJobId();
     platform::TPrinter& Printer = platform::Printer();
-    if (ToFile) Printer.SetOutputFile(Broken);
 
     TMessageBoxCatcher Reports;
     // What the print handler does, with a failure once the page is drawn.
     platform::RunHandler(Window.get(), [&] {
         Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-        platform::TPrintJob Job(Printer, QStringLiteral("Spheres"));
+        platform::TPrintJob Job(Printer, QStringLiteral("Spheres"), ToFile ? Broken : QString());
         orbivant::DrawSpheres(Job.Canvas(), 2);
         throw std::runtime_error("The page could not be drawn.");
     });
@@ -834,7 +832,7 @@ TEST_P(AbortedPrintTest, AnErrorWhileThePageIsDrawnSendsAndWritesNothing) {
     EXPECT_TRUE(JobsAfter(Before).empty());
     EXPECT_FALSE(QFileInfo::exists(Broken));
 
-    if (ToFile) Printer.SetOutputFile(Next);
+    if (ToFile) static_cast<platform::TForm&>(*Window).PrintFile = Next;
     Click(Program.PrintButton(*Window));
     EXPECT_EQ(Texts(Reports), std::vector<std::string>{"The page could not be drawn."});
     EXPECT_FALSE(Printer.Printing());

@@ -3,9 +3,9 @@
 
 #include "kernel/canvas.h"
 
-#include <QByteArray>
+#include <string>
 
-namespace platform {
+namespace output {
 
 class TSvgCanvas : public kernel::TCanvas {
 public:
@@ -14,13 +14,13 @@ public:
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
-    /// The whole document, closed.
-    QByteArray Document() const;
+    /// The whole document, closed: a white page, then every line and fill in drawing order.
+    std::string Document() const;
 
 private:
     int Width_, Height_;
     int PenX_ = 0, PenY_ = 0;
-    QByteArray Body_;
+    std::string Body_;
 };
 
-} // namespace platform
+} // namespace output

@@ -1,0 +1,200 @@
+#include "cli/command_line.h"
+
+#include <cstdio>
+#include <string_view>
+
+#ifndef PLOT_VERSION
+#define PLOT_VERSION "0"
+#endif
+
+namespace cli {
+
+namespace {
+
+// Device coordinates are signed 16 bits: the last pixel index must fit.
+constexpr int MaxSide = 32767;
+
+// Qt's own command-line options, which the window's application object takes.
+struct TQtOption {
+    std::string_view Name;
+    bool TakesValue;
+};
+constexpr TQtOption QtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},    {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"display", true},         {"geometry", true},
+    {"qmljsdebugger", true},   {"reverse", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},
+};
+
+const TQtOption* FindQtOption(std::string_view Name) {
+    for (const TQtOption& Option : QtOptions)
+        if (Option.Name == Name) return &Option;
+    return nullptr;
+}
+
+std::string Suffix(const std::string& Path) {
+    const std::string_view Name = std::string_view(Path).substr(
+        Path.rfind('/') == std::string::npos ? 0 : Path.rfind('/') + 1);
+    const auto Dot = Name.rfind('.');
+    std::string Result(Dot == std::string_view::npos ? std::string_view() : Name.substr(Dot + 1));
+    for (char& C : Result)
+        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+    return Result;
+}
+
+bool ParseSide(std::string_view Text, int& Side) {
+    if (Text.empty() || Text.size() > 9) return false;
+    long Value = 0;
+    for (const char C : Text) {
+        if (C < '0' || C > '9') return false;
+        Value = Value * 10 + (C - '0');
+    }
+    if (Value < 1 || Value > MaxSide) return false;
+    Side = static_cast<int>(Value);
+    return true;
+}
+
+void ParseSize(const std::string& Text, TCommand& Command) {
+    const auto X = Text.find('x');
+    if (X == std::string::npos || !ParseSide(std::string_view(Text).substr(0, X), Command.Width) ||
+        !ParseSide(std::string_view(Text).substr(X + 1), Command.Height))
+        throw EUsage("--size must be WIDTHxHEIGHT, each from 1 to " + std::to_string(MaxSide) +
+                     ", not '" + Text + "'");
+}
+
+} // namespace
+
+TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
+    TCommand Command;
+    std::optional<std::string> Size;
+    std::vector<std::string> Unknown, Positional;
+    std::string Error; // a missing or unexpected value, or an option given twice
+
+    const auto TakeValue = [&](std::optional<std::string>& Slot, std::string_view Name,
+                               const std::optional<std::string>& Inline, std::size_t& i) {
+        std::optional<std::string> Value = Inline;
+        if (!Value) {
+            if (i + 1 < Arguments.size())
+                Value = Arguments[++i];
+            else {
+                Error = "Missing value after '--" + std::string(Name) + "'.";
+                return;
+            }
+        }
+        if (Slot) {
+            Error = "--" + std::string(Name) + " is given more than once";
+            return;
+        }
+        Slot = *Value;
+    };
+
+    bool OnlyPositional = false;
+    for (std::size_t i = 0; i < Arguments.size(); ++i) {
+        const std::string Argument = Arguments[i];
+        if (OnlyPositional || Argument.size() < 2 || Argument[0] != '-') {
+            Positional.push_back(Argument);
+            continue;
+        }
+        if (Argument == "--") {
+            OnlyPositional = true;
+            continue;
+        }
+        const bool Long = Argument.starts_with("--");
+        const std::string Body = Argument.substr(Long ? 2 : 1);
+        const auto Assign = Body.find('=');
+        const std::string Name = Body.substr(0, Assign);
+        std::optional<std::string> Inline;
+        if (Assign != std::string::npos) Inline = Body.substr(Assign + 1);
+
+        if (const TQtOption* Qt = FindQtOption(Name)) {
+            Command.QtOptions.push_back(Argument);
+            if (Qt->TakesValue && !Inline && i + 1 < Arguments.size())
+                Command.QtOptions.push_back(Arguments[++i]);
+            continue;
+        }
+        if (Long) {
+            if (Name == "h" || Name == "help" || Name == "version") {
+                if (Inline)
+                    Error = "Unexpected value after '--" + Name + "'.";
+                else
+                    (Name == "version" ? Command.Version : Command.Help) = true;
+            } else if (Name == "export") {
+                TakeValue(Command.Export, Name, Inline, i);
+            } else if (Name == "size") {
+                TakeValue(Size, Name, Inline, i);
+            } else if (Name == "print-to") {
+                TakeValue(Command.PrintTo, Name, Inline, i);
+            } else {
+                Unknown.push_back(Name);
+            }
+            continue;
+        }
+        // Short options may be run together, as in -h; only h is one.
+        for (const char Letter : Body) {
+            if (Letter == 'h')
+                Command.Help = true;
+            else
+                Unknown.push_back(std::string(1, Letter));
+        }
+    }
+
+    if (!Error.empty()) throw EUsage(Error);
+    if (Unknown.size() == 1) throw EUsage("Unknown option '" + Unknown[0] + "'.");
+    if (Unknown.size() > 1) {
+        std::string Names;
+        for (const std::string& Name : Unknown)
+            Names += (Names.empty() ? "" : ", ") + Name;
+        throw EUsage("Unknown options: " + Names + ".");
+    }
+    if (Command.Help || Command.Version) return Command;
+    if (!Positional.empty()) throw EUsage("unexpected argument '" + Positional[0] + "'");
+    if (Size && !Command.Export) throw EUsage("--size goes with --export");
+    if (!Command.QtOptions.empty() && Command.Export && !Command.PrintTo)
+        throw EUsage(Command.QtOptions[0] + " goes with the window, not with --export");
+
+    Command.Width = Program.Width;
+    Command.Height = Program.Height;
+    if (Size) ParseSize(*Size, Command);
+    // Names are checked before any work starts, so a bad one costs nothing.
+    if (Command.Export) {
+        const std::string Kind = Suffix(*Command.Export);
+        if (Kind != "png" && Kind != "svg" && Kind != "pdf")
+            throw EUsage("cannot export to '" + *Command.Export +
+                         "': the name must end in .png, .svg or .pdf");
+    }
+    if (Command.PrintTo && Suffix(*Command.PrintTo) != "pdf")
+        throw EUsage("cannot print to '" + *Command.PrintTo + "': the name must end in .pdf");
+    return Command;
+}
+
+std::string HelpText(const TProgram& Program) {
+    return "Usage: " + Program.Name + " [options]\n" + Program.Description +
+           "\n\n"
+           "Options:\n"
+           "  -h, --help             Shows this help and exits.\n"
+           "  --version              Shows the version and exits.\n"
+           "  --export <FILE>        Draws the picture into FILE (.png, .svg or .pdf)\n"
+           "                         without a window.\n"
+           "  --size <WxH>           Size of the exported picture (default " +
+           std::to_string(Program.Width) + "x" + std::to_string(Program.Height) +
+           ").\n"
+           "  --print-to <FILE.pdf>  Writes the printed landscape page to FILE.pdf instead\n"
+           "                         of the printer.\n";
+}
+
+std::string VersionText(const TProgram& Program) {
+    return Program.Name + " " PLOT_VERSION "\n";
+}
+
+int Fail(const TProgram& Program, const std::string& Text, int Code) {
+    std::fprintf(stderr, "%s: %s\n", Program.Name.c_str(), Text.c_str());
+    std::fflush(stderr);
+    return Code;
+}
+
+} // namespace cli

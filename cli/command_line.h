@@ -1,0 +1,58 @@
+// The command line that both programs share: what it asks for, or why it cannot be done.
+#pragma once
+
+#include "kernel/canvas.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+/// What sets one program apart on the command line.
+struct TProgram {
+    std::string Name;          ///< the executable's name, e.g. "orbivant"
+    std::string Title;         ///< the program's own name, e.g. "ORBIVANT"
+    std::string Description;   ///< one line for --help
+    std::string DocumentName;  ///< the name of a print job and of an exported PDF
+    int Width = 0, Height = 0; ///< the window's picture size, the default of --export
+    /// Draws the picture on an export canvas.
+    std::function<void(kernel::TCanvas&)> DrawPicture;
+};
+
+/// A command line that cannot be carried out (exit code 2); the text is for the user.
+class EUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// What the command line asks for. With neither --export nor --print-to (nor --help,
+/// --version), the window opens.
+struct TCommand {
+    bool Help = false, Version = false;
+    std::optional<std::string> Export;  ///< --export FILE
+    std::optional<std::string> PrintTo; ///< --print-to FILE.pdf
+    int Width = 0, Height = 0;          ///< of the export: --size, or the picture's size
+    std::vector<std::string> QtOptions; ///< Qt's own options, with their values, for the window
+
+    bool ShowsWindow() const { return !Help && !Version && !Export && !PrintTo; }
+    /// True when the job needs Qt: the window or the printed page.
+    bool NeedsQt() const { return !Help && !Version && (ShowsWindow() || PrintTo); }
+};
+
+/// Reads the arguments after the program's name; throws EUsage.
+TCommand Parse(std::span<char* const> Arguments, const TProgram& Program);
+
+/// The text of --help.
+std::string HelpText(const TProgram& Program);
+
+/// The line of --version.
+std::string VersionText(const TProgram& Program);
+
+/// Writes "name: Text" as one line on stderr and returns Code.
+int Fail(const TProgram& Program, const std::string& Text, int Code);
+
+} // namespace cli

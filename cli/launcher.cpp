@@ -1,0 +1,64 @@
+#include "cli/launcher.h"
+
+#include "cli/export.h"
+#include "kernel/algebra.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+namespace cli {
+
+std::string FindCompanion(const std::string& ProgramName, const std::string& Name) {
+    char Self[PATH_MAX];
+    const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
+    if (Length <= 0) return {};
+    std::string Directory(Self, static_cast<std::size_t>(Length));
+    Directory.erase(Directory.rfind('/') + 1);
+    for (const std::string& Candidate :
+         {Directory + Name, Directory + "../libexec/" + ProgramName + "/" + Name})
+        if (access(Candidate.c_str(), X_OK) == 0) return Candidate;
+    return {};
+}
+
+int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
+    TCommand Command;
+    try {
+        Command = Parse(std::span<char* const>(Argv + 1, Argc > 0 ? Argc - 1 : 0), Program);
+    } catch (const EUsage& Error) {
+        return Fail(Program, Error.what(), 2);
+    }
+    if (Command.Help) {
+        std::fputs(HelpText(Program).c_str(), stdout);
+        return 0;
+    }
+    if (Command.Version) {
+        std::fputs(VersionText(Program).c_str(), stdout);
+        return 0;
+    }
+    kernel::SetTolerance(1e-6);
+    if (Command.Export) {
+        try {
+            ExportPicture(Program, *Command.Export, Command.Width, Command.Height);
+        } catch (const std::exception& Error) {
+            return Fail(Program, Error.what(), 1);
+        }
+    }
+    if (!Command.NeedsQt()) return 0;
+
+    const std::string Companion = Program.Name + "-window";
+    const std::string Path = FindCompanion(Program.Name, Companion);
+    if (Path.empty())
+        return Fail(Program,
+                    "cannot find " + Companion + ", which shows the window and prints, beside " +
+                        "this program or in ../libexec/" + Program.Name + "/",
+                    1);
+    std::fflush(stdout);
+    execv(Path.c_str(), Argv);
+    return Fail(Program, "cannot start " + Path + ": " + std::strerror(errno), 1);
+}
+
+} // namespace cli

@@ -1,0 +1,10 @@
+// CRESTOMA on the command line: its name, texts, picture size and picture, without Qt.
+#pragma once
+
+#include "cli/command_line.h"
+
+namespace crestoma {
+
+cli::TProgram Program();
+
+} // namespace crestoma

@@ -1,0 +1,19 @@
+#include "orbivant/program.h"
+
+#include "scenes/spheres.h"
+
+namespace orbivant {
+
+cli::TProgram Program() {
+    cli::TProgram P;
+    P.Name = "orbivant";
+    P.Title = "ORBIVANT";
+    P.Description = "ORBIVANT, the sphere viewer: nine views of a cube and a wire-frame sphere.";
+    P.DocumentName = "Spheres";
+    P.Width = 360;
+    P.Height = 360;
+    P.DrawPicture = [](kernel::TCanvas& Canvas) { scenes::DrawSpheres(Canvas); };
+    return P;
+}
+
+} // namespace orbivant

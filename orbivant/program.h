@@ -1,0 +1,10 @@
+// ORBIVANT on the command line: its name, texts, picture size and picture, without Qt.
+#pragma once
+
+#include "cli/command_line.h"
+
+namespace orbivant {
+
+cli::TProgram Program();
+
+} // namespace orbivant

@@ -1,0 +1,95 @@
+#include "output/png.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace output {
+
+namespace {
+
+// What the callbacks report back: libpng's own error text, or the exception of a write.
+struct TSink {
+    TSafeFile* File;
+    std::exception_ptr WriteError;
+    char Message[256];
+};
+
+extern "C" void WriteBytes(png_structp Png, png_bytep Data, png_size_t Size) {
+    auto* Sink = static_cast<TSink*>(png_get_io_ptr(Png));
+    if (Sink->WriteError) return; // the rest is dropped; the error is raised afterwards
+    try {
+        Sink->File->Write(Data, Size);
+    } catch (...) {
+        Sink->WriteError = std::current_exception();
+    }
+}
+
+extern "C" void FlushNothing(png_structp) {}
+
+extern "C" void OnError(png_structp Png, png_const_charp Text) {
+    auto* Sink = static_cast<TSink*>(png_get_error_ptr(Png));
+    std::strncpy(Sink->Message, Text, sizeof Sink->Message - 1);
+    png_longjmp(Png, 1);
+}
+
+extern "C" void OnWarning(png_structp, png_const_charp) {}
+
+// libpng leaves by longjmp on its own errors: nothing here has a destructor to skip.
+bool Encode(png_structp Png, png_infop Info, const TRasterCanvas& Picture, const png_color* Colours,
+            int Count, png_bytepp Rows) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    int Depth = 8;
+    if (Count <= 2)
+        Depth = 1;
+    else if (Count <= 4)
+        Depth = 2;
+    else if (Count <= 16)
+        Depth = 4;
+    png_set_IHDR(Png, Info, static_cast<png_uint_32>(Picture.Width()),
+                 static_cast<png_uint_32>(Picture.Height()), Depth, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(Png, Info, Colours, Count);
+    // Palette pictures gain nothing from filters; the fastest level keeps large ones quick.
+    png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(Png, Z_BEST_SPEED);
+    png_write_info(Png, Info);
+    if (Depth < 8) png_set_packing(Png);
+    png_write_image(Png, Rows);
+    png_write_end(Png, Info);
+    return true;
+}
+
+} // namespace
+
+void WritePng(const TRasterCanvas& Picture, TSafeFile& File) {
+    std::vector<png_color> Colours;
+    for (const kernel::TColor C : Picture.Palette()) {
+        const kernel::TRgb Rgb = kernel::RgbOf(C);
+        Colours.push_back({Rgb.R, Rgb.G, Rgb.B});
+    }
+    std::vector<png_bytep> Rows(static_cast<std::size_t>(Picture.Height()));
+    // libpng reads the rows and never writes them.
+    auto* Base = const_cast<png_bytep>(Picture.Pixels().data());
+    for (std::size_t y = 0; y < Rows.size(); ++y)
+        Rows[y] = Base + y * static_cast<std::size_t>(Picture.Width());
+
+    TSink Sink{&File, nullptr, {}};
+    png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Sink, OnError, OnWarning);
+    if (!Png) throw EOutput("cannot encode the PNG picture: out of memory");
+    png_infop Info = png_create_info_struct(Png);
+    png_set_write_fn(Png, &Sink, WriteBytes, FlushNothing);
+    const bool Done = Info && Encode(Png, Info, Picture, Colours.data(),
+                                     static_cast<int>(Colours.size()), Rows.data());
+    png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+    if (Sink.WriteError) std::rethrow_exception(Sink.WriteError);
+    if (!Done)
+        throw EOutput(std::string("cannot encode the PNG picture: ") +
+                      (Info ? Sink.Message : "out of memory"));
+}
+
+} // namespace output

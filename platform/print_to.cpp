@@ -1,0 +1,39 @@
+// --print-to: the printed page, written to a file like any other output.
+#include "output/file.h"
+#include "platform/printer.h"
+#include "platform/program.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace platform {
+
+void PrintToFile(const TProgramInfo& Info, const std::string& Path) {
+    // The printer writes a file by name: a scratch file of ours (removed however the program
+    // ends), read back and written through the target's safe file, so that a short write on
+    // either is seen.
+    output::TSafeFile Target(Path);
+    const QByteArray Folder = QFile::encodeName(QDir::tempPath());
+    const output::TScratchFile Page(Folder.toStdString(), Info.Program.Name + "-page");
+    {
+        TPrinter& ThePrinter = Printer();
+        ThePrinter.SetOrientation(TPrinter::TOrientation::Landscape);
+        TPrintJob Job(ThePrinter, QString::fromStdString(Info.Program.DocumentName),
+                      QFile::decodeName(Page.Path().c_str()));
+        Info.DrawPage(Job.Canvas());
+        Job.End();
+    }
+    QFile Written(QFile::decodeName(Page.Path().c_str()));
+    if (!Written.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot write " + Path + ": " +
+                                 Written.errorString().toStdString());
+    const QByteArray Bytes = Written.readAll();
+    if (!Bytes.trimmed().endsWith("%%EOF"))
+        throw std::runtime_error("cannot write " + Path + ": the page was cut short");
+    Target.Write(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+    Target.Commit();
+}
+
+} // namespace platform

@@ -1,0 +1,133 @@
+// PDF pages: exact size in points, well-formed, and the picture's colours where the PNG has
+// them when rendered at 96 dpi.
+#include "output/file.h"
+#include "output/pdf.h"
+#include "output_test_util.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using testsupport::RunProcess;
+
+std::string WritePdf(const testsupport::TTempDir& Dir, const outputtest::TScene& Scene, int W,
+                     int H) {
+    output::TPdfCanvas Pdf(W, H);
+    Scene.Draw(Pdf);
+    const std::string Path = Dir.File("page.pdf");
+    output::WriteFile(Path, Pdf.Document("Picture (test)", "TEST"));
+    return Path;
+}
+
+// A field of pdfinfo's report, e.g. "Pages", without the spaces around it.
+std::string Field(const std::string& Path, const std::string& Name) {
+    const std::string Info = "\n" + RunProcess("/usr/bin/pdfinfo", {"pdfinfo", Path}).Out;
+    const auto At = Info.find("\n" + Name + ":");
+    if (At == std::string::npos) return {};
+    const auto From = Info.find_first_not_of(' ', At + Name.size() + 2);
+    return Info.substr(From, Info.find('\n', From) - From);
+}
+
+TEST(Pdf, PageIsThePicturesSizeInPointsAndPassesQpdf) {
+    testsupport::TTempDir Dir;
+    struct TCase {
+        int W, H;
+        const char* Size;
+    };
+    const TCase Cases[] = {
+        {1000, 617, "750 x 462.75"}, {360, 360, "270 x 270"}, {1, 3, "0.75 x 2.25"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Size);
+        const std::string Path = WritePdf(Dir, outputtest::Scenes()[0], C.W, C.H);
+        EXPECT_EQ(Field(Path, "Page size"), C.Size + std::string(" pts"));
+        const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+        EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+        EXPECT_EQ(Field(Path, "Title"), "Picture (test)");
+        EXPECT_EQ(Field(Path, "Creator"), "TEST");
+        EXPECT_EQ(Field(Path, "Pages"), "1");
+    }
+}
+
+// Readers refuse pages of more than 14,400 points a side unless the page counts in larger units.
+TEST(Pdf, PagesOver14400PointsASideCountInUnitsOfTwoPoints) {
+    testsupport::TTempDir Dir;
+    struct TCase {
+        int W, H;
+        const char* Box;
+        bool Unit;
+    };
+    const TCase Cases[] = {
+        {19200, 100, "/MediaBox [0 0 14400 75]", false},
+        {19201, 100, "/MediaBox [0 0 7200.375 37.5] /UserUnit 2", true},
+        {100, 32767, "/MediaBox [0 0 37.5 12287.625] /UserUnit 2", true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Box);
+        const std::string Path = WritePdf(Dir, outputtest::Scenes()[1], C.W, C.H);
+        const std::string Bytes = testsupport::ReadAll(Path);
+        EXPECT_NE(Bytes.find(C.Box), std::string::npos);
+        EXPECT_EQ(Bytes.find("/UserUnit") != std::string::npos, C.Unit);
+        EXPECT_EQ(Bytes.rfind(C.Unit ? "%PDF-1.6" : "%PDF-1.4", 0), 0u);
+        const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+        EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+    }
+}
+
+TEST(Pdf, RenderedAt96DpiShowsEachColourWhereThePngHasIt) {
+    testsupport::TTempDir Dir;
+    for (const outputtest::TScene& Scene : outputtest::Scenes()) {
+        SCOPED_TRACE(Scene.Name);
+        output::TRasterCanvas Raster(Scene.Width, Scene.Height);
+        Scene.Draw(Raster);
+        const std::string Path = WritePdf(Dir, Scene, Scene.Width, Scene.Height);
+        const outputtest::TRgbImage Page = outputtest::RenderPdf(Path, 96);
+        ASSERT_EQ(Page.Width, Scene.Width);
+        ASSERT_EQ(Page.Height, Scene.Height);
+        // Per colour: of the PNG's pixels, how many have the colour on the page at that pixel
+        // or a neighbour; and of the page's, how many lie on or next to one of the PNG's.
+        // Where lines cross, the renderer's and the raster's rounding decide differently which
+        // line's pixel is on top, so the first share is lower.
+        std::map<kernel::TColor, std::pair<int, int>> Found, Shown;
+        const auto Near = [](const outputtest::TRgbImage& Image, int x, int y, kernel::TColor C,
+                             auto&& PixelAt) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int X = x + dx, Y = y + dy;
+                    if (X >= 0 && Y >= 0 && X < Image.Width && Y < Image.Height &&
+                        PixelAt(X, Y) == C)
+                        return true;
+                }
+            return false;
+        };
+        const auto OnPage = [&](int X, int Y) { return Page.At(X, Y); };
+        const auto InPng = [&](int X, int Y) { return Raster.Pixel(X, Y); };
+        for (int y = 0; y < Page.Height; ++y)
+            for (int x = 0; x < Page.Width; ++x) {
+                if (const kernel::TColor C = Raster.Pixel(x, y); C != kernel::clWhite) {
+                    ++Found[C].second;
+                    Found[C].first += Near(Page, x, y, C, OnPage);
+                }
+                if (const kernel::TColor C = Page.At(x, y); C != kernel::clWhite) {
+                    ++Shown[C].second;
+                    Shown[C].first += Near(Page, x, y, C, InPng);
+                }
+            }
+        EXPECT_GE(Found.size(), 3u);
+        for (const auto& [Colour, Count] : Found) {
+            SCOPED_TRACE(testing::Message() << "colour " << std::hex << Colour);
+            EXPECT_GE(Count.first, Count.second * 80 / 100)
+                << Count.first << " of " << Count.second;
+        }
+        EXPECT_EQ(Shown.size(), Found.size()) << "colours on the page that the PNG does not have";
+        for (const auto& [Colour, Count] : Shown) {
+            SCOPED_TRACE(testing::Message() << "colour on the page " << std::hex << Colour);
+            EXPECT_GE(Count.first, Count.second * 97 / 100)
+                << Count.first << " of " << Count.second;
+        }
+    }
+}
+
+} // namespace
