@@ -5,6 +5,7 @@
 #include "platform/print_dialog.h"
 #include "platform/printer.h"
 #include "platform/pump.h"
+#include "platform/save.h"
 #include "scenes/surface.h"
 
 #include <memory>
@@ -50,7 +51,10 @@ TSurface::TSurface(QWidget* Parent)
              QStringLiteral("Prints the four views on the default printer; Print… "
                             "(Ctrl+Shift+P) chooses the printer"));
     GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
-    AddKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TSurface::PrintDialogClick);
+    AddCommand(QStringLiteral("Save Picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               &TSurface::SavePictureClick);
+    AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+               &TSurface::PrintDialogClick);
     SetFirstFocus(DrawButton);
     Image->ToolTipAt = [](double X, double Y) {
         const int View = scenes::SurfaceViewAt(X, Y);
@@ -97,6 +101,10 @@ void TSurface::PrintButtonClick() {
     Job.End();
 }
 
+void TSurface::SavePictureClick() {
+    platform::SavePictureAs(this, *Image, QStringLiteral("CRESTOMA"), QStringLiteral("3D Surface"));
+}
+
 void TSurface::PrintDialogClick() {
     platform::PrintWithDialog(this, QStringLiteral("3D Surface"),
                               [](kernel::TCanvas& Canvas) { DrawSurface(Canvas); });
@@ -108,7 +116,7 @@ platform::TExploreWindow* TSurface::OpenView(int View) {
     static const auto Grid = std::make_shared<const scenes::TSurfaceGrid>(scenes::SurfaceGrid());
     const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
     auto* Window = new platform::TExploreWindow(
-        this, QStringLiteral("3D Surface, view %1,").arg(View + 1), V.Camera,
+        this, QStringLiteral("3D Surface, view %1").arg(View + 1), V.Camera,
         [Heights = Grid, Color = V.Color](kernel::TCanvas& Canvas, scenes::TCamera Camera) {
             scenes::DrawSurfaceView(Canvas, Camera, *Heights, Color);
         });

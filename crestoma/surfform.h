@@ -28,6 +28,8 @@ public:
     void ClearButtonClick();
     void DrawButtonClick();
     void PrintButtonClick();
+    /// Save Picture…: the picture written as a PNG, SVG or PDF file at its size in the window.
+    void SavePictureClick();
     /// Print…: the same page on a printer, paper and copies chosen in the print dialog.
     void PrintDialogClick();
     /// Opens the view under a double click in a window of its own.

@@ -4,6 +4,7 @@
 #include "platform/handler.h"
 #include "platform/print_dialog.h"
 #include "platform/printer.h"
+#include "platform/save.h"
 #include "scenes/spheres.h"
 
 namespace orbivant {
@@ -53,7 +54,10 @@ TDrawDemo::TDrawDemo(QWidget* Parent)
              QStringLiteral("Prints the nine views on the default printer; Print… "
                             "(Ctrl+Shift+P) chooses the printer"));
     GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
-    AddKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TDrawDemo::PrintDialogClick);
+    AddCommand(QStringLiteral("Save Picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               &TDrawDemo::SavePictureClick);
+    AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+               &TDrawDemo::PrintDialogClick);
     SetFirstFocus(DrawButton);
     for (platform::TImage* Picture : {ImageBig, ImageSmall})
         Picture->ToolTipAt = [](double X, double Y) {
@@ -96,6 +100,10 @@ void TDrawDemo::PrintButtonClick() {
     Job.End();
 }
 
+void TDrawDemo::SavePictureClick() {
+    platform::SavePictureAs(this, *ImageBig, QStringLiteral("ORBIVANT"), QStringLiteral("Spheres"));
+}
+
 void TDrawDemo::PrintDialogClick() {
     platform::PrintWithDialog(this, QStringLiteral("Spheres"),
                               [](kernel::TCanvas& Canvas) { DrawSpheres(Canvas, 2); });
@@ -106,7 +114,7 @@ platform::TExploreWindow* TDrawDemo::OpenView(int View) {
         scenes::SphereViews[std::size_t(View)].Projection != scenes::PerspectiveProjection)
         return nullptr;
     auto* Window = new platform::TExploreWindow(
-        this, QStringLiteral("Spheres, view %1,").arg(View + 1),
+        this, QStringLiteral("Spheres, view %1").arg(View + 1),
         scenes::SphereViews[std::size_t(View)].Camera, scenes::DrawSphereView);
     Window->show();
     return Window;

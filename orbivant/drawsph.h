@@ -31,6 +31,9 @@ public:
     void DrawButtonClick();
     void ClearButtonClick();
     void PrintButtonClick();
+    /// Save Picture…: the large picture written as a PNG, SVG or PDF file at its size in the
+    /// window.
+    void SavePictureClick();
     /// Print…: the same page on a printer, paper and copies chosen in the print dialog.
     void PrintDialogClick();
     /// Opens the perspective view under a double click in a window of its own.

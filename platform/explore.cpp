@@ -1,7 +1,11 @@
 #include "platform/explore.h"
 
 #include "platform/camera_text.h"
+#include "platform/handler.h"
+#include "platform/save.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -31,10 +35,20 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
     resize(StartSide, StartSide);
     setCursor(Qt::OpenHandCursor);
     Picture = new TImage(this, QStringLiteral("ExplorePicture"), QRect(0, 0, StartSide, StartSide));
-    Picture->setToolTip(QStringLiteral("Drag to turn, wheel to come nearer or go farther, "
-                                       "Home for the view's own eye"));
+    Picture->setToolTip(QStringLiteral("Drag to turn the view, wheel for nearer or farther, Home "
+                                       "for the view's own eye, Ctrl+S to save the picture"));
     auto* HomeKey = new QShortcut(QKeySequence(Qt::Key_Home), this);
     connect(HomeKey, &QShortcut::activated, this, &TExploreWindow::GoHome);
+    auto* Save = new QAction(QStringLiteral("Save Picture…"), this);
+    Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(Save, &QAction::triggered, this, [this] {
+        RunHandler(this, [this] {
+            SavePictureAs(this, *Picture, QCoreApplication::applicationName(), Subject_);
+        });
+    });
+    addAction(Save);
+    Picture->addAction(Save);
+    Picture->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* Close = new QShortcut(QKeySequence::Close, this);
     connect(Close, &QShortcut::activated, this, &QWidget::close);
     SetCamera(Home_);
@@ -49,7 +63,7 @@ void TExploreWindow::SetCamera(scenes::TCamera Camera) {
     Camera.Elevation = std::clamp(Camera.Elevation, -90.0, 90.0);
     Camera.Distance = std::clamp(Camera.Distance, NearestDistance, FarthestDistance);
     Camera_ = Camera;
-    setWindowTitle(QStringLiteral("%1 from %2").arg(Subject_, CameraText(Camera_)));
+    setWindowTitle(QStringLiteral("%1: %2").arg(Subject_, CameraText(Camera_)));
     Picture->SetScene([Draw = Draw_, Camera](kernel::TCanvas& Canvas) { Draw(Canvas, Camera); });
 }
 

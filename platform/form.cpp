@@ -31,8 +31,12 @@ void TForm::showEvent(QShowEvent* Event) {
     if (!Sized_) {
         Sized_ = true;
         Designed_ = OuterSize_ - (frameGeometry().size() - size());
-        for (TImage* Picture : findChildren<TImage*>(Qt::FindDirectChildrenOnly))
+        for (TImage* Picture : findChildren<TImage*>(Qt::FindDirectChildrenOnly)) {
             Pictures_.emplace_back(Picture, Picture->geometry());
+            Picture->setContextMenuPolicy(Qt::ActionsContextMenu);
+            for (QAction* Command : Commands_)
+                Picture->addAction(Command);
+        }
         resize(Designed_);
         // Never smaller than designed: the buttons and pictures keep their room.
         setMinimumSize(Designed_);

@@ -4,6 +4,7 @@
 
 #include "platform/handler.h"
 
+#include <QAction>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -52,14 +53,19 @@ protected:
         Button->setToolTip(QStringLiteral("%1 (%2)").arg(What, Names.join(QStringLiteral(", "))));
     }
 
-    /// Keys that run Handler, with no button of their own.
-    template <class W> QShortcut* AddKeys(const QKeySequence& Keys, void (W::*Handler)()) {
-        auto* Shortcut = new QShortcut(Keys, this);
+    /// A command with no button: its keys work anywhere in the window, and it is offered in
+    /// the context menu of the window's pictures.
+    template <class W>
+    QAction* AddCommand(const QString& Text, const QKeySequence& Keys, void (W::*Handler)()) {
+        auto* Action = new QAction(Text, this);
+        Action->setShortcut(Keys);
         W* Window = static_cast<W*>(this);
-        connect(Shortcut, &QShortcut::activated, this, [Window, Handler] {
+        connect(Action, &QAction::triggered, this, [Window, Handler] {
             RunHandler(Window, [Window, Handler] { (Window->*Handler)(); });
         });
-        return Shortcut;
+        addAction(Action);
+        Commands_.push_back(Action);
+        return Action;
     }
 
     /// The control that has the keyboard focus, shown, when the window first appears.
@@ -80,6 +86,7 @@ private:
     QSize OuterSize_;
     bool Sized_ = false;
     QWidget* FirstFocus_ = nullptr;
+    std::vector<QAction*> Commands_;
     QSize Designed_; // the inside of the window at its designed outer size
     std::vector<std::pair<QWidget*, QRect>> Pictures_;
 };

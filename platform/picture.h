@@ -37,6 +37,8 @@ public:
     /// Shows Scene from now on: drawn at once on a white bitmap, and again whenever the
     /// picture's size or pixel ratio changes.
     void SetScene(TScene Scene);
+    /// What the picture shows: the scene of the last drawing on it, empty once cleared.
+    const TScene& Scene() const { return Scene_; }
 
     /// While one lives, a drawing of Scene on the picture's canvas is under way: a new size
     /// waits for its end, so that no picture mixes two sizes. Afterwards the picture shows
