@@ -59,10 +59,14 @@ TDrawDemo::TDrawDemo(QWidget* Parent)
     AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
                &TDrawDemo::PrintDialogClick);
     SetFirstFocus(DrawButton);
-    for (platform::TImage* Picture : {ImageBig, ImageSmall})
+    for (platform::TImage* Picture : {ImageBig, ImageSmall}) {
         Picture->ToolTipAt = [](double X, double Y) {
             return ViewName(scenes::SphereViewAt(X, Y));
         };
+        Picture->DoubleClicked = [this](double X, double Y) {
+            platform::RunHandler(this, [&] { OpenView(scenes::SphereViewAt(X, Y)); });
+        };
+    }
 
     FormCreate();
 }
