@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QWheelEvent>
 
@@ -52,6 +53,21 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
     auto* Close = new QShortcut(QKeySequence::Close, this);
     connect(Close, &QShortcut::activated, this, &QWidget::close);
     SetCamera(Home_);
+    PlaceBeside(Owner);
+}
+
+void TExploreWindow::PlaceBeside(QWidget* Owner) {
+    if (!Owner || !Owner->isVisible()) return;
+    // Beside the owner where the screen has room, else over it; each further view a step on.
+    const QRect Screen = Owner->screen()->availableGeometry();
+    const int Others =
+        int(Owner->findChildren<TExploreWindow*>(Qt::FindDirectChildrenOnly).size()) - 1;
+    const QPoint Step(24 * Others, 24 * Others);
+    QPoint At = Owner->frameGeometry().topRight() + QPoint(8, 0) + Step;
+    if (At.x() + width() > Screen.right()) At = Owner->geometry().topLeft() + QPoint(40, 40) + Step;
+    At.setX(std::clamp(At.x(), Screen.left(), std::max(Screen.left(), Screen.right() - width())));
+    At.setY(std::clamp(At.y(), Screen.top(), std::max(Screen.top(), Screen.bottom() - height())));
+    move(At);
 }
 
 void TExploreWindow::SetCamera(scenes::TCamera Camera) {

@@ -47,6 +47,8 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    void PlaceBeside(QWidget* Owner);
+
     QString Subject_;
     scenes::TCamera Home_;
     scenes::TCamera Camera_;
