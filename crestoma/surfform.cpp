@@ -1,10 +1,15 @@
 #include "crestoma/surfform.h"
 
+#include "platform/camera_text.h"
 #include "platform/handler.h"
 #include "platform/nesting.h"
+#include "platform/print_dialog.h"
 #include "platform/printer.h"
 #include "platform/pump.h"
+#include "platform/save.h"
 #include "scenes/surface.h"
+
+#include <memory>
 
 namespace crestoma {
 
@@ -40,6 +45,27 @@ TSurface::TSurface(QWidget* Parent)
     setTabOrder(DrawButton, ClearButton);
     setTabOrder(ClearButton, ExitButton);
     setTabOrder(ExitButton, PrintButton);
+    GiveKeys(DrawButton, {QKeySequence(Qt::CTRL | Qt::Key_D)},
+             QStringLiteral("Draws the surface in four views"));
+    GiveKeys(ClearButton, {QKeySequence(Qt::Key_Delete)}, QStringLiteral("Blanks the picture"));
+    GiveKeys(PrintButton, {QKeySequence(Qt::CTRL | Qt::Key_P)},
+             QStringLiteral("Prints the four views on the default printer; Print… "
+                            "(Ctrl+Shift+P) chooses the printer"));
+    GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
+    AddCommand(QStringLiteral("Save Picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               &TSurface::SavePictureClick);
+    AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+               &TSurface::PrintDialogClick);
+    SetFirstFocus(DrawButton);
+    Image->ToolTipAt = [](double X, double Y) {
+        const int View = scenes::SurfaceViewAt(X, Y);
+        if (View < 0) return QString();
+        return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
+            .arg(platform::CameraText(scenes::SurfaceViews[std::size_t(View)].Camera));
+    };
+    Image->DoubleClicked = [this](double X, double Y) {
+        platform::RunHandler(this, [&] { OpenView(scenes::SurfaceViewAt(X, Y)); });
+    };
 
     FormCreate();
 }
@@ -58,7 +84,7 @@ void TSurface::FormCreate() {
 }
 
 void TSurface::ClearButtonClick() {
-    Image->Canvas().FillRect({0, 0, Image->width(), Image->height()});
+    Image->Canvas().FillRect(Image->Canvas().ClipRect());
 }
 
 void TSurface::DrawButtonClick() {
@@ -82,11 +108,45 @@ void TSurface::PrintButtonClick() {
     });
 }
 
+void TSurface::SavePictureClick() {
+    platform::SavePictureAs(this, *Image, QStringLiteral("CRESTOMA"), QStringLiteral("3D Surface"));
+}
+
+void TSurface::PrintDialogClick() {
+    platform::PrintWithDialog(this, QStringLiteral("3D Surface"),
+                              [](kernel::TCanvas& Canvas) { DrawSurface(Canvas); });
+}
+
+platform::TExploreWindow* TSurface::OpenView(int View) {
+    if (View < 0) return nullptr;
+    // The heights the picture shows, computed once and shared by the windows of its views.
+    static const auto Grid = std::make_shared<const scenes::TSurfaceGrid>(scenes::SurfaceGrid());
+    const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
+    auto* Window = new platform::TExploreWindow(
+        this, QStringLiteral("3D Surface, view %1").arg(View + 1), V.Camera,
+        [Heights = Grid, Color = V.Color](kernel::TCanvas& Canvas, scenes::TCamera Camera) {
+            scenes::DrawSurfaceView(Canvas, Camera, *Heights, Color);
+        });
+    Window->show();
+    return Window;
+}
+
 void RefreshPicture() {
     if (DrawingOnScreen && Surface) Surface->Image->RepaintNow();
 }
 
+namespace {
+
+void SurfaceScene(kernel::TCanvas& Canvas) {
+    scenes::DrawSurface(Canvas);
+}
+
+} // namespace
+
 void DrawSurface(kernel::TCanvas& Canvas) {
+    // On the picture's canvas: a resize while the heights are computed waits for the end.
+    platform::TImage* Picture = Surface && Surface->Image->Owns(Canvas) ? Surface->Image : nullptr;
+    const platform::TImage::TDrawing OnPicture(Picture, SurfaceScene);
     scenes::DrawSurface(Canvas, {RefreshPicture, platform::ProcessMessages});
 }
 

@@ -1,14 +1,33 @@
 #include "orbivant/drawsph.h"
 
+#include "platform/camera_text.h"
 #include "platform/handler.h"
 #include "platform/nesting.h"
+#include "platform/print_dialog.h"
 #include "platform/printer.h"
+#include "platform/save.h"
 #include "scenes/spheres.h"
 
 namespace orbivant {
 
 TDrawDemo* DrawDemo = nullptr;
 std::uint8_t DrawTarget = 0;
+
+namespace {
+
+// What the tool tip over a view says.
+QString ViewName(int View) {
+    if (View < 0) return {};
+    const scenes::TSphereView& V = scenes::SphereViews[std::size_t(View)];
+    if (V.Projection == scenes::PerspectiveProjection)
+        return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
+            .arg(platform::CameraText(V.Camera));
+    const char* Planes[] = {"xy", "xz", "yz"};
+    return QStringLiteral("Parallel view onto the %1 plane")
+        .arg(QLatin1String(Planes[V.Projection % 3]));
+}
+
+} // namespace
 
 TDrawDemo::TDrawDemo(QWidget* Parent)
     : TForm(QStringLiteral("DrawDemo"), QStringLiteral("DrawDemo"), QRect(39, 87, 747, 456), 14,
@@ -29,6 +48,26 @@ TDrawDemo::TDrawDemo(QWidget* Parent)
     setTabOrder(ExitButton, ClearButton);
     setTabOrder(ClearButton, DrawButton);
     setTabOrder(DrawButton, PrintButton);
+    GiveKeys(DrawButton, {QKeySequence(Qt::CTRL | Qt::Key_D)},
+             QStringLiteral("Draws the nine views in both pictures"));
+    GiveKeys(ClearButton, {QKeySequence(Qt::Key_Delete)}, QStringLiteral("Blanks both pictures"));
+    GiveKeys(PrintButton, {QKeySequence(Qt::CTRL | Qt::Key_P)},
+             QStringLiteral("Prints the nine views on the default printer; Print… "
+                            "(Ctrl+Shift+P) chooses the printer"));
+    GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
+    AddCommand(QStringLiteral("Save Picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               &TDrawDemo::SavePictureClick);
+    AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+               &TDrawDemo::PrintDialogClick);
+    SetFirstFocus(DrawButton);
+    for (platform::TImage* Picture : {ImageBig, ImageSmall}) {
+        Picture->ToolTipAt = [](double X, double Y) {
+            return ViewName(scenes::SphereViewAt(X, Y));
+        };
+        Picture->DoubleClicked = [this](double X, double Y) {
+            platform::RunHandler(this, [&] { OpenView(scenes::SphereViewAt(X, Y)); });
+        };
+    }
 
     FormCreate();
 }
@@ -57,8 +96,8 @@ void TDrawDemo::DrawButtonClick() {
 }
 
 void TDrawDemo::ClearButtonClick() {
-    ImageBig->Canvas().FillRect({0, 0, ImageBig->width(), ImageBig->height()});
-    ImageSmall->Canvas().FillRect({0, 0, ImageSmall->width(), ImageSmall->height()});
+    ImageBig->Canvas().FillRect(ImageBig->Canvas().ClipRect());
+    ImageSmall->Canvas().FillRect(ImageSmall->Canvas().ClipRect());
 }
 
 void TDrawDemo::PrintButtonClick() {
@@ -72,14 +111,51 @@ void TDrawDemo::PrintButtonClick() {
     });
 }
 
+void TDrawDemo::SavePictureClick() {
+    platform::SavePictureAs(this, *ImageBig, QStringLiteral("ORBIVANT"), QStringLiteral("Spheres"));
+}
+
+void TDrawDemo::PrintDialogClick() {
+    platform::PrintWithDialog(this, QStringLiteral("Spheres"),
+                              [](kernel::TCanvas& Canvas) { DrawSpheres(Canvas, 2); });
+}
+
+platform::TExploreWindow* TDrawDemo::OpenView(int View) {
+    if (View < 0 ||
+        scenes::SphereViews[std::size_t(View)].Projection != scenes::PerspectiveProjection)
+        return nullptr;
+    auto* Window = new platform::TExploreWindow(
+        this, QStringLiteral("Spheres, view %1").arg(View + 1),
+        scenes::SphereViews[std::size_t(View)].Camera, scenes::DrawSphereView);
+    Window->show();
+    return Window;
+}
+
 void RefreshPicture() {
     if (!DrawDemo) return;
     if (DrawTarget == 0) DrawDemo->ImageBig->RepaintNow();
     if (DrawTarget == 1) DrawDemo->ImageSmall->RepaintNow();
 }
 
+namespace {
+
+// The picture whose canvas this is, if any: a drawing there is what the picture shows.
+platform::TImage* PictureOf(const kernel::TCanvas& Canvas) {
+    if (!DrawDemo) return nullptr;
+    if (DrawDemo->ImageBig->Owns(Canvas)) return DrawDemo->ImageBig;
+    if (DrawDemo->ImageSmall->Owns(Canvas)) return DrawDemo->ImageSmall;
+    return nullptr;
+}
+
+void SpheresScene(kernel::TCanvas& Canvas) {
+    scenes::DrawSpheres(Canvas);
+}
+
+} // namespace
+
 void DrawSpheres(kernel::TCanvas& Canvas, std::uint8_t Target) {
     DrawTarget = Target;
+    const platform::TImage::TDrawing OnPicture(PictureOf(Canvas), SpheresScene);
     scenes::DrawSpheres(Canvas, RefreshPicture);
 }
 

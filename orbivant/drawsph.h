@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/canvas.h"
+#include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 
@@ -30,6 +31,13 @@ public:
     void DrawButtonClick();
     void ClearButtonClick();
     void PrintButtonClick();
+    /// Save Picture…: the large picture written as a PNG, SVG or PDF file at its size in the
+    /// window.
+    void SavePictureClick();
+    /// Print…: the same page on a printer, paper and copies chosen in the print dialog.
+    void PrintDialogClick();
+    /// Opens the perspective view under a double click in a window of its own.
+    platform::TExploreWindow* OpenView(int View);
 };
 
 /// The one window, set before its creation handler runs.

@@ -58,6 +58,9 @@ void TBitmapCanvas::FillRect(const kernel::TRect& R) {
     for (int y = Top; y < Bottom; ++y)
         std::fill_n(reinterpret_cast<QRgb*>(Image_.scanLine(y)) + Left, std::max(Right - Left, 0),
                     Colour);
+    if (Left == 0 && Top == 0 && Right == Image_.width() && Bottom == Image_.height() &&
+        (Brush.Color & 0xFFFFFF) == kernel::clWhite && OnCleared)
+        OnCleared();
     NoteChange();
 }
 
@@ -67,8 +70,10 @@ void TBitmapCanvas::NoteChange() {
     OnChange();
 }
 
-TBitmap::TBitmap(int Width, int Height) : Image_(Width, Height, QImage::Format_RGB32) {
+TBitmap::TBitmap(int Width, int Height, double PixelRatio)
+    : Image_(Width, Height, QImage::Format_RGB32) {
     if (!Image_.isNull()) Image_.fill(Qt::white);
+    Image_.setDevicePixelRatio(PixelRatio);
 }
 
 } // namespace platform

@@ -22,6 +22,8 @@ public:
     void FillRect(const kernel::TRect& R) override;
     /// Called on the first change after construction or after ChangeShown.
     std::function<void()> OnChange;
+    /// Called when a white fill has covered the whole bitmap.
+    std::function<void()> OnCleared;
     /// Arms OnChange again, once the change has been shown.
     void ChangeShown() { Notified_ = false; }
 
@@ -34,10 +36,11 @@ private:
     bool Notified_ = false;
 };
 
-/// A bitmap: a white QImage of W x H pixels with its canvas.
+/// A bitmap: a white QImage of W x H pixels with its canvas. On a screen with a device
+/// pixel ratio, W x H are device pixels and the image carries the ratio.
 class TBitmap {
 public:
-    TBitmap(int Width, int Height);
+    TBitmap(int Width, int Height, double PixelRatio = 1.0);
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
     int Width() const { return Image_.width(); }

@@ -1,6 +1,14 @@
 #include "platform/form.h"
 
+#include "platform/explore.h"
+#include "platform/picture.h"
+
+#include <QKeyEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -22,8 +30,54 @@ void TForm::showEvent(QShowEvent* Event) {
     // only once the window is shown.
     if (!Sized_) {
         Sized_ = true;
-        resize(OuterSize_ - (frameGeometry().size() - size()));
+        Designed_ = OuterSize_ - (frameGeometry().size() - size());
+        for (TImage* Picture : findChildren<TImage*>(Qt::FindDirectChildrenOnly)) {
+            Pictures_.emplace_back(Picture, Picture->geometry());
+            Picture->setContextMenuPolicy(Qt::ActionsContextMenu);
+            for (QAction* Command : Commands_)
+                Picture->addAction(Command);
+        }
+        resize(Designed_);
+        // Never smaller than designed: the buttons and pictures keep their room.
+        setMinimumSize(Designed_);
+        if (FirstFocus_) {
+            // Shown as keyboard focus, so that a first Space or Enter is seen to go there.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            FirstFocus_->setFocus(Qt::TabFocusReason);
+        }
     }
+}
+
+void TForm::closeEvent(QCloseEvent* Event) {
+    QWidget::closeEvent(Event);
+    for (TExploreWindow* View : findChildren<TExploreWindow*>(Qt::FindDirectChildrenOnly))
+        View->close();
+}
+
+void TForm::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (auto* Button = qobject_cast<QPushButton*>(focusWidget());
+            Button && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+void TForm::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (Sized_) PlacePictures();
+}
+
+void TForm::PlacePictures() {
+    if (Designed_.isEmpty()) return;
+    const double Scale = std::max(
+        1.0, std::min(double(width()) / Designed_.width(), double(height()) / Designed_.height()));
+    const auto Scaled = [Scale](int Length) { return int(std::lround(Length * Scale)); };
+    for (const auto& [Picture, Designed] : Pictures_)
+        Picture->setGeometry(Scaled(Designed.left()), Scaled(Designed.top()),
+                             Scaled(Designed.width()), Scaled(Designed.height()));
 }
 
 } // namespace platform

@@ -4,8 +4,14 @@
 
 #include "platform/handler.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -36,11 +42,53 @@ protected:
         return Button;
     }
 
+    /// Keys that click Button; What, with the keys, becomes the button's tool tip.
+    void GiveKeys(QPushButton* Button, const QList<QKeySequence>& Keys, const QString& What) {
+        auto* Shortcut = new QShortcut(this);
+        Shortcut->setKeys(Keys);
+        connect(Shortcut, &QShortcut::activated, Button, &QPushButton::click);
+        QStringList Names;
+        for (const QKeySequence& Key : Keys)
+            Names << Key.toString(QKeySequence::NativeText);
+        Button->setToolTip(QStringLiteral("%1 (%2)").arg(What, Names.join(QStringLiteral(", "))));
+    }
+
+    /// A command with no button: its keys work anywhere in the window, and it is offered in
+    /// the context menu of the window's pictures.
+    template <class W>
+    QAction* AddCommand(const QString& Text, const QKeySequence& Keys, void (W::*Handler)()) {
+        auto* Action = new QAction(Text, this);
+        Action->setShortcut(Keys);
+        W* Window = static_cast<W*>(this);
+        connect(Action, &QAction::triggered, this, [Window, Handler] {
+            RunHandler(Window, [Window, Handler] { (Window->*Handler)(); });
+        });
+        addAction(Action);
+        Commands_.push_back(Action);
+        return Action;
+    }
+
+    /// The control that has the keyboard focus, shown, when the window first appears.
+    void SetFirstFocus(QWidget* Control) { FirstFocus_ = Control; }
+
     void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    /// The windows of views opened from this one close with it.
+    void closeEvent(QCloseEvent* Event) override;
+    /// Enter or Return clicks the button that has the focus, as Space does.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    /// Pictures grow with the window from their designed places, by one factor for both
+    /// directions, so that squares stay square.
+    void PlacePictures();
+
     QSize OuterSize_;
     bool Sized_ = false;
+    QWidget* FirstFocus_ = nullptr;
+    std::vector<QAction*> Commands_;
+    QSize Designed_; // the inside of the window at its designed outer size
+    std::vector<std::pair<QWidget*, QRect>> Pictures_;
 };
 
 } // namespace platform

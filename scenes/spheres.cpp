@@ -9,42 +9,22 @@ namespace scenes {
 
 namespace {
 
-struct TPerspectiveView {
-    double XMin, XMax, YMin, YMax;
-    double Azimuth, Elevation;
-};
+std::array<TViewport, SphereViews.size()> Viewports() {
+    std::array<TViewport, SphereViews.size()> Result{};
+    for (std::size_t i = 0; i < SphereViews.size(); ++i)
+        Result[i] = SphereViews[i].Viewport;
+    return Result;
+}
 
-struct TParallelView {
-    double XMin, XMax, YMin, YMax;
-    std::uint8_t Projection;
-};
+// The cube and the sphere through Plotter's settings, with the canvas's pen.
+class TFigures {
+public:
+    TFigures(kernel::TCanvas& Canvas, kernel::TPantoGraph& Plotter, const THook& PieceDone)
+        : Canvas_(Canvas), Plotter_(Plotter), PieceDone_(PieceDone) {}
 
-// Bottom row, then middle row, each from left to right.
-constexpr TPerspectiveView PerspectiveViews[] = {
-    {0, 0.33, 0, 0.33, 30, 45},       {0.33, 0.67, 0, 0.33, 45, 45},
-    {0.67, 1.0, 0, 0.33, 60, 45},     {0, 0.33, 0.33, 0.67, 30, 60},
-    {0.33, 0.67, 0.33, 0.67, 60, 60}, {0.67, 1.0, 0.33, 0.67, 30, 90},
-};
-
-// The top row: onto the xy, xz and yz planes.
-constexpr TParallelView ParallelViews[] = {
-    {0, 0.33, 0.67, 1.0, 0},
-    {0.33, 0.67, 0.67, 1.0, 1},
-    {0.67, 1.0, 0.67, 1.0, 2},
-};
-
-} // namespace
-
-void DrawSpheres(kernel::TCanvas& Canvas, const THook& PieceDone) {
-    using namespace kernel;
-    TPantoGraph Plotter(Canvas);
-
-    const auto MoveTo3 = [&](double a, double b, double c) { Plotter.MoveTo(Vec3(a, b, c)); };
-    const auto DrawTo3 = [&](double a, double b, double c) { Plotter.DrawTo(Vec3(a, b, c)); };
-
-    const auto DrawCube = [&] {
-        Canvas.Pen.Color = clRed;
-        Plotter.SetCoordSystem(0);
+    void DrawCube() {
+        Canvas_.Pen.Color = kernel::clRed;
+        Plotter_.SetCoordSystem(0);
         MoveTo3(1, 1, 1);
         DrawTo3(-1, 1, 1);
         DrawTo3(-1, -1, 1);
@@ -61,48 +41,88 @@ void DrawSpheres(kernel::TCanvas& Canvas, const THook& PieceDone) {
         DrawTo3(-1, -1, -1);
         MoveTo3(1, -1, -1);
         DrawTo3(1, -1, 1);
-        Call(PieceDone);
-    };
+        Call(PieceDone_);
+    }
 
-    const auto DrawSphere = [&] {
+    void DrawSphere() {
+        using kernel::DegToRad;
         const double r = 1.0;
-        Plotter.SetCoordSystem(1);
-        Canvas.Pen.Color = clFuchsia;
+        Plotter_.SetCoordSystem(1);
+        Canvas_.Pen.Color = kernel::clFuchsia;
         for (int i = 1; i <= 9; ++i) {
             const double Phi = DegToRad(i * 18.0);
             MoveTo3(r, 0, Phi);
             for (int j = 1; j <= 40; ++j)
                 DrawTo3(r, DegToRad(j * 9.0), Phi);
-            Call(PieceDone);
+            Call(PieceDone_);
         }
-        Canvas.Pen.Color = clBlue;
+        Canvas_.Pen.Color = kernel::clBlue;
         for (int j = 1; j <= 25; ++j) {
             const double Theta = DegToRad(j * 14.4);
             MoveTo3(r, Theta, 0);
             for (int i = 1; i <= 20; ++i)
                 DrawTo3(r, Theta, DegToRad(i * 9.0));
-            Call(PieceDone);
+            Call(PieceDone_);
         }
-    };
-
-    for (const TPerspectiveView& View : PerspectiveViews) {
-        Plotter.SetView(View.XMin, View.XMax, View.YMin, View.YMax);
-        const double Azimuth = DegToRad(View.Azimuth);
-        const double Elevation = DegToRad(View.Elevation);
-        const TMatrix M = ViewingMatrix(1, Azimuth, Elevation, 12, 10, 10, 30);
-        Plotter.SetTransform(M);
-        DrawCube();
-        DrawSphere();
     }
-    for (const TParallelView& View : ParallelViews) {
+
+private:
+    void MoveTo3(double a, double b, double c) { Plotter_.MoveTo(kernel::Vec3(a, b, c)); }
+    void DrawTo3(double a, double b, double c) { Plotter_.DrawTo(kernel::Vec3(a, b, c)); }
+
+    kernel::TCanvas& Canvas_;
+    kernel::TPantoGraph& Plotter_;
+    const THook& PieceDone_;
+};
+
+// The viewing matrix of a perspective view: the eye's azimuth first, then its elevation.
+kernel::TMatrix PerspectiveMatrix(TCamera Camera) {
+    using kernel::DegToRad;
+    const double Azimuth = DegToRad(Camera.Azimuth);
+    const double Elevation = DegToRad(Camera.Elevation);
+    return kernel::ViewingMatrix(1, Azimuth, Elevation, Camera.Distance, 10, 10, 30);
+}
+
+} // namespace
+
+int SphereViewAt(double X, double Y) {
+    static const auto All = Viewports();
+    return ViewAt(All, X, Y);
+}
+
+void DrawSpheres(kernel::TCanvas& Canvas, const THook& PieceDone) {
+    using namespace kernel;
+    TPantoGraph Plotter(Canvas);
+    TFigures Figures(Canvas, Plotter, PieceDone);
+
+    for (const TSphereView& View : SphereViews) {
+        if (View.Projection != PerspectiveProjection) continue;
+        const TViewport& V = View.Viewport;
+        Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
+        Plotter.SetTransform(PerspectiveMatrix(View.Camera));
+        Figures.DrawCube();
+        Figures.DrawSphere();
+    }
+    for (const TSphereView& View : SphereViews) {
+        if (View.Projection == PerspectiveProjection) continue;
+        const TViewport& V = View.Viewport;
         Plotter.SetWindow(-1.25, 1.25, -1.25, 1.25);
-        Plotter.SetView(View.XMin, View.XMax, View.YMin, View.YMax);
+        Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
         Plotter.SetProjection(View.Projection);
         Plotter.SetClipping(0);
         Plotter.ClearTransform(1);
-        DrawCube();
-        DrawSphere();
+        Figures.DrawCube();
+        Figures.DrawSphere();
     }
+}
+
+void DrawSphereView(kernel::TCanvas& Canvas, TCamera Camera) {
+    kernel::TPantoGraph Plotter(Canvas);
+    const THook None;
+    TFigures Figures(Canvas, Plotter, None);
+    Plotter.SetTransform(PerspectiveMatrix(Camera));
+    Figures.DrawCube();
+    Figures.DrawSphere();
 }
 
 } // namespace scenes

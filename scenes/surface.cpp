@@ -3,25 +3,23 @@
 #include "kernel/algebra.h"
 #include "kernel/viewing.h"
 
+#include <algorithm>
+
 namespace scenes {
 
 namespace {
 
-struct TView {
-    kernel::TColor Color;
-    double XMin, XMax, YMin, YMax;
-    double Elevation, Distance;
-};
-
-// Upper right, upper left, lower left, lower right; all from azimuth 45 degrees.
-constexpr TView Views[] = {
-    {kernel::clRed, 0.5, 1.0, 0.5, 1.0, 30.0, 15.0},
-    {kernel::clGreen, 0.0, 0.5, 0.5, 1.0, 30.0, 5.0},
-    {kernel::clBlue, 0.0, 0.5, 0.0, 0.5, 0.0, 15.0},
-    {kernel::clPurple, 0.5, 1.0, 0.0, 0.5, 90.0, 15.0},
-};
-
 constexpr double First = -2.0;
+constexpr TGridAxes Axes{GridPoints, GridPoints, First, 0.1, First, 0.1};
+
+// The viewing matrix of a view: the eye's azimuth first, then its elevation.
+kernel::TMatrix ViewMatrix(TCamera Camera) {
+    using kernel::DegToRad;
+    const double Azimuth = DegToRad(Camera.Azimuth);
+    const double Elevation = DegToRad(Camera.Elevation);
+    const double Distance = Camera.Distance;
+    return kernel::ViewingMatrix(1, Azimuth, Elevation, Distance, 4.0, 4.0, 10.0);
+}
 
 // From the index, never by adding steps up: no rounding error accumulates along a line.
 double GridCoordinate(int Index, double Step, double From) {
@@ -84,18 +82,47 @@ void DrawSurface(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks) {
 
     TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
-    const TGridAxes Axes{GridPoints, GridPoints, First, 0.1, First, 0.1};
     const auto HeightAt = [&Heights](int i, int j) { return Heights[i][j]; };
-    for (const TView& View : Views) {
+    for (const TSurfaceView& View : SurfaceViews) {
         Canvas.Pen.Color = View.Color;
-        Plotter.SetView(View.XMin, View.XMax, View.YMin, View.YMax);
-        const double Azimuth = DegToRad(45.0);
-        const double Elevation = DegToRad(View.Elevation);
-        const double Distance = View.Distance;
-        const TMatrix M = ViewingMatrix(1, Azimuth, Elevation, Distance, 4.0, 4.0, 10.0);
-        Plotter.SetTransform(M);
+        const TViewport& V = View.Viewport;
+        Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
+        Plotter.SetTransform(ViewMatrix(View.Camera));
         DrawMesh(Plotter, Axes, HeightAt, Hooks.LineDone);
     }
+}
+
+TSurfaceGrid SurfaceGrid() {
+    THeights Heights;
+    ComputeHeights(Heights, {});
+    TSurfaceGrid Grid{Axes, {}};
+    Grid.Heights.reserve(std::size_t(GridPoints) * GridPoints);
+    for (int i = 0; i < GridPoints; ++i)
+        for (int j = 0; j < GridPoints; ++j)
+            Grid.Heights.push_back(Heights[i][j]);
+    return Grid;
+}
+
+int SurfaceViewAt(double X, double Y) {
+    static const std::array<TViewport, SurfaceViews.size()> All = [] {
+        std::array<TViewport, SurfaceViews.size()> Result{};
+        for (std::size_t i = 0; i < SurfaceViews.size(); ++i)
+            Result[i] = SurfaceViews[i].Viewport;
+        return Result;
+    }();
+    return ViewAt(All, X, Y);
+}
+
+void DrawSurfaceView(kernel::TCanvas& Canvas, TCamera Camera, const TSurfaceGrid& Grid,
+                     kernel::TColor Color) {
+    // A grid with fewer heights than points draws nothing rather than read past them.
+    const std::size_t Points =
+        std::size_t(std::max(Grid.Axes.Columns, 0)) * std::size_t(std::max(Grid.Axes.Rows, 0));
+    if (Points == 0 || Grid.Heights.size() < Points) return;
+    kernel::TPantoGraph Plotter(Canvas);
+    Canvas.Pen.Color = Color;
+    Plotter.SetTransform(ViewMatrix(Camera));
+    DrawMesh(Plotter, Grid.Axes, [&Grid](int i, int j) { return Grid.At(i, j); }, {});
 }
 
 } // namespace scenes

@@ -4,9 +4,11 @@
 #include "kernel/canvas.h"
 #include "kernel/pantograph.h"
 #include "scenes/hooks.h"
+#include "scenes/views.h"
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace scenes {
 
@@ -32,6 +34,40 @@ void ComputeHeights(THeights& Heights, const THook& ColumnDone);
 /// DrawTo. LineDone runs after each line. HeightAt(i, j) gives the height of point [i, j].
 void DrawMesh(kernel::TPantoGraph& Plotter, const TGridAxes& Axes,
               const std::function<double(int, int)>& HeightAt, const THook& LineDone);
+
+/// A grid of heights with its axes: Heights[i * Axes.Rows + j] is the height of point [i, j].
+struct TSurfaceGrid {
+    TGridAxes Axes;
+    std::vector<double> Heights;
+    double At(int i, int j) const { return Heights[std::size_t(i) * std::size_t(Axes.Rows) + j]; }
+};
+
+/// The surface's own grid: 41 x 41 heights over -2 <= x, y <= 2, as DrawSurface draws them.
+TSurfaceGrid SurfaceGrid();
+
+/// One of the four views: its pen colour, its quarter of the canvas and its eye (the screen
+/// is 4 x 4 at distance 10).
+struct TSurfaceView {
+    kernel::TColor Color;
+    TViewport Viewport;
+    TCamera Camera;
+};
+
+/// Upper right, upper left, lower left, lower right, in the order drawn.
+inline constexpr std::array<TSurfaceView, 4> SurfaceViews{{
+    {kernel::clRed, {0.5, 1.0, 0.5, 1.0}, {45, 30, 15}},
+    {kernel::clGreen, {0.0, 0.5, 0.5, 1.0}, {45, 30, 5}},
+    {kernel::clBlue, {0.0, 0.5, 0.0, 0.5}, {45, 0, 15}},
+    {kernel::clPurple, {0.5, 1.0, 0.0, 0.5}, {45, 90, 15}},
+}};
+
+/// The view under the point (X, Y) of the canvas, in fractions with y upwards; -1 if none.
+int SurfaceViewAt(double X, double Y);
+
+/// Grid as a mesh in Color over the whole canvas, seen from Camera: as a view of
+/// DrawSurface shows the surface in its quarter.
+void DrawSurfaceView(kernel::TCanvas& Canvas, TCamera Camera, const TSurfaceGrid& Grid,
+                     kernel::TColor Color);
 
 /// What the surface scene asks of its caller.
 struct TSurfaceHooks {

@@ -1,0 +1,61 @@
+// A perspective view in a window of its own, turned with the mouse.
+#pragma once
+
+#include "platform/picture.h"
+#include "scenes/views.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+namespace platform {
+
+class TExploreWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Draws the view from a camera over the whole canvas.
+    using TViewScene = std::function<void(kernel::TCanvas&, scenes::TCamera)>;
+
+    /// Degrees the camera turns for a pixel of drag: across turns the azimuth (right: the
+    /// view turns with the mouse, the eye the other way), down raises the eye.
+    static constexpr double DegreesPerPixel = 0.5;
+    /// One notch of the wheel away from the user brings the eye this much nearer.
+    static constexpr double WheelStep = 0.9;
+    /// The eye's distance stays within these.
+    static constexpr double NearestDistance = 0.5, FarthestDistance = 1000;
+
+    /// A window on Owner's screen, closed and destroyed with it, showing Draw from Home;
+    /// Subject names the view in the title.
+    TExploreWindow(QWidget* Owner, const QString& Subject, scenes::TCamera Home, TViewScene Draw);
+
+    scenes::TCamera Camera() const { return Camera_; }
+    scenes::TCamera HomeCamera() const { return Home_; }
+    /// Looks from Camera: the elevation kept within -90 to 90 degrees, the azimuth within 0 to
+    /// 360, the distance within its limits; the picture and the title follow.
+    void SetCamera(scenes::TCamera Camera);
+    /// Back to the view's own camera.
+    void GoHome() { SetCamera(Home_); }
+    /// The square picture, as large as the window allows, centred in it.
+    TImage* Picture;
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void PlaceBeside(QWidget* Owner);
+
+    QString Subject_;
+    scenes::TCamera Home_;
+    scenes::TCamera Camera_;
+    TViewScene Draw_;
+    bool Dragging_ = false;
+    QPointF DragFrom_;
+    scenes::TCamera DragCamera_{};
+};
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#include "platform/print_dialog.h"
+
+#include "platform/painter_canvas.h"
+#include "platform/printer.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace platform {
+
+void PrintWithDialog(QWidget* Parent, const QString& Title,
+                     const std::function<void(kernel::TCanvas&)>& DrawPage) {
+    QPrinter Device(QPrinter::HighResolution);
+    Device.setDocName(Title);
+    Device.setCreator(Title);
+    Device.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog Dialog(&Device, Parent);
+    Dialog.setObjectName(QStringLiteral("PrintDialog"));
+    Dialog.setWindowTitle(QStringLiteral("Print %1").arg(Title));
+    if (Dialog.exec() != QDialog::Accepted) return;
+    // The page as the Print button makes it: the whole printable area, at a resolution that
+    // keeps every device coordinate inside 16 bits.
+    Device.setResolution(TPrinter::Resolution);
+    QPageLayout Layout = Device.pageLayout();
+    Layout.setMargins(Layout.minimumMargins());
+    Device.setPageLayout(Layout);
+    QPainter Painter;
+    if (!Painter.begin(&Device))
+        throw EPrinter(QStringLiteral("The page cannot be printed on %1.")
+                           .arg(Device.outputFileName().isEmpty() ? Device.printerName()
+                                                                  : Device.outputFileName())
+                           .toStdString());
+    const QSize Page = Device.pageLayout().paintRectPixels(Device.resolution()).size();
+    TPainterCanvas Canvas(Painter, Page, TPrinter::LineWidthMm / 25.4 * Device.resolution());
+    try {
+        DrawPage(Canvas);
+    } catch (...) {
+        // Half a page is never sent.
+        Device.abort();
+        throw;
+    }
+    if (!Painter.end()) throw EPrinter("The printed page could not be sent.");
+}
+
+} // namespace platform
