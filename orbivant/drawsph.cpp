@@ -19,7 +19,7 @@ namespace {
 QString ViewName(int View) {
     if (View < 0) return {};
     const scenes::TSphereView& V = scenes::SphereViews[std::size_t(View)];
-    if (V.Projection == scenes::PerspectiveProjection)
+    if (V.Projection == kernel::kPerspective)
         return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
             .arg(platform::CameraText(V.Camera));
     const char* Planes[] = {"xy", "xz", "yz"};
@@ -121,8 +121,7 @@ void TDrawDemo::PrintDialogClick() {
 }
 
 platform::TExploreWindow* TDrawDemo::OpenView(int View) {
-    if (View < 0 ||
-        scenes::SphereViews[std::size_t(View)].Projection != scenes::PerspectiveProjection)
+    if (View < 0 || scenes::SphereViews[std::size_t(View)].Projection != kernel::kPerspective)
         return nullptr;
     auto* Window = new platform::TExploreWindow(
         this, QStringLiteral("Spheres, view %1").arg(View + 1),

@@ -24,7 +24,7 @@ public:
 
     void DrawCube() {
         Canvas_.Pen.Color = kernel::clRed;
-        Plotter_.SetCoordSystem(0);
+        Plotter_.SetCoordSystem(kernel::kCartesian);
         MoveTo3(1, 1, 1);
         DrawTo3(-1, 1, 1);
         DrawTo3(-1, -1, 1);
@@ -47,7 +47,7 @@ public:
     void DrawSphere() {
         using kernel::DegToRad;
         const double r = 1.0;
-        Plotter_.SetCoordSystem(1);
+        Plotter_.SetCoordSystem(kernel::kSpherical);
         Canvas_.Pen.Color = kernel::clFuchsia;
         for (int i = 1; i <= 9; ++i) {
             const double Phi = DegToRad(i * 18.0);
@@ -80,7 +80,8 @@ kernel::TMatrix PerspectiveMatrix(TCamera Camera) {
     using kernel::DegToRad;
     const double Azimuth = DegToRad(Camera.Azimuth);
     const double Elevation = DegToRad(Camera.Elevation);
-    return kernel::ViewingMatrix(1, Azimuth, Elevation, Camera.Distance, 10, 10, 30);
+    return kernel::ViewingMatrix(kernel::kEyeSpherical, Azimuth, Elevation, Camera.Distance, 10, 10,
+                                 30);
 }
 
 } // namespace
@@ -96,7 +97,7 @@ void DrawSpheres(kernel::TCanvas& Canvas, const THook& PieceDone) {
     TFigures Figures(Canvas, Plotter, PieceDone);
 
     for (const TSphereView& View : SphereViews) {
-        if (View.Projection != PerspectiveProjection) continue;
+        if (View.Projection != kernel::kPerspective) continue;
         const TViewport& V = View.Viewport;
         Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
         Plotter.SetTransform(PerspectiveMatrix(View.Camera));
@@ -104,13 +105,13 @@ void DrawSpheres(kernel::TCanvas& Canvas, const THook& PieceDone) {
         Figures.DrawSphere();
     }
     for (const TSphereView& View : SphereViews) {
-        if (View.Projection == PerspectiveProjection) continue;
+        if (View.Projection == kernel::kPerspective) continue;
         const TViewport& V = View.Viewport;
         Plotter.SetWindow(-1.25, 1.25, -1.25, 1.25);
         Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
         Plotter.SetProjection(View.Projection);
-        Plotter.SetClipping(0);
-        Plotter.ClearTransform(1);
+        Plotter.SetClipping(kernel::kClippingOff);
+        Plotter.ClearTransform(kernel::kTransform3D);
         Figures.DrawCube();
         Figures.DrawSphere();
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/canvas.h"
+#include "kernel/pantograph.h"
 #include "scenes/hooks.h"
 #include "scenes/views.h"
 
@@ -10,29 +11,26 @@
 
 namespace scenes {
 
-/// Projection of a view: 0, 1, 2 parallel onto the xy, xz, yz planes; 3 perspective.
-inline constexpr std::uint8_t PerspectiveProjection = 3;
-
 /// One of the nine views: its cell of the canvas, its projection and, for a perspective
 /// view, its eye (the screen is 10 x 10 at distance 30).
 struct TSphereView {
     TViewport Viewport;
-    std::uint8_t Projection;
+    std::uint8_t Projection; ///< kernel::kParallelXY ... kernel::kPerspective
     TCamera Camera;
 };
 
 /// The nine views in the order drawn: the bottom row, the middle row (perspective), then
 /// the top row (parallel), each from left to right.
 inline constexpr std::array<TSphereView, 9> SphereViews{{
-    {{0, 0.33, 0, 0.33}, 3, {30, 45, 12}},
-    {{0.33, 0.67, 0, 0.33}, 3, {45, 45, 12}},
-    {{0.67, 1.0, 0, 0.33}, 3, {60, 45, 12}},
-    {{0, 0.33, 0.33, 0.67}, 3, {30, 60, 12}},
-    {{0.33, 0.67, 0.33, 0.67}, 3, {60, 60, 12}},
-    {{0.67, 1.0, 0.33, 0.67}, 3, {30, 90, 12}},
-    {{0, 0.33, 0.67, 1.0}, 0, {0, 0, 0}},
-    {{0.33, 0.67, 0.67, 1.0}, 1, {0, 0, 0}},
-    {{0.67, 1.0, 0.67, 1.0}, 2, {0, 0, 0}},
+    {{0, 0.33, 0, 0.33}, kernel::kPerspective, {30, 45, 12}},
+    {{0.33, 0.67, 0, 0.33}, kernel::kPerspective, {45, 45, 12}},
+    {{0.67, 1.0, 0, 0.33}, kernel::kPerspective, {60, 45, 12}},
+    {{0, 0.33, 0.33, 0.67}, kernel::kPerspective, {30, 60, 12}},
+    {{0.33, 0.67, 0.33, 0.67}, kernel::kPerspective, {60, 60, 12}},
+    {{0.67, 1.0, 0.33, 0.67}, kernel::kPerspective, {30, 90, 12}},
+    {{0, 0.33, 0.67, 1.0}, kernel::kParallelXY, {0, 0, 0}},
+    {{0.33, 0.67, 0.67, 1.0}, kernel::kParallelXZ, {0, 0, 0}},
+    {{0.67, 1.0, 0.67, 1.0}, kernel::kParallelYZ, {0, 0, 0}},
 }};
 
 /// The view under the point (X, Y) of the canvas, in fractions with y upwards; -1 if none.

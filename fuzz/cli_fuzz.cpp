@@ -1,0 +1,55 @@
+// Any bytes as a command line: NUL bytes split the arguments. Parsing either refuses with a
+// usage error or yields a command whose promises hold; nothing else may come out.
+#include "cli/command_line.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Check(bool Condition) {
+    if (!Condition) __builtin_trap();
+}
+
+bool EndsWith(const std::string& Text, std::string_view Tail) {
+    if (Text.size() < Tail.size()) return false;
+    std::string End = Text.substr(Text.size() - Tail.size());
+    for (char& C : End)
+        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+    return End == Tail;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    static const cli::TProgram Program{"orbivant", "ORBIVANT", "The sphere viewer.", "Spheres", 360,
+                                       360,        {}};
+    std::vector<std::string> Words(1);
+    for (std::size_t i = 0; i < Size; ++i) {
+        if (Data[i] == 0)
+            Words.emplace_back();
+        else
+            Words.back().push_back(static_cast<char>(Data[i]));
+    }
+    std::vector<char*> Arguments;
+    for (std::string& Word : Words)
+        Arguments.push_back(Word.data());
+
+    try {
+        const cli::TCommand Command = cli::Parse(Arguments, Program);
+        if (Command.Help || Command.Version) return 0;
+        Check(Command.Width >= 1 && Command.Width <= 32767);
+        Check(Command.Height >= 1 && Command.Height <= 32767);
+        if (Command.Export)
+            Check(EndsWith(*Command.Export, ".png") || EndsWith(*Command.Export, ".svg") ||
+                  EndsWith(*Command.Export, ".pdf"));
+        if (Command.PrintTo) Check(EndsWith(*Command.PrintTo, ".pdf"));
+        Check(Command.ShowsWindow() == (!Command.Export && !Command.PrintTo));
+        if (Command.Export && !Command.PrintTo) Check(Command.QtOptions.empty());
+    } catch (const cli::EUsage& Error) {
+        Check(*Error.what() != '\0');
+    }
+    return 0;
+}
