@@ -85,8 +85,8 @@ void Prepare(TPantoGraph& Plot, Setup Kind) {
         Plot.SetWindow(-1.25, 1.25, -1.25, 1.25);
         return;
     }
-    Plot.SetTransform(ViewingMatrix(1, Pi / 6, Pi / 4, 12, 10, 10, 30));
-    if (Kind == Setup::Spherical) Plot.SetCoordSystem(1);
+    Plot.SetTransform(ViewingMatrix(kEyeSpherical, Pi / 6, Pi / 4, 12, 10, 10, 30));
+    if (Kind == Setup::Spherical) Plot.SetCoordSystem(kSpherical);
 }
 
 void DrawRing(benchmark::State& State, Setup Kind, const Ring& Points) {

@@ -2,7 +2,8 @@
 //
 // Device coordinates are signed 16-bit pixels with (0, 0) at the bottom-left pixel and y
 // upwards; they become canvas pixels (y down) only when a line is drawn. World points that
-// map outside the 16-bit range saturate to it.
+// map outside the 16-bit range saturate to it, and so do canvas pixels. With clipping on,
+// nothing reaches the canvas outside the viewport, whatever the numbers.
 #pragma once
 
 #include "kernel/algebra.h"
@@ -12,6 +13,29 @@
 #include <string_view>
 
 namespace kernel {
+
+/// Projection kinds of SetProjection: where a space point falls on the window plane.
+inline constexpr std::uint8_t kParallelXY = 0;  ///< parallel onto the xy plane: (x, y)
+inline constexpr std::uint8_t kParallelXZ = 1;  ///< parallel onto the xz plane: (x, z)
+inline constexpr std::uint8_t kParallelYZ = 2;  ///< parallel onto the yz plane: (y, z)
+inline constexpr std::uint8_t kPerspective = 3; ///< x/z and y/z from -1 to 1 fill the window
+
+/// Coordinate systems of SetCoordSystem and ToCartesian: how a point's components are read.
+inline constexpr std::uint8_t kCartesian = 0; ///< x, y and z as given
+inline constexpr std::uint8_t kSpherical = 1; ///< (r, theta, phi) in space, (r, theta) in the plane
+inline constexpr std::uint8_t kPolar = 2;     ///< (r, theta) from the first two, the rest as given
+
+/// Coordinate modes of SetCoordMode.
+inline constexpr std::uint8_t kAbsolute = 0; ///< each point stands for itself
+inline constexpr std::uint8_t kRelative = 1; ///< each point is added to the last relative one
+
+/// Clipping settings of SetClipping.
+inline constexpr std::uint8_t kClippingOff = 0; ///< every point is mapped as it is
+inline constexpr std::uint8_t kClippingOn = 1;  ///< only what lies inside the region is drawn
+
+/// Transformation selectors of ClearTransform.
+inline constexpr std::uint8_t kTransform2D = 0; ///< the plane's transformation
+inline constexpr std::uint8_t kTransform3D = 1; ///< the space transformation
 
 /// The point P read in coordinate system System: 0 cartesian; 1 spherical (r, theta, phi)
 /// for 3D and polar (r, theta) otherwise; any other value polar on the first two components.
@@ -28,14 +52,15 @@ public:
 
     /// Moves the plotter's pen without touching the canvas.
     void DevMoveTo(std::int16_t X, std::int16_t Y);
-    /// Draws from the plotter's pen to (X, Y) on the canvas, flipping y; (X, Y) becomes the pen.
+    /// Draws from the plotter's pen to (X, Y) on the canvas, flipping y (the flipped value
+    /// saturated to 16 bits); (X, Y) becomes the pen. Device lines are never clipped.
     void DevLineTo(std::int16_t X, std::int16_t Y);
 
-    void SetCoordMode(std::uint8_t M);   ///< 1: relative input; anything else: absolute
-    void SetClipping(std::uint8_t C);    ///< 0: off; anything else: on
-    void SetProjection(std::uint8_t P);  ///< 0 xy, 1 xz, 2 yz (parallel), 3 perspective
-    void SetCoordSystem(std::uint8_t S); ///< see ToCartesian
-    /// 0 switches the 2D transformation off, 1 the 3D one; other values do nothing.
+    void SetCoordMode(std::uint8_t M);   ///< kRelative: relative input; anything else: absolute
+    void SetClipping(std::uint8_t C);    ///< kClippingOff: off; anything else: on
+    void SetProjection(std::uint8_t P);  ///< kParallelXY .. kPerspective; others as kParallelXY
+    void SetCoordSystem(std::uint8_t S); ///< kCartesian, kSpherical, kPolar: see ToCartesian
+    /// kTransform2D switches the 2D transformation off, kTransform3D the 3D one; others nothing.
     void ClearTransform(std::uint8_t Which);
     /// An order-3 matrix becomes the 2D transformation, an order-4 one the 3D; others do nothing.
     void SetTransform(const TMatrix& M);
@@ -49,7 +74,9 @@ public:
     TVector Project(TVector P) const;
     /// The device pixel of a 2D or 3D world point, rounded half to even, saturated to 16 bits.
     void WorldToDevice(TVector P, std::int16_t& X, std::int16_t& Y) const;
-    /// Cuts A-B to its visible part: the window for 2D, the pyramid |x|,|y| <= z for 3D.
+    /// Cuts A-B to its visible part: the window for 2D, the pyramid |x|,|y| <= z for 3D. A
+    /// visible result has finite ends on or inside the region; an end that is not finite
+    /// leaves the segment unseen.
     void ClipLine(TVector& A, TVector& B, bool& Visible) const;
     /// R := V under the current transformation of V's dimension.
     void ApplyTransform(TVector V, TVector& R) const;
@@ -88,6 +115,13 @@ public:
 
 private:
     void UpdateScales();
+    /// Whether a device pixel lies in the viewport, edges included.
+    bool InView(std::int16_t X, std::int16_t Y) const;
+    /// DevLineTo, leaving the judgement of where the pen ends up to the caller; InViewport
+    /// when the pen and (X, Y) both lie in the viewport.
+    void LinePen(std::int16_t X, std::int16_t Y, bool InViewport);
+    /// The device pixel of a clipped end, held to the viewport.
+    void DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& Y) const;
     /// Moves the pen to P's device position, as MoveTo does.
     void PlacePen(const TVector& P);
     static void WriteLimits(std::string_view Title, double A, double B, double C, double D);
@@ -119,6 +153,9 @@ private:
     double WinYMin_ = 0.0;
     double ScaleX_ = 0.0;
     double ScaleY_ = 0.0;
+    /// The pen may lie outside the viewport: a device call or drawing with clipping off put
+    /// it there, and a clipped segment must not start from it.
+    bool PenAstray_ = false;
 };
 
 } // namespace kernel

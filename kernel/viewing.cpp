@@ -7,16 +7,15 @@ namespace kernel {
 
 TMatrix ViewingMatrix(std::uint8_t EyeMode, double Eye1, double Eye2, double Eye3,
                       double ScreenWidth, double ScreenHeight, double ScreenDistance) {
-    if (EyeMode != 0 && EyeMode != 1) {
-        TMatrix R{};
-        R.Dim = 1;
-        return R;
-    }
+    if (EyeMode != kEyeCartesian && EyeMode != kEyeSpherical) return TMatrix{};
+    // On the z axis the eye's azimuth has no direction: r below would be a zero divisor.
+    const double q = Eye1 * Eye1 + Eye2 * Eye2;
+    if (EyeMode == kEyeCartesian && q == 0) return TMatrix{};
     constexpr double HalfPi = std::numbers::pi / 2;
 
     // Move the eye to the origin.
     TVector T;
-    if (EyeMode == 0) {
+    if (EyeMode == kEyeCartesian) {
         T = Vec3(-Eye1, -Eye2, -Eye3);
     } else {
         const double d = -Eye3 * std::cos(Eye2);
@@ -28,8 +27,7 @@ TMatrix ViewingMatrix(std::uint8_t EyeMode, double Eye1, double Eye2, double Eye
     VM = MatMul(VM, RotationMatrix(1, axisX, HalfPi, 0));
 
     // Azimuth about y, then elevation about x: the line of sight runs along -z.
-    if (EyeMode == 0) {
-        const double q = Eye1 * Eye1 + Eye2 * Eye2;
+    if (EyeMode == kEyeCartesian) {
         const double r = std::sqrt(q);
         const double cTheta = -Eye2 / r, sTheta = Eye1 / r;
         VM = MatMul(VM, Mat4(cTheta, 0, sTheta, 0, 0, 1, 0, 0, -sTheta, 0, cTheta, 0, 0, 0, 0, 1));

@@ -200,12 +200,65 @@ TEST_F(Clipping, SegmentBeyondOneFaceIntoTheBackIsRefused) {
                       {}});
 }
 
-// The cut point's parameter underflows to 0, so the end flips between x = z and x = -z and
-// never settles: the clip gives up instead of looping.
-TEST_F(Clipping, CutThatCannotSettleIsGivenUp) {
-    ExpectClip(
-        Plot,
-        {"tiny behind, huge in front", Vec3(0, 0, -1e-200), Vec3(0, 0, 1e200), false, {}, {}});
+// Cut by cut, the parameter underflows to 0 and the end flips between x = z and x = -z without
+// settling; the loop ends all the same, and the visible part from the apex on is found.
+TEST_F(Clipping, CutThatCannotSettleEndsWithTheVisiblePart) {
+    ExpectClip(Plot, {"tiny behind, huge in front", Vec3(0, 0, -1e-200), Vec3(0, 0, 1e200), true,
+                      Vec3(0, 0, 0), Vec3(0, 0, 1e200)});
+}
+
+// Regressions: rounding near a face, an edge or a corner used to give a non-finite end, an
+// endless back and forth between two faces, or a piece cut short.
+TEST_F(Clipping, RoundingNearTheBoundaryKeepsWhatIsVisible) {
+    const double Ulp = 2.220446049250313e-16;
+    const ClipCase Cases[] = {
+        {"an end one ulp beyond y = z", Vec3(0, 1 + Ulp, 1), Vec3(0, 1e3, 1e3), true,
+         Vec3(0, 1e3, 1e3), Vec3(0, 1e3, 1e3)},
+        {"from edge to edge of the pyramid", Vec3(0.1, 0.1, 0.1), Vec3(-2, -2, 1.8), true,
+         Vec3(0.1, 0.1, 0.1), Vec3(-0.95, -0.95, 0.95), 1e-15},
+        {"cut at the largest doubles",
+         Vec3(1.9800838564189708e-309, -7.6016184016900663e-148, -1e308),
+         Vec3(-1.7976931348623157e308, -61.53125, 1.7976931348623157e308), true,
+         Vec3(-1.7976931348623157e308, -61.53125, 1.7976931348623157e308),
+         Vec3(-1.7976931348623157e308, -61.53125, 1.7976931348623157e308)},
+        {"along the window's top edge", Vec2(1.3003181912652413, 1 - Ulp / 2),
+         Vec2(-0.49769698365453846, 1 + Ulp), true, Vec2(1, 1), Vec2(0.70097979962531469, 1),
+         1e-14},
+    };
+    for (const auto& Case : Cases)
+        ExpectClip(Plot, Case);
+}
+
+// Found by fuzzing: with an infinite window edge the cut of the largest doubles overflowed
+// and came back visible with ends that were not numbers. At this scale the segment passes the
+// window within rounding: nothing, or a point of the window, is right.
+TEST_F(Clipping, WindowWithAnInfiniteEdgeCutsFiniteEnds) {
+    Plot.SetWindow(-1.4821969375237396e-323, 4.9406564584124654e-324, -HUGE_VAL, -56.09375);
+    TVector A = Vec2(1.7976931348623157e308, 1.7976931348623157e308), B = Vec2(-1e308, -1e308);
+    bool Visible = true;
+    Plot.ClipLine(A, B, Visible);
+    for (const TVector& P : {A, B})
+        if (Visible) {
+            EXPECT_TRUE(Plot.WinXMin() <= P.V[0] && P.V[0] <= Plot.WinXMax()) << Show(P);
+            EXPECT_TRUE(Plot.WinYMin() <= P.V[1] && P.V[1] <= Plot.WinYMax()) << Show(P);
+        }
+    Plot.SetWindow(-1, 1, -HUGE_VAL, -56);
+    ExpectClip(Plot, {"up the open strip", Vec2(0, -1e308), Vec2(0, 1.7976931348623157e308), true,
+                      Vec2(0, -1e308), Vec2(0, -56)});
+}
+
+// A point at infinity or not a number has no place on a segment that could be drawn.
+TEST_F(Clipping, EndsThatAreNotFiniteAreNotVisible) {
+    const double Inf = HUGE_VAL, NaN = std::nan("");
+    const ClipCase Cases[] = {
+        {"infinite on a face", Vec3(0, 0, 1), Vec3(Inf, 0, Inf), false, {}, {}},
+        {"infinitely far ahead", Vec3(0, 0, 1), Vec3(0, 0, Inf), false, {}, {}},
+        {"not a number in space", Vec3(0, 0, 1), Vec3(NaN, 0, 1), false, {}, {}},
+        {"not a number in the plane", Vec2(NaN, 0.5), Vec2(0.5, 0.5), false, {}, {}},
+        {"infinite in the plane", Vec2(0.5, 0.5), Vec2(-Inf, 0.5), false, {}, {}},
+    };
+    for (const auto& Case : Cases)
+        ExpectClip(Plot, Case);
 }
 
 TEST_F(Clipping, EndsOfDifferentKindsAreNotVisible) {

@@ -73,10 +73,10 @@ TEST_F(Plotter, CreateCoversTheWholeCanvasWithTheUnitWindow) {
     EXPECT_TRUE(IsVector(Plot.RelOrigin(), 4, {0, 0, 0, 1}));
     EXPECT_EQ(Plot.PenX(), 0);
     EXPECT_EQ(Plot.PenY(), 0);
-    EXPECT_EQ(Plot.Projection(), 3);
-    EXPECT_EQ(Plot.Clipping(), 1);
-    EXPECT_EQ(Plot.CoordMode(), 0);
-    EXPECT_EQ(Plot.CoordSystem(), 0);
+    EXPECT_EQ(Plot.Projection(), kPerspective);
+    EXPECT_EQ(Plot.Clipping(), kClippingOn);
+    EXPECT_EQ(Plot.CoordMode(), kAbsolute);
+    EXPECT_EQ(Plot.CoordSystem(), kCartesian);
     EXPECT_EQ(Plot.Transform2D().Dim, 1);
     EXPECT_EQ(Plot.Transform3D().Dim, 1);
     EXPECT_EQ(&Plot.PlotCanvas(), &Canvas);
@@ -300,7 +300,8 @@ TEST_F(Plotter, ProjectionKinds) {
     const struct {
         std::uint8_t Kind;
         double X, Y;
-    } Cases[] = {{0, 1, 2}, {1, 1, 3}, {2, 2, 3}, {4, 1, 2}, {255, 1, 2}};
+    } Cases[] = {
+        {kParallelXY, 1, 2}, {kParallelXZ, 1, 3}, {kParallelYZ, 2, 3}, {4, 1, 2}, {255, 1, 2}};
     for (const auto& Case : Cases) {
         Plot.SetProjection(Case.Kind);
         EXPECT_EQ(Plot.Projection(), Case.Kind);
@@ -368,11 +369,11 @@ TEST_F(Plotter, TransformsAreSwitchedByTheirOrder) {
     EXPECT_EQ(Plot.Transform3D().Dim, 4);
 
     // Clearing drops only the order; the elements stay for the next SetTransform.
-    Plot.ClearTransform(1);
+    Plot.ClearTransform(kTransform3D);
     EXPECT_EQ(Plot.Transform3D().Dim, 1);
     EXPECT_EQ(Plot.Transform3D().M[3][2], 3.0);
     EXPECT_EQ(Plot.Transform2D().Dim, 3);
-    Plot.ClearTransform(0);
+    Plot.ClearTransform(kTransform2D);
     EXPECT_EQ(Plot.Transform2D().Dim, 1);
 }
 

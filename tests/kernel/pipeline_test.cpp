@@ -81,7 +81,7 @@ TEST_F(Pipeline, UnclippedStartDrawsFromWherePenIs) {
 }
 
 TEST_F(Pipeline, WithClippingOffEveryPointIsMappedAsItIs) {
-    Plot.SetClipping(0);
+    Plot.SetClipping(kClippingOff);
     Plot.MoveTo(Vec3(0, 0, 1));
     Plot.DrawTo(Vec3(2, 0, 1));  // 1.5 of the window: 538.5 to even
     Plot.MoveTo(Vec3(-2, 0, 1)); // outside the viewport, the pen goes there all the same
@@ -108,26 +108,26 @@ TEST_F(Pipeline, MoveToOutsideTheViewportLeavesThePenForTheClipToMove) {
 }
 
 TEST_F(Pipeline, RelativeInputAddsUpInTheCallersTerms) {
-    Plot.SetCoordMode(1);
+    Plot.SetCoordMode(kRelative);
     Plot.MoveTo(Vec3(1, 0, 0));
     Plot.MoveTo(Vec3(1, 0, 0));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 4, {2, 0, 0, 1}));
     EXPECT_TRUE(IsVector(Plot.RelOrigin(), 4, {2, 0, 0, 1}));
 
     // Absolute points leave the origin alone; switching back continues from it.
-    for (std::uint8_t Absolute : {0, 2}) {
+    for (std::uint8_t Absolute : {kAbsolute, std::uint8_t{2}}) {
         Plot.SetCoordMode(Absolute);
         Plot.MoveTo(Vec3(5, 5, 5));
         EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 4, {5, 5, 5, 1}));
         EXPECT_TRUE(IsVector(Plot.RelOrigin(), 4, {2, 0, 0, 1}));
     }
-    Plot.SetCoordMode(1);
+    Plot.SetCoordMode(kRelative);
     Plot.MoveTo(Vec3(1, 0, 0));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 4, {3, 0, 0, 1}));
 }
 
 TEST_F(Pipeline, RelativeDrawingStepsFromPointToPoint) {
-    Plot.SetCoordMode(1);
+    Plot.SetCoordMode(kRelative);
     Plot.MoveTo(Vec3(0, 0, 1));
     Plot.DrawTo(Vec3(0.5, 0, 0)); // (0.5, 0, 1): 269.25
     Plot.DrawTo(Vec3(0.5, 0, 0)); // (1, 0, 1): the right edge
@@ -137,7 +137,7 @@ TEST_F(Pipeline, RelativeDrawingStepsFromPointToPoint) {
 
 TEST_F(Pipeline, RelativePlanePointPoisonsTheOrigin) {
     Plot.MoveTo(Vec3(0, 0, 1));
-    Plot.SetCoordMode(1);
+    Plot.SetCoordMode(kRelative);
     Plot.DrawTo(Vec2(0.1, 0.1)); // plane point + space origin: no sum
     EXPECT_EQ(Plot.RelOrigin().Dim, 1);
     EXPECT_EQ(Plot.CurrentPoint().Dim, 1);
@@ -148,14 +148,14 @@ TEST_F(Pipeline, RelativePlanePointPoisonsTheOrigin) {
     EXPECT_EQ(Plot.PenX(), 180);
     EXPECT_EQ(Plot.PenY(), 180);
 
-    Plot.SetCoordMode(0); // absolute input still works
+    Plot.SetCoordMode(kAbsolute); // absolute input still works
     Plot.MoveTo(Vec3(1, 1, 1));
     EXPECT_EQ(Plot.PenX(), 359);
 }
 
 TEST_F(Pipeline, RelativeSphericalInputAddsRadiiAndAngles) {
-    Plot.SetCoordMode(1);
-    Plot.SetCoordSystem(1);
+    Plot.SetCoordMode(kRelative);
+    Plot.SetCoordSystem(kSpherical);
     Plot.MoveTo(Vec3(1, 0, Pi / 2));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 4, {1, 0, std::cos(Pi / 2), 1}));
     Plot.MoveTo(Vec3(1, Pi / 2, 0));
@@ -192,11 +192,11 @@ TEST(ToCartesian, ReadsComponentsByCoordinateSystem) {
         else
             EXPECT_TRUE(IsVector(R, 3, {E[0], E[1], 1})) << Case.Name;
     }
-    EXPECT_NE(ToCartesian(1, Vec3(1, 0, Pi / 2)).V[2], 0.0);
+    EXPECT_NE(ToCartesian(kSpherical, Vec3(1, 0, Pi / 2)).V[2], 0.0);
 }
 
 TEST_F(Pipeline, SphericalPointsAreDrawnAsTheirCartesianImages) {
-    Plot.SetCoordSystem(1);
+    Plot.SetCoordSystem(kSpherical);
     Plot.MoveTo(Vec3(1, 0, 0));      // straight ahead: (0, 0, 1)
     Plot.DrawTo(Vec3(2, 0, Pi / 6)); // (1, 0, 1.732): x/z = 0.577, 283.1
     Plot.DrawTo(Vec3(2, 0, Pi / 2)); // (2, 0, ~0): cut at x = z, the right edge
@@ -215,16 +215,16 @@ TEST_F(Pipeline, TransformationActsAfterConversionOnPointsOfItsOrder) {
     // A space transformation leaves plane points alone, and clearing it stops it.
     Plot.MoveTo(Vec2(0.25, 0.25));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 3, {0.25, 0.25, 1}));
-    Plot.ClearTransform(1);
+    Plot.ClearTransform(kTransform3D);
     Plot.MoveTo(Vec3(0, 0, 0));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 4, {0, 0, 0, 1}));
 
     // Polar (1, pi) is (-1, 1.2e-16); moved by (1, 0) and snapped it is exactly the origin.
-    Plot.SetCoordSystem(2);
+    Plot.SetCoordSystem(kPolar);
     Plot.SetTransform(TranslationMatrix(Vec2(1, 0)));
     Plot.MoveTo(Vec2(1, Pi));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 3, {0, 0, 1}));
-    Plot.ClearTransform(0);
+    Plot.ClearTransform(kTransform2D);
     Plot.MoveTo(Vec2(1, Pi));
     EXPECT_TRUE(IsVector(Plot.CurrentPoint(), 3, {-1, std::sin(Pi), 1}));
 }
@@ -248,7 +248,7 @@ TEST_F(Pipeline, InvalidPointDrawsNothingAndLeavesThePen) {
     EXPECT_EQ(Canvas.Calls, (Calls{Move(269, 179), Line(269, 90)}));
     Canvas.Calls.clear();
 
-    Plot.SetClipping(0);
+    Plot.SetClipping(kClippingOff);
     Plot.DrawTo(InvalidPoint);
     Plot.MoveTo(InvalidPoint);
     EXPECT_TRUE(Canvas.Calls.empty());
@@ -274,6 +274,37 @@ TEST_F(Pipeline, SegmentIntoTheBackOfTheEyeDrawsNothingThatIsNotOnIt) {
     EXPECT_EQ(Canvas.Calls, (Calls{Move(0, 179), Line(120, 179)}));
 }
 
+// Regressions: segments within rounding of a face, an edge or a corner of the clip region, and
+// numbers too large for the window mapping's products.
+TEST(PipelineClipRounding, DrawsWhatIsThereAndNothingElse) {
+    const struct {
+        const char* Name;
+        double Window; // the window is -Window..Window; 0 keeps 0..1
+        TVector From, To;
+        Calls Expected;
+    } Cases[] = {
+        // The start lies one ulp beyond y = z; the cut's denominator rounds to 0.
+        {"an end a rounding error beyond a face", 0, Vec3(0, 1.0000000000000002, 1),
+         Vec3(0, 1e3, 1e3), Calls{Move(180, 0), Line(180, 0)}},
+        // Along the pyramid's diagonal from one edge to the opposite one.
+        {"from edge to edge through the middle", 0, Vec3(0.1, 0.1, 0.1), Vec3(-2, -2, 1.8),
+         Calls{Move(359, 0), Line(0, 359)}},
+        {"huge numbers on a face", 2, Vec3(0, 0, 1), Vec3(1e308, 0, 1e308),
+         Calls{Move(180, 179), Line(359, 179)}},
+        // Nearly along the top edge: visible from x = 1 to x = 0.70098 (device 251.65).
+        {"nearly along an edge of the window", 0, Vec2(1.3003181912652413, 0.99999999999999989),
+         Vec2(-0.49769698365453846, 1.0000000000000002), Calls{Move(359, 0), Line(252, 0)}},
+    };
+    for (const auto& Case : Cases) {
+        TRecordingCanvas Canvas(360, 360);
+        TPantoGraph Plot(Canvas);
+        if (Case.Window > 0) Plot.SetWindow(-Case.Window, Case.Window, -Case.Window, Case.Window);
+        Plot.MoveTo(Case.From);
+        Plot.DrawTo(Case.To);
+        EXPECT_EQ(Canvas.Calls, Case.Expected) << Case.Name;
+    }
+}
+
 TEST_F(Pipeline, LinesTakeTheCanvasPenColourOfTheirMoment) {
     Plot.MoveTo(Vec3(0, 0, 1));
     Canvas.Pen.Color = clRed;
@@ -295,7 +326,8 @@ TEST_F(Pipeline, ClippedPathsStayInsideTheViewport) {
     for (int Kind = 0; Kind < 2; ++Kind) {
         Canvas.Clear();
         if (Kind == 0) {
-            Plot.SetTransform(ViewingMatrix(1, DegToRad(30), DegToRad(45), 12, 10, 10, 30));
+            Plot.SetTransform(
+                ViewingMatrix(kEyeSpherical, DegToRad(30), DegToRad(45), 12, 10, 10, 30));
             Plot.MoveTo(Vec3(0, 0, 0));
         } else {
             Plot.SetWindow(-2, 2, -1, 1);

@@ -127,14 +127,15 @@ TEST(Robustness, DeviceCoordinatesSaturateToSixteenBits) {
     EXPECT_EQ(Y, Plot.ViewYMin());
 
     Plot.SetView(0, 1, 0, 1);
-    Plot.SetClipping(0);
+    Plot.SetClipping(kClippingOff);
     Plot.MoveTo(Vec2(0, 0));
     Plot.DrawTo(Vec2(1e300, -1e300));
-    Plot.SetProjection(3);
+    Plot.SetProjection(kPerspective);
     Plot.DrawTo(Vec3(1e308, -1e308, 1e-5)); // the perspective overflows to infinity
     ASSERT_EQ(Canvas.Calls.size(), 4u);
-    EXPECT_EQ(Canvas.Calls[1], Line(32767, 359 + 32768));
-    EXPECT_EQ(Canvas.Calls[3], Line(32767, 359 + 32768));
+    // Flipped, device y -32768 is canvas y 359 + 32768, which saturates too.
+    EXPECT_EQ(Canvas.Calls[1], Line(32767, 32767));
+    EXPECT_EQ(Canvas.Calls[3], Line(32767, 32767));
 }
 
 TEST(Robustness, ClipEndsKeepTheirKind) {
@@ -165,21 +166,23 @@ TEST(Robustness, ViewingMatrixBuildsAMatrixForAnyNumbers) {
     TCoutCapture Out;
     for (double a : Hostile)
         for (double b : {0.0, 1.0, -1.0, NaN, Inf}) {
-            EXPECT_EQ(ViewingMatrix(0, a, b, a, b, a, b).Dim, 4);
-            EXPECT_EQ(ViewingMatrix(1, a, b, a, b, a, b).Dim, 4);
+            // An eye given as a point on (or within 1e-154 of) the z axis is refused.
+            EXPECT_EQ(ViewingMatrix(kEyeCartesian, a, b, a, b, a, b).Dim,
+                      a * a + b * b == 0 ? 1 : 4);
+            EXPECT_EQ(ViewingMatrix(kEyeSpherical, a, b, a, b, a, b).Dim, 4);
         }
-    EXPECT_EQ(ViewingMatrix(0, 0, 0, 5, 2, 2, 1).Dim, 4); // eye on the z axis
-    EXPECT_EQ(ViewingMatrix(1, 0, 0, 5, 0, 0, 1).Dim, 4); // no view window
+    EXPECT_EQ(ViewingMatrix(kEyeCartesian, 0, 0, 5, 2, 2, 1).Dim, 1); // eye on the z axis
+    EXPECT_EQ(ViewingMatrix(kEyeSpherical, 0, 0, 5, 0, 0, 1).Dim, 4); // no view window
     EXPECT_EQ(Out.Text(), "");
 }
 
 // Every input mode, coordinate system, projection, clip setting, transformation and
-// tolerance, with points made of hostile numbers. In perspective or in the plane with
-// clipping on, nothing may reach the canvas outside the viewport, whatever the numbers.
+// tolerance, with points made of hostile numbers. With clipping on, nothing may reach the
+// canvas outside the viewport, whatever the numbers and the projection.
 TEST_F(ToleranceRestored, PipelineTakesAnyPoint) {
     const TMatrix Transforms[] = {
-        ViewingMatrix(1, DegToRad(30), DegToRad(45), 12, 10, 10, 30),
-        ViewingMatrix(0, 0, 0, 5, 2, 2, 1), // not a number everywhere
+        ViewingMatrix(kEyeSpherical, DegToRad(30), DegToRad(45), 12, 10, 10, 30),
+        Mat4(NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN),
         Mat4(Max, 0, 0, 0, 0, Max, 0, 0, 0, 0, Max, 0, Max, -Max, Max, 1),
     };
     std::vector<TVector> Points;
@@ -194,10 +197,10 @@ TEST_F(ToleranceRestored, PipelineTakesAnyPoint) {
 
     int Lines = 0;
     for (double Tolerance : {1e-6, 0.0, NaN, Inf})
-        for (std::uint8_t Mode : {0, 1})
-            for (std::uint8_t System : {0, 1, 2})
-                for (std::uint8_t Projection : {0, 2, 3})
-                    for (std::uint8_t Clipping : {0, 1})
+        for (std::uint8_t Mode : {kAbsolute, kRelative})
+            for (std::uint8_t System : {kCartesian, kSpherical, kPolar})
+                for (std::uint8_t Projection : {kParallelXY, kParallelYZ, kPerspective})
+                    for (std::uint8_t Clipping : {kClippingOff, kClippingOn})
                         for (int t = -1; t < 3; ++t) {
                             SetTolerance(Tolerance);
                             TRecordingCanvas Canvas(360, 240);
@@ -215,7 +218,7 @@ TEST_F(ToleranceRestored, PipelineTakesAnyPoint) {
                                     Plot.DrawTo(Points[i]);
                             }
                             Lines += static_cast<int>(Canvas.Lines.size());
-                            if (Clipping == 0 || Projection != 3) continue;
+                            if (Clipping == kClippingOff) continue;
                             for (const TCanvasCall& Call : Canvas.Calls) {
                                 ASSERT_GE(Call.X, Plot.ViewXMin()) << Call;
                                 ASSERT_LE(Call.X, Plot.ViewXMax()) << Call;

@@ -45,9 +45,9 @@ TVector Image(Vec P, const TMatrix& M) {
 } // namespace
 
 TEST(ViewingMatrix, EyeOnTheMinusYAxisIsAPlainSwapOfYAndZ) {
-    const TMatrix Spherical = ViewingMatrix(1, 0, 0, 10, 2, 2, 1);
+    const TMatrix Spherical = ViewingMatrix(kEyeSpherical, 0, 0, 10, 2, 2, 1);
     EXPECT_TRUE(IsMatrix(Spherical, 4, {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 10, 1}}));
-    EXPECT_TRUE(SameMatrix(ViewingMatrix(0, 0, -10, 0, 2, 2, 1), Spherical));
+    EXPECT_TRUE(SameMatrix(ViewingMatrix(kEyeCartesian, 0, -10, 0, 2, 2, 1), Spherical));
     EXPECT_TRUE(IsVector(VecMatMul(Vec3(0, 0, 0), Spherical), 4, {0, 0, 10, 1}));
     EXPECT_TRUE(IsVector(VecMatMul(Vec3(0, -10, 0), Spherical), 4, {0, 0, 0, 1}));
     EXPECT_TRUE(IsVector(VecMatMul(Vec3(0, 0, 1), Spherical), 4, {0, 1, 10, 1}));
@@ -55,19 +55,20 @@ TEST(ViewingMatrix, EyeOnTheMinusYAxisIsAPlainSwapOfYAndZ) {
 }
 
 TEST(ViewingMatrix, CartesianEyeTakesItsAnglesFromThePosition) {
-    EXPECT_TRUE(IsMatrix(ViewingMatrix(0, 3, -4, 0, 2, 2, 1), 4,
+    EXPECT_TRUE(IsMatrix(ViewingMatrix(kEyeCartesian, 3, -4, 0, 2, 2, 1), 4,
                          {{0.8, 0, -0.6, 0}, {0.6, 0, 0.8, 0}, {0, 1, 0, 0}, {0, 0, 5, 1}}, 1e-15));
 }
 
 TEST(ViewingMatrix, ViewsOfTheTwoPrograms) {
-    EXPECT_TRUE(IsMatrix(ViewingMatrix(1, DegToRad(30), DegToRad(45), 12, 10, 10, 30), 4,
+    EXPECT_TRUE(IsMatrix(ViewingMatrix(kEyeSpherical, DegToRad(30), DegToRad(45), 12, 10, 10, 30),
+                         4,
                          {{5.1962, -2.1213, -0.3536, 0},
                           {3.0000, 3.6742, 0.6124, 0},
                           {0, 4.2426, -0.7071, 0},
                           {0, 0, 12, 1}},
                          5e-5));
     // Straight down: the residues of cos(90 degrees) are snapped, the zeros are exact.
-    const TMatrix Top = ViewingMatrix(1, DegToRad(45), DegToRad(90), 15, 4, 4, 10);
+    const TMatrix Top = ViewingMatrix(kEyeSpherical, DegToRad(45), DegToRad(90), 15, 4, 4, 10);
     EXPECT_TRUE(IsMatrix(
         Top, 4, {{3.5355, -3.5355, 0, 0}, {3.5355, 3.5355, 0, 0}, {0, 0, -1, 0}, {0, 0, 15, 1}},
         5e-5));
@@ -76,8 +77,8 @@ TEST(ViewingMatrix, ViewsOfTheTwoPrograms) {
 }
 
 TEST(ViewingMatrix, DistanceMovesOnlyTheDepthOfTheOrigin) {
-    const TMatrix Far = ViewingMatrix(1, DegToRad(45), DegToRad(30), 15, 4, 4, 10);
-    const TMatrix Near = ViewingMatrix(1, DegToRad(45), DegToRad(30), 5, 4, 4, 10);
+    const TMatrix Far = ViewingMatrix(kEyeSpherical, DegToRad(45), DegToRad(30), 15, 4, 4, 10);
+    const TMatrix Near = ViewingMatrix(kEyeSpherical, DegToRad(45), DegToRad(30), 5, 4, 4, 10);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(Far.M[i][j], Near.M[i][j]) << i << "," << j;
@@ -91,8 +92,9 @@ TEST(ViewingMatrix, BothEyeModesAgreeOffThePoles) {
             for (double Rho : {3.0, 12.0}) {
                 const double t = DegToRad(Theta), p = DegToRad(Phi);
                 const Vec Eye = EyeAt(t, p, Rho);
-                EXPECT_TRUE(SameMatrix(ViewingMatrix(0, Eye[0], Eye[1], Eye[2], 4, 3, 10),
-                                       ViewingMatrix(1, t, p, Rho, 4, 3, 10), 1e-9))
+                EXPECT_TRUE(
+                    SameMatrix(ViewingMatrix(kEyeCartesian, Eye[0], Eye[1], Eye[2], 4, 3, 10),
+                               ViewingMatrix(kEyeSpherical, t, p, Rho, 4, 3, 10), 1e-9))
                     << Theta << " " << Phi << " " << Rho;
             }
 }
@@ -111,10 +113,12 @@ TEST(ViewingMatrix, ViewWindowCornersLandOnThePyramidEdges) {
             const Vec Right = {std::cos(t), std::sin(t), 0};
             const Vec Up = Cross(Right, Ahead);
             EXPECT_GT(Up[2], 0.0);
-            for (int Mode = 0; Mode < 2; ++Mode) {
+            for (std::uint8_t Mode : {kEyeCartesian, kEyeSpherical}) {
                 const TMatrix M =
-                    Mode == 0 ? ViewingMatrix(0, Eye[0], Eye[1], Eye[2], Width, Height, Distance)
-                              : ViewingMatrix(1, t, p, Rho, Width, Height, Distance);
+                    Mode == kEyeCartesian
+                        ? ViewingMatrix(kEyeCartesian, Eye[0], Eye[1], Eye[2], Width, Height,
+                                        Distance)
+                        : ViewingMatrix(kEyeSpherical, t, p, Rho, Width, Height, Distance);
                 EXPECT_TRUE(IsVector(Image(Eye, M), 4, {0, 0, 0, 1}, 1e-9));
                 EXPECT_TRUE(IsVector(Image({0, 0, 0}, M), 4, {0, 0, Rho, 1}, 1e-9));
                 const Vec Centre = Add(Eye, Ahead, Distance);
@@ -124,7 +128,7 @@ TEST(ViewingMatrix, ViewWindowCornersLandOnThePyramidEdges) {
                             Add(Add(Centre, Right, Sx * Width / 2), Up, Sy * Height / 2);
                         EXPECT_TRUE(IsVector(Image(Corner, M), 4,
                                              {Sx * Distance, Sy * Distance, Distance, 1}, 1e-9))
-                            << "mode " << Mode << " corner " << Sx << "," << Sy;
+                            << "mode " << int{Mode} << " corner " << Sx << "," << Sy;
                     }
             }
         }
@@ -134,7 +138,7 @@ TEST(ViewingMatrix, ViewWindowFillsThePlottersViewport) {
     TRecordingCanvas Canvas(360, 360);
     TPantoGraph Plot(Canvas);
     const double t = DegToRad(30), p = DegToRad(45), Rho = 12;
-    Plot.SetTransform(ViewingMatrix(1, t, p, Rho, 10, 10, 30));
+    Plot.SetTransform(ViewingMatrix(kEyeSpherical, t, p, Rho, 10, 10, 30));
     Plot.MoveTo(Vec3(0, 0, 0));
     EXPECT_EQ(Plot.PenX(), 180);
     EXPECT_EQ(Plot.PenY(), 180);
@@ -159,7 +163,7 @@ TEST(ViewingMatrix, ViewWindowFillsThePlottersViewport) {
 }
 
 TEST(ViewingMatrix, ZeroScreenDistanceCollapsesTheView) {
-    const TMatrix M = ViewingMatrix(1, DegToRad(30), DegToRad(20), 8, 4, 4, 0);
+    const TMatrix M = ViewingMatrix(kEyeSpherical, DegToRad(30), DegToRad(20), 8, 4, 4, 0);
     ASSERT_EQ(M.Dim, 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(M.M[i][0], 0.0);
@@ -171,7 +175,23 @@ TEST(ViewingMatrix, UnknownEyeModeBuildsNoMatrixAndNothingIsWritten) {
     TCoutCapture Out;
     EXPECT_EQ(ViewingMatrix(2, 0, 0, 10, 2, 2, 1).Dim, 1);
     EXPECT_EQ(ViewingMatrix(255, 0, 0, 10, 2, 2, 1).Dim, 1);
-    EXPECT_EQ(ViewingMatrix(1, 1, 1, 10, 2, 2, 1).Dim, 4);
-    EXPECT_EQ(ViewingMatrix(0, 1, 1, 10, 2, 2, 1).Dim, 4);
+    EXPECT_EQ(ViewingMatrix(kEyeSpherical, 1, 1, 10, 2, 2, 1).Dim, 4);
+    EXPECT_EQ(ViewingMatrix(kEyeCartesian, 1, 1, 10, 2, 2, 1).Dim, 4);
+    EXPECT_EQ(Out.Text(), "");
+}
+
+// Regression: with the eye on the z axis the azimuth has no direction and every element came
+// out not a number. The eye given as a point is refused there, as an unknown eye mode is.
+TEST(ViewingMatrix, EyeOnTheAxisGivenAsAPointBuildsNoMatrix) {
+    TCoutCapture Out;
+    for (const Vec Eye : {Vec{0, 0, 5}, Vec{0, 0, -5}, Vec{-0.0, 0, 0}, Vec{1e-170, 0, 5}})
+        EXPECT_EQ(ViewingMatrix(kEyeCartesian, Eye[0], Eye[1], Eye[2], 2, 2, 1).Dim, 1) << Eye[0];
+    // Just off the axis the matrix is sound.
+    const TMatrix Near = ViewingMatrix(kEyeCartesian, 1e-100, 0, 5, 2, 2, 1);
+    ASSERT_EQ(Near.Dim, 4);
+    for (const auto& Row : Near.M)
+        for (double Element : Row)
+            EXPECT_TRUE(std::isfinite(Element));
+    EXPECT_TRUE(IsVector(Image({0, 0, 0}, Near), 4, {0, 0, 5, 1}, 1e-12));
     EXPECT_EQ(Out.Text(), "");
 }
