@@ -1,0 +1,147 @@
+# What `cmake --install` puts where, the wireplot CMake package and pkg-config files, and the
+# Debian package built from the same tree by `cpack -G DEB`.
+#
+# Layout under the prefix:
+#   bin/orbivant, bin/crestoma                        the launchers (no Qt)
+#   libexec/<program>/<program>-window                the window programs they start
+#   include/wireplot/{kernel,output}/*.h              #include <wireplot/kernel/pantograph.h>
+#   lib/libwireplot-{kernel,output}.{a,so}            static unless BUILD_SHARED_LIBS
+#   lib/cmake/wireplot/, lib/pkgconfig/wireplot*.pc   find_package(wireplot), pkg-config
+#   share/{applications,metainfo,icons/hicolor,man/man1}
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(WIREPLOT_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/wireplot)
+set(WIREPLOT_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The launchers look for their window programs in ../libexec/<program>/ (cli/launcher.cpp).
+file(RELATIVE_PATH wireplot_bin_to_libexec ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBEXECDIR})
+if(PLOT_GUI AND NOT wireplot_bin_to_libexec STREQUAL "../libexec")
+  message(FATAL_ERROR "orbivant and crestoma find their window programs in ../libexec/ beside "
+                      "their own folder; CMAKE_INSTALL_LIBEXECDIR must be <bindir>/../libexec")
+endif()
+
+# --- The library: wireplot::kernel and wireplot::output -------------------------------------
+add_library(wireplot::kernel ALIAS kernel)
+add_library(wireplot::output ALIAS output)
+foreach(library kernel output)
+  set_target_properties(${library} PROPERTIES
+    OUTPUT_NAME wireplot-${library}
+    EXPORT_NAME ${library}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    # A static archive that can also go into another program's shared library.
+    POSITION_INDEPENDENT_CODE ON)
+endforeach()
+install(TARGETS kernel output EXPORT wireplotTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+    NAMELINK_COMPONENT Development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# In the tree the headers include each other as "kernel/x.h"; installed under wireplot/ they say
+# "wireplot/kernel/x.h", so that only include/ goes on a user's path and nothing of ours can
+# meet a user's own kernel/ or output/ folder.
+set(wireplot_include ${PROJECT_BINARY_DIR}/wireplot-include)
+file(GLOB wireplot_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kernel/*.h
+     ${PROJECT_SOURCE_DIR}/output/*.h)
+set(wireplot_headers)
+foreach(source ${wireplot_sources})
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+  get_filename_component(folder ${relative} DIRECTORY)
+  set(header ${wireplot_include}/wireplot/${relative})
+  add_custom_command(OUTPUT ${header}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${wireplot_include}/wireplot/${folder}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DTARGET=${header}
+            -P ${CMAKE_CURRENT_LIST_DIR}/PublicHeader.cmake
+    DEPENDS ${source} ${CMAKE_CURRENT_LIST_DIR}/PublicHeader.cmake
+    VERBATIM)
+  list(APPEND wireplot_headers ${header})
+  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wireplot/${folder}
+          COMPONENT Development)
+endforeach()
+add_custom_target(wireplot_headers ALL DEPENDS ${wireplot_headers})
+
+if(BUILD_SHARED_LIBS)
+  set(WIREPLOT_STATIC FALSE)
+else()
+  set(WIREPLOT_STATIC TRUE)
+endif()
+install(EXPORT wireplotTargets NAMESPACE wireplot:: DESTINATION ${WIREPLOT_CMAKEDIR}
+        COMPONENT Development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/wireplotConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/wireplotConfig.cmake INSTALL_DESTINATION ${WIREPLOT_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/wireplotConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/wireplotConfig.cmake
+              ${PROJECT_BINARY_DIR}/wireplotConfigVersion.cmake
+        DESTINATION ${WIREPLOT_CMAKEDIR} COMPONENT Development)
+
+# pkg-config files that find the prefix from their own place, so the tree can move.
+set(WIREPLOT_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+if(NOT IS_ABSOLUTE ${WIREPLOT_PKGCONFIGDIR})
+  file(RELATIVE_PATH wireplot_up ${CMAKE_INSTALL_PREFIX}/${WIREPLOT_PKGCONFIGDIR}
+       ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" WIREPLOT_PC_PREFIX "\${pcfiledir}/${wireplot_up}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE ${CMAKE_INSTALL_${dir}})
+    set(WIREPLOT_PC_${dir} ${CMAKE_INSTALL_${dir}})
+  else()
+    set(WIREPLOT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+# A static libwireplot-output needs libpng and zlib at every link; a shared one only itself.
+if(WIREPLOT_STATIC)
+  set(WIREPLOT_PC_REQUIRES "Requires: wireplot-kernel = ${PROJECT_VERSION}, libpng, zlib")
+else()
+  set(WIREPLOT_PC_REQUIRES "Requires: wireplot-kernel = ${PROJECT_VERSION}
+Requires.private: libpng, zlib")
+endif()
+foreach(pc wireplot wireplot-kernel)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${WIREPLOT_PKGCONFIGDIR}
+          COMPONENT Development)
+endforeach()
+
+# --- The programs ---------------------------------------------------------------------------
+set(wireplot_programs orbivant crestoma)
+foreach(program ${wireplot_programs})
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  if(PLOT_GUI)
+    install(TARGETS ${program}-window
+            RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/${program} COMPONENT Runtime)
+  endif()
+endforeach()
+
+# Shared libraries outside the system's folders are found relative to each program.
+list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES ${CMAKE_INSTALL_FULL_LIBDIR} wireplot_system_lib)
+if(BUILD_SHARED_LIBS AND wireplot_system_lib EQUAL -1)
+  foreach(program ${wireplot_programs})
+    file(RELATIVE_PATH up ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${up}")
+    if(PLOT_GUI)
+      file(RELATIVE_PATH up ${CMAKE_INSTALL_FULL_LIBEXECDIR}/${program}
+           ${CMAKE_INSTALL_FULL_LIBDIR})
+      set_target_properties(${program}-window PROPERTIES INSTALL_RPATH "$ORIGIN/${up}")
+    endif()
+  endforeach()
+endif()
+
+# --- What a desktop needs (data/) -------------------------------------------------------------
+foreach(program ${wireplot_programs})
+  set(id org.wireplot.${program})
+  install(FILES ${PROJECT_SOURCE_DIR}/data/applications/${id}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/metainfo/${id}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${program}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${id}.svg
+          COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/man/${program}.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+endforeach()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT Runtime
+        FILES_MATCHING PATTERN "*.png")
