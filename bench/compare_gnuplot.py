@@ -25,14 +25,18 @@ TERMINALS = {
     "pdf": ["pdfcairo"],
 }
 
+QUIET = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+         (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
+
 LINE = re.compile(rb'<line x1="(-?\d+)" y1="(-?\d+)" x2="(-?\d+)" y2="(-?\d+)" stroke="#([0-9a-f]{6})"/>')
 
 
 def run(command):
     """Wall seconds and peak resident kilobytes of one process."""
+    # posix_spawn: a forked copy of this interpreter would count in the child's peak memory.
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
+    pid = os.posix_spawnp(command[0], command, os.environ, file_actions=QUIET)
+    _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
         sys.exit(f"failed: {' '.join(command)}")
