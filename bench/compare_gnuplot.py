@@ -11,7 +11,6 @@ every format, gnuplot runs each terminal that writes it and the fastest one coun
 import argparse
 import os
 import re
-import resource
 import shutil
 import statistics
 import subprocess
@@ -32,15 +31,23 @@ LINE = re.compile(rb'<line x1="(-?\d+)" y1="(-?\d+)" x2="(-?\d+)" y2="(-?\d+)" s
 
 
 def run(command):
-    """Wall seconds and peak resident kilobytes of one process."""
-    # posix_spawn: a forked copy of this interpreter would count in the child's peak memory.
+    """Wall seconds of one process."""
     start = time.perf_counter()
     pid = os.posix_spawnp(command[0], command, os.environ, file_actions=QUIET)
-    _, status, usage = os.wait4(pid, 0)
+    _, status, _ = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
         sys.exit(f"failed: {' '.join(command)}")
-    return elapsed, usage.ru_maxrss
+    return elapsed
+
+
+def peak_memory(command):
+    """Peak resident kilobytes of one process, measured apart from the timing: a child of
+    this interpreter would inherit its peak at exec, one of /usr/bin/time does not."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(report.read().split()[-1])
 
 
 def gnuplot_data(svg_path, data_path):
@@ -85,18 +92,14 @@ def compare(name, program, kind, width, height, runs, work):
         gnuplot_script(terminal, width, height, data, os.path.join(work, f"gp.{kind}"), script)
         theirs = ["gnuplot", script]
         run(mine), run(theirs)  # warm the caches
-        ratios, our_times, their_times, our_rss, their_rss = [], [], [], 0, 0
+        ratios, our_times, their_times = [], [], []
+        our_rss, their_rss = peak_memory(mine), peak_memory(theirs)
         for i in range(runs):
             # Alternate who goes first so that neither always meets a warmer machine.
             pair = [(mine, True), (theirs, False)] if i % 2 == 0 else [(theirs, False), (mine, True)]
             times = {}
             for command, is_ours in pair:
-                elapsed, rss = run(command)
-                times[is_ours] = elapsed
-                if is_ours:
-                    our_rss = max(our_rss, rss)
-                else:
-                    their_rss = max(their_rss, rss)
+                times[is_ours] = run(command)
             ratios.append(times[False] / times[True])
             our_times.append(times[True])
             their_times.append(times[False])

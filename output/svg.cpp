@@ -1,29 +1,38 @@
 #include "output/svg.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace output {
 
 namespace {
 
-void Append(std::string& Out, long long Value) {
-    char Digits[24];
-    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
-    Out.append(Digits, End);
+// Lines are the bulk of a picture: each is formatted into a buffer of its own and appended
+// once, not piece by piece.
+char* Put(char* At, std::string_view Text) {
+    return std::copy(Text.begin(), Text.end(), At);
+}
+
+char* Put(char* At, long long Value) {
+    return std::to_chars(At, At + 20, Value).ptr;
 }
 
 // "#rrggbb"
-void AppendColour(std::string& Out, kernel::TColor Color) {
+char* PutColour(char* At, kernel::TColor Color) {
     static constexpr char Hex[] = "0123456789abcdef";
     const kernel::TRgb Rgb = kernel::RgbOf(Color);
-    const char Text[7] = {'#',
-                          Hex[Rgb.R >> 4],
-                          Hex[Rgb.R & 15],
-                          Hex[Rgb.G >> 4],
-                          Hex[Rgb.G & 15],
-                          Hex[Rgb.B >> 4],
-                          Hex[Rgb.B & 15]};
-    Out.append(Text, sizeof Text);
+    *At++ = '#';
+    for (const unsigned Channel : {Rgb.R, Rgb.G, Rgb.B}) {
+        *At++ = Hex[Channel >> 4];
+        *At++ = Hex[Channel & 15];
+    }
+    return At;
+}
+
+void Append(std::string& Out, long long Value) {
+    char Digits[24];
+    Out.append(Digits, Put(Digits, Value));
 }
 
 } // namespace
@@ -36,17 +45,19 @@ void TSvgCanvas::MoveTo(int X, int Y) {
 }
 
 void TSvgCanvas::LineTo(int X, int Y) {
-    Body_ += "<line x1=\"";
-    Append(Body_, PenX_);
-    Body_ += "\" y1=\"";
-    Append(Body_, PenY_);
-    Body_ += "\" x2=\"";
-    Append(Body_, X);
-    Body_ += "\" y2=\"";
-    Append(Body_, Y);
-    Body_ += "\" stroke=\"";
-    AppendColour(Body_, Pen.Color);
-    Body_ += "\"/>\n";
+    char Line[160];
+    char* At = Put(Line, "<line x1=\"");
+    At = Put(At, PenX_);
+    At = Put(At, "\" y1=\"");
+    At = Put(At, PenY_);
+    At = Put(At, "\" x2=\"");
+    At = Put(At, X);
+    At = Put(At, "\" y2=\"");
+    At = Put(At, Y);
+    At = Put(At, "\" stroke=\"");
+    At = PutColour(At, Pen.Color);
+    At = Put(At, "\"/>\n");
+    Body_.append(Line, At);
     PenX_ = X;
     PenY_ = Y;
 }
@@ -61,7 +72,8 @@ void TSvgCanvas::FillRect(const kernel::TRect& R) {
     Body_ += "\" height=\"";
     Append(Body_, static_cast<long long>(R.Bottom) - R.Top);
     Body_ += "\" fill=\"";
-    AppendColour(Body_, Brush.Color);
+    char Colour[8];
+    Body_.append(Colour, PutColour(Colour, Brush.Color));
     Body_ += "\" stroke=\"none\"/>\n";
 }
 
