@@ -13,10 +13,10 @@
 namespace {
 
 void ComputeHeights(benchmark::State& State) {
-    scenes::THeights Heights;
+    scenes::THeightGrid Heights;
     for (auto _ : State) {
         scenes::ComputeHeights(Heights, [] {});
-        benchmark::DoNotOptimize(Heights.data());
+        benchmark::DoNotOptimize(Heights.Z.data());
     }
     State.SetItemsProcessed(State.iterations() * scenes::GridPoints * scenes::GridPoints);
 }

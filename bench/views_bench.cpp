@@ -44,7 +44,7 @@ void SphereView(benchmark::State& State) {
 BENCHMARK(SphereView)->Unit(benchmark::kMillisecond);
 
 void SurfaceView(benchmark::State& State) {
-    const scenes::TSurfaceGrid Grid = scenes::SurfaceGrid();
+    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
     Turn(State, scenes::SurfaceViews[0].Camera,
          [&Grid](kernel::TCanvas& Canvas, scenes::TCamera C) {
              scenes::DrawSurfaceView(Canvas, C, Grid, scenes::SurfaceViews[0].Color);
@@ -54,7 +54,7 @@ BENCHMARK(SurfaceView)->Unit(benchmark::kMillisecond);
 
 // The near view of the surface overfills its picture: most of the mesh is clipped.
 void NearSurfaceView(benchmark::State& State) {
-    const scenes::TSurfaceGrid Grid = scenes::SurfaceGrid();
+    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
     Turn(State, scenes::SurfaceViews[1].Camera,
          [&Grid](kernel::TCanvas& Canvas, scenes::TCamera C) {
              scenes::DrawSurfaceView(Canvas, C, Grid, scenes::SurfaceViews[1].Color);

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -129,6 +130,12 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
                 TakeValue(Size, Name, Inline, i);
             } else if (Name == "print-to") {
                 TakeValue(Command.PrintTo, Name, Inline, i);
+            } else if (std::any_of(Program.Options.begin(), Program.Options.end(),
+                                   [&Name](const TOption& O) { return O.Name == Name; })) {
+                std::optional<std::string> Slot;
+                if (Command.Values.count(Name)) Slot = Command.Values[Name];
+                TakeValue(Slot, Name, Inline, i);
+                if (Slot) Command.Values[Name] = *Slot;
             } else {
                 Unknown.push_back(Name);
             }
@@ -172,7 +179,22 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
     return Command;
 }
 
+TProgram TakeOptions(const TCommand& Command, const TProgram& Program) {
+    TProgram Taken = Program;
+    if (Program.TakeOptions) Program.TakeOptions(Command, Taken);
+    return Taken;
+}
+
 std::string HelpText(const TProgram& Program) {
+    std::string Own;
+    for (const TOption& Option : Program.Options) {
+        std::string Head = "  --" + Option.Name + " <" + Option.Value + ">";
+        Head.resize(std::max<std::size_t>(Head.size() + 1, 25), ' ');
+        std::string Help;
+        for (const char C : Option.Help)
+            Help += C == '\n' ? std::string("\n") + std::string(25, ' ') : std::string(1, C);
+        Own += Head + Help + "\n";
+    }
     return "Usage: " + Program.Name + " [options]\n" + Program.Description +
            "\n\n"
            "Options:\n"
@@ -184,7 +206,8 @@ std::string HelpText(const TProgram& Program) {
            std::to_string(Program.Width) + "x" + std::to_string(Program.Height) +
            ").\n"
            "  --print-to <FILE.pdf>  Writes the printed landscape page to FILE.pdf instead\n"
-           "                         of the printer.\n";
+           "                         of the printer.\n" +
+           Own;
 }
 
 std::string VersionText(const TProgram& Program) {

@@ -4,6 +4,7 @@
 #include "kernel/canvas.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -11,6 +12,16 @@
 #include <vector>
 
 namespace cli {
+
+struct TCommand;
+struct TProgram;
+
+/// An option of one program alone, taking a value: --Name VALUE or --Name=VALUE.
+struct TOption {
+    std::string Name;  ///< without the dashes, e.g. "function"
+    std::string Value; ///< how --help names its value, e.g. "EXPR"
+    std::string Help;  ///< --help's words for it, lines after the first indented by the caller
+};
 
 /// What sets one program apart on the command line.
 struct TProgram {
@@ -21,6 +32,12 @@ struct TProgram {
     int Width = 0, Height = 0; ///< the window's picture size, the default of --export
     /// Draws the picture on an export canvas.
     std::function<void(kernel::TCanvas&)> DrawPicture;
+    /// The program's own options, in the order --help lists them.
+    std::vector<TOption> Options;
+    /// Takes the values of Options before anything is drawn, written or shown, and makes
+    /// Program what they ask for. Throws EUsage for a bad value (exit code 2) and any other
+    /// std::exception for an input that cannot be read (exit code 1).
+    std::function<void(const TCommand& Command, TProgram& Program)> TakeOptions;
 };
 
 /// A command line that cannot be carried out (exit code 2); the text is for the user.
@@ -37,6 +54,14 @@ struct TCommand {
     std::optional<std::string> PrintTo; ///< --print-to FILE.pdf
     int Width = 0, Height = 0;          ///< of the export: --size, or the picture's size
     std::vector<std::string> QtOptions; ///< Qt's own options, with their values, for the window
+    std::map<std::string, std::string> Values; ///< the program's own options, by name
+
+    /// The value of the program's own option Name, if given.
+    std::optional<std::string> Value(const std::string& Name) const {
+        const auto Found = Values.find(Name);
+        if (Found == Values.end()) return std::nullopt;
+        return Found->second;
+    }
 
     bool ShowsWindow() const { return !Help && !Version && !Export && !PrintTo; }
     /// True when the job needs Qt: the window or the printed page.
@@ -45,6 +70,9 @@ struct TCommand {
 
 /// Reads the arguments after the program's name; throws EUsage.
 TCommand Parse(std::span<char* const> Arguments, const TProgram& Program);
+
+/// Program as Command's own options make it (TakeOptions); throws as TakeOptions does.
+TProgram TakeOptions(const TCommand& Command, const TProgram& Program);
 
 /// The text of --help.
 std::string HelpText(const TProgram& Program);

@@ -38,9 +38,12 @@ void ExportPicture(const TProgram& Program, const std::string& Path, int Width, 
         output::WritePng(*Picture, File);
         File.Commit();
     } else if (Type == ".svg") {
-        output::TSvgCanvas Canvas(Width, Height);
+        // Written as it is drawn: a large mesh is never held whole in memory.
+        output::TSafeFile File(Path);
+        output::TSvgCanvas Canvas(Width, Height, File);
         Program.DrawPicture(Canvas);
-        output::WriteFile(Path, Canvas.Document());
+        Canvas.Finish();
+        File.Commit();
     } else if (Type == ".pdf") {
         output::TPdfCanvas Canvas(Width, Height);
         Program.DrawPicture(Canvas);

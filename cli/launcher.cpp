@@ -41,8 +41,19 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
     }
     kernel::SetTolerance(1e-6);
     if (Command.Export) {
+        // The program's own options are taken where the picture is drawn: here for the
+        // export, in the Qt executable for the window and the printed page, so that an
+        // input such as standard input is read once, by the process that draws it.
+        TProgram Taken;
         try {
-            ExportPicture(Program, *Command.Export, Command.Width, Command.Height);
+            Taken = TakeOptions(Command, Program);
+        } catch (const EUsage& Error) {
+            return Fail(Program, Error.what(), 2);
+        } catch (const std::exception& Error) {
+            return Fail(Program, Error.what(), 1);
+        }
+        try {
+            ExportPicture(Taken, *Command.Export, Command.Width, Command.Height);
         } catch (const std::exception& Error) {
             return Fail(Program, Error.what(), 1);
         }

@@ -1,5 +1,6 @@
 #include "crestoma/surfform.h"
 
+#include "crestoma/program.h"
 #include "platform/camera_text.h"
 #include "platform/handler.h"
 #include "platform/nesting.h"
@@ -18,6 +19,15 @@ bool DrawingOnScreen = false;
 
 namespace {
 
+scenes::TSurfaceSource& Shown() {
+    static scenes::TSurfaceSource Source;
+    return Source;
+}
+
+QString Title() {
+    return QString::fromStdString(SurfaceTitle(Shown()));
+}
+
 // Draw's flag goes back to false however the drawing ends, an error included.
 class TDrawingOnScreen {
 public:
@@ -30,8 +40,7 @@ public:
 } // namespace
 
 TSurface::TSurface(QWidget* Parent)
-    : TForm(QStringLiteral("Surface"), QStringLiteral("3D Surface"), QRect(298, 52, 479, 515), 13,
-            Parent) {
+    : TForm(QStringLiteral("Surface"), Title(), QRect(298, 52, 479, 515), 13, Parent) {
     Surface = this;
     DrawButton = AddButton(QStringLiteral("DrawButton"), QStringLiteral("Draw"),
                            QRect(34, 8, 89, 33), &TSurface::DrawButtonClick);
@@ -102,33 +111,40 @@ void TSurface::PrintButtonClick() {
         const platform::TBusyCursor Busy(PrintButton);
         platform::TPrinter& Printer = platform::Printer();
         Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-        platform::TPrintJob Job(Printer, QStringLiteral("3D Surface"), PrintFile);
+        platform::TPrintJob Job(Printer, Title(), PrintFile);
         DrawSurface(Job.Canvas());
         Job.End();
     });
 }
 
 void TSurface::SavePictureClick() {
-    platform::SavePictureAs(this, *Image, QStringLiteral("CRESTOMA"), QStringLiteral("3D Surface"));
+    platform::SavePictureAs(this, *Image, QStringLiteral("CRESTOMA"), Title());
 }
 
 void TSurface::PrintDialogClick() {
-    platform::PrintWithDialog(this, QStringLiteral("3D Surface"),
-                              [](kernel::TCanvas& Canvas) { DrawSurface(Canvas); });
+    platform::PrintWithDialog(this, Title(), [](kernel::TCanvas& Canvas) { DrawSurface(Canvas); });
 }
 
 platform::TExploreWindow* TSurface::OpenView(int View) {
     if (View < 0) return nullptr;
     // The heights the picture shows, computed once and shared by the windows of its views.
-    static const auto Grid = std::make_shared<const scenes::TSurfaceGrid>(scenes::SurfaceGrid());
+    if (!ViewHeights) ViewHeights = Shown().Heights();
     const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
     auto* Window = new platform::TExploreWindow(
-        this, QStringLiteral("3D Surface, view %1").arg(View + 1), V.Camera,
-        [Heights = Grid, Color = V.Color](kernel::TCanvas& Canvas, scenes::TCamera Camera) {
+        this, QStringLiteral("%1, view %2").arg(Title()).arg(View + 1), V.Camera,
+        [Heights = ViewHeights, Color = V.Color](kernel::TCanvas& Canvas, scenes::TCamera Camera) {
             scenes::DrawSurfaceView(Canvas, Camera, *Heights, Color);
         });
     Window->show();
     return Window;
+}
+
+void ShowSurface(scenes::TSurfaceSource Source) {
+    Shown() = std::move(Source);
+}
+
+const scenes::TSurfaceSource& ShownSurface() {
+    return Shown();
 }
 
 void RefreshPicture() {
@@ -138,7 +154,7 @@ void RefreshPicture() {
 namespace {
 
 void SurfaceScene(kernel::TCanvas& Canvas) {
-    scenes::DrawSurface(Canvas);
+    Shown().Draw(Canvas);
 }
 
 } // namespace
@@ -147,7 +163,9 @@ void DrawSurface(kernel::TCanvas& Canvas) {
     // On the picture's canvas: a resize while the heights are computed waits for the end.
     platform::TImage* Picture = Surface && Surface->Image->Owns(Canvas) ? Surface->Image : nullptr;
     const platform::TImage::TDrawing OnPicture(Picture, SurfaceScene);
-    scenes::DrawSurface(Canvas, {RefreshPicture, platform::ProcessMessages});
+    // A copy: the surface drawn stays alive whatever a message handled meanwhile does.
+    const scenes::TSurfaceSource Source = Shown();
+    Source.Draw(Canvas, {RefreshPicture, platform::ProcessMessages});
 }
 
 } // namespace crestoma

@@ -5,6 +5,7 @@
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "scenes/surface_input.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -34,7 +35,17 @@ public:
     void PrintDialogClick();
     /// Opens the view under a double click in a window of its own.
     platform::TExploreWindow* OpenView(int View);
+
+private:
+    // The heights the windows of the views turn, computed for the first of them.
+    std::shared_ptr<const scenes::THeightGrid> ViewHeights;
 };
+
+/// Makes Source the surface that windows created afterwards show, and that DrawSurface draws;
+/// the built-in surface until then.
+void ShowSurface(scenes::TSurfaceSource Source);
+/// The surface shown.
+const scenes::TSurfaceSource& ShownSurface();
 
 /// The one window, set before its creation handler runs.
 extern TSurface* Surface;
@@ -44,7 +55,7 @@ extern bool DrawingOnScreen;
 /// Repaints Surface's picture at once while DrawingOnScreen; nothing otherwise.
 void RefreshPicture();
 
-/// The surface in four perspective views, one a quarter of Canvas, each in its own colour.
+/// The surface shown in four perspective views, one a quarter of Canvas, each in its own colour.
 /// The window handles pending messages while the heights are computed and repaints the
 /// picture after each mesh line while DrawingOnScreen.
 void DrawSurface(kernel::TCanvas& Canvas);

@@ -9,5 +9,11 @@ int main(int argc, char** argv) {
     Info.IconPath = QStringLiteral(":/crestoma.png");
     Info.DrawPage = [](kernel::TCanvas& Canvas) { crestoma::DrawSurface(Canvas); };
     Info.CreateWindow = [] { return std::make_unique<crestoma::TSurface>(); };
+    // The surface is read before the display is opened: bad input never shows a window.
+    Info.TakeOptions = [](const cli::TCommand& Command, platform::TProgramInfo& Taken) {
+        scenes::TSurfaceSource Source = crestoma::ChooseSurface(Command);
+        Taken.Program = crestoma::Program(Source);
+        crestoma::ShowSurface(std::move(Source));
+    };
     return platform::RunWindowProgram(argc, argv, Info);
 }

@@ -16,11 +16,14 @@ void TRasterCanvas::MoveTo(int X, int Y) {
 }
 
 std::uint8_t TRasterCanvas::Index(kernel::TColor Color) {
+    // Lines come in long runs of one colour.
+    if (Palette_[LastIndex_] == Color) return LastIndex_;
     const auto Found = std::find(Palette_.begin(), Palette_.end(), Color);
-    if (Found != Palette_.end()) return static_cast<std::uint8_t>(Found - Palette_.begin());
+    if (Found != Palette_.end())
+        return LastIndex_ = static_cast<std::uint8_t>(Found - Palette_.begin());
     if (Palette_.size() == 256) throw std::length_error("a picture of more than 256 colours");
     Palette_.push_back(Color);
-    return static_cast<std::uint8_t>(Palette_.size() - 1);
+    return LastIndex_ = static_cast<std::uint8_t>(Palette_.size() - 1);
 }
 
 namespace {
@@ -33,9 +36,17 @@ using TWide = __int128;
 // without stepping through those outside it.
 struct TMinor {
     long long a, b;
+    // Lines within the device range fit in 64 bits; 128-bit division is many times slower.
+    bool Narrow(long long u) const { return a < Small && b < Small && u < Small; }
     long long At(long long u) const {
+        if (Narrow(u)) return (2 * b * u + a) / (2 * a);
         return static_cast<long long>((TWide{2} * b * u + a) / (TWide{2} * a));
     }
+    long long Remainder(long long u) const {
+        if (Narrow(u)) return (2 * b * u + a) % (2 * a);
+        return static_cast<long long>((TWide{2} * b * u + a) % (TWide{2} * a));
+    }
+    static constexpr long long Small = 1LL << 30;
     // The first u >= 0 whose minor step reaches v (v >= 1).
     long long FirstReaching(long long v) const {
         // 2 b u + a >= 2 a v  <=>  u >= (2 a v - a) / (2 b), rounded up.
@@ -96,8 +107,7 @@ void TRasterCanvas::LineTo(int X, int Y) {
 
     // Step from the first pixel inside, with the remainder of (2 b u + a) / (2 a).
     long long v = a > 0 ? TMinor{a, b}.At(First) : 0;
-    long long Rest =
-        a > 0 ? static_cast<long long>((TWide{2} * b * First + a) % (TWide{2} * a)) : 0;
+    long long Rest = a > 0 ? TMinor{a, b}.Remainder(First) : 0;
     const std::size_t Stride = static_cast<std::size_t>(Width_);
     for (long long u = First; u <= Last; ++u) {
         const long long p = P0 + Sp * u, q = Q0 + Sq * v;

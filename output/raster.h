@@ -37,6 +37,7 @@ private:
     int Width_, Height_;
     std::vector<std::uint8_t> Pixels_;
     std::vector<kernel::TColor> Palette_{kernel::clWhite};
+    std::uint8_t LastIndex_ = 0; // of the colour last asked for
     int PenX_ = 0, PenY_ = 0;
 };
 

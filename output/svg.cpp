@@ -1,5 +1,7 @@
 #include "output/svg.h"
 
+#include "output/file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string_view>
@@ -39,6 +41,22 @@ void Append(std::string& Out, long long Value) {
 
 TSvgCanvas::TSvgCanvas(int Width, int Height) : Width_(Width), Height_(Height) {}
 
+TSvgCanvas::TSvgCanvas(int Width, int Height, TSafeFile& File)
+    : Width_(Width), Height_(Height), File_(&File) {
+    Body_.reserve(SpillSize + 256);
+    File.Write(Head());
+}
+
+void TSvgCanvas::SpillNow() {
+    File_->Write(Body_);
+    Body_.clear();
+}
+
+void TSvgCanvas::Finish() {
+    Body_ += "</g>\n</svg>\n";
+    SpillNow();
+}
+
 void TSvgCanvas::MoveTo(int X, int Y) {
     PenX_ = X;
     PenY_ = Y;
@@ -60,6 +78,7 @@ void TSvgCanvas::LineTo(int X, int Y) {
     Body_.append(Line, At);
     PenX_ = X;
     PenY_ = Y;
+    Spill();
 }
 
 void TSvgCanvas::FillRect(const kernel::TRect& R) {
@@ -75,12 +94,12 @@ void TSvgCanvas::FillRect(const kernel::TRect& R) {
     char Colour[8];
     Body_.append(Colour, PutColour(Colour, Brush.Color));
     Body_ += "\" stroke=\"none\"/>\n";
+    Spill();
 }
 
-std::string TSvgCanvas::Document() const {
+std::string TSvgCanvas::Head() const {
     std::string Out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-    Out.reserve(Body_.size() + 400);
     Append(Out, Width_);
     Out += "\" height=\"";
     Append(Out, Height_);
@@ -92,6 +111,12 @@ std::string TSvgCanvas::Document() const {
            "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
            "<g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" "
            "stroke-linecap=\"square\" fill=\"none\">\n";
+    return Out;
+}
+
+std::string TSvgCanvas::Document() const {
+    std::string Out = Head();
+    Out.reserve(Out.size() + Body_.size() + 20);
     Out += Body_;
     Out += "</g>\n</svg>\n";
     return Out;

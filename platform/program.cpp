@@ -122,9 +122,22 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
         return 0;
     }
     // The launcher has done the export, if any.
-    if (Command.PrintTo) return PrintJob(Argc, Argv, Info, *Command.PrintTo);
-    if (!Command.ShowsWindow()) return 0;
-    return WindowJob(Argc, Argv, Info);
+    if (!Command.PrintTo && !Command.ShowsWindow()) return 0;
+    // Before the display is opened: a bad input never shows a window.
+    TProgramInfo Taken = Info;
+    kernel::SetTolerance(1e-6);
+    try {
+        if (Info.TakeOptions)
+            Info.TakeOptions(Command, Taken);
+        else
+            Taken.Program = cli::TakeOptions(Command, Info.Program);
+    } catch (const cli::EUsage& Error) {
+        return cli::Fail(Info.Program, Error.what(), 2);
+    } catch (const std::exception& Error) {
+        return cli::Fail(Info.Program, Error.what(), 1);
+    }
+    if (Command.PrintTo) return PrintJob(Argc, Argv, Taken, *Command.PrintTo);
+    return WindowJob(Argc, Argv, Taken);
 }
 
 } // namespace platform

@@ -21,6 +21,10 @@ struct TProgramInfo {
     std::function<void(kernel::TCanvas&)> DrawPage;
     /// Builds the main window (its creation handler included).
     std::function<std::unique_ptr<QWidget>()> CreateWindow;
+    /// Takes the program's own options in place of Program.TakeOptions, readying the
+    /// program, the window and the page, before anything is shown or printed; throws as
+    /// TProgram::TakeOptions.
+    std::function<void(const cli::TCommand& Command, TProgramInfo& Info)> TakeOptions;
 };
 
 /// Runs the command line's window or --print-to job; returns the exit code. Argc is main's:

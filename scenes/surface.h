@@ -1,4 +1,15 @@
-// The surface scene: z = x y (x^2 - y^2) / (x^2 + y^2) as a wire mesh in four perspective views.
+// The surface scene: a grid of heights as a wire mesh in four perspective views. Its own
+// surface is z = x y (x^2 - y^2) / (x^2 + y^2) on 41 x 41 points over -2..2 x -2..2; any other
+// grid is fitted into the same box so that the four views frame it alike.
+//
+// Conventions, once for the whole header:
+// - A grid has Columns points along x and Rows points along y. Index i (0..Columns-1) is at
+//   x = i * StepX() + X0 and index j (0..Rows-1) at y = j * StepY() + Y0, computed from the
+//   index, never by adding steps up; so a 41-point grid over -2..2 has exactly the built-in
+//   surface's coordinates.
+// - Heights are stored x fastest: the height at (i, j) is Z[j * Columns + i]. One allocation
+//   holds the whole grid; nothing is allocated per point.
+// - A gap is NaN: a point without a height. No mesh line runs to or from a gap.
 #pragma once
 
 #include "kernel/canvas.h"
@@ -7,43 +18,71 @@
 #include "scenes/views.h"
 
 #include <array>
-#include <functional>
+#include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace scenes {
 
-/// Where the points of a grid of heights lie: Columns values of x by Rows values of y, the
-/// point [i, j] at x = i XStep + XFirst, y = j YStep + YFirst.
-struct TGridAxes {
-    int Columns, Rows;
-    double XFirst, XStep;
-    double YFirst, YStep;
+/// Heights on a regular grid over a range; see the conventions at the top.
+struct THeightGrid {
+    int Columns = 0;
+    int Rows = 0;
+    double X0 = -2.0;
+    double X1 = 2.0;
+    double Y0 = -2.0;
+    double Y1 = 2.0;
+    std::vector<double> Z;
+
+    double StepX() const { return (X1 - X0) / (Columns - 1); }
+    double StepY() const { return (Y1 - Y0) / (Rows - 1); }
+    /// The x of column i and the y of row j.
+    double X(int i) const { return i * StepX() + X0; }
+    double Y(int j) const { return j * StepY() + Y0; }
+    /// The height at column i (x), row j (y); NaN for a gap.
+    double At(int i, int j) const { return Z[static_cast<std::size_t>(j) * Columns + i]; }
+    double& At(int i, int j) { return Z[static_cast<std::size_t>(j) * Columns + i]; }
 };
 
-/// Grid points an axis of the surface: x and y run from -2 to 2 in steps of 0.1.
-inline constexpr int GridPoints = 41;
-/// Heights[i][j] is the height at x = -2 + 0.1 i, y = -2 + 0.1 j.
-using THeights = std::array<std::array<double, GridPoints>, GridPoints>;
+/// True for a point without a height.
+inline bool IsGap(double Z) {
+    return std::isnan(Z);
+}
 
-/// Fills Heights with z = x y (x^2 - y^2) / (x^2 + y^2), 0 at the origin, column by column
-/// from y = 2 down to y = -2, and runs ColumnDone after each column.
-void ComputeHeights(THeights& Heights, const THook& ColumnDone);
+/// Grid points an axis of the built-in surface: x and y run from -2 to 2 in steps of 0.1.
+inline constexpr int GridPoints = 41;
+
+/// Gives Heights the built-in surface's grid and fills it with z = x y (x^2 - y^2) /
+/// (x^2 + y^2), 0 where x^2 + y^2 snaps to 0, line by line from y = 2 down to y = -2, running
+/// ColumnDone after each line of constant y. Heights of the right size are overwritten in place.
+void ComputeHeights(THeightGrid& Heights, const THook& ColumnDone);
+/// The built-in surface's heights, as ComputeHeights leaves them.
+THeightGrid BuiltInHeights(const THook& ColumnDone = {});
+
+/// Lowest and highest finite height of a grid; Empty when it has none.
+struct THeightRange {
+    double Min = 0.0;
+    double Max = 0.0;
+    bool Empty = true;
+};
+THeightRange HeightRange(const THeightGrid& Grid);
+/// HeightRange(BuiltInHeights()), computed once: -1.2 to 1.2 up to rounding.
+THeightRange BuiltInHeightRange();
+
+/// Fits Grid, in place, into the built-in surface's box so that the views frame it alike:
+/// - x and y: the range becomes -2..2 x -2..2, X0 going to -2 and X1 to 2 (Y likewise), so
+///   orientation is kept; column i lies at i * (4 / (Columns - 1)) - 2.
+/// - z: every height is divided by one positive number, the smallest that brings all heights
+///   within the built-in's height range [Min, Max] (Min < 0 < Max): max(highest / Max,
+///   lowest / Min). So 0 stays 0, no height changes sign, and the highest height reaches Max
+///   or the lowest reaches Min. A surface of zeros, or of gaps only, keeps its heights.
+/// - Gaps stay gaps. The built-in surface is left exactly as it is.
+void FitIntoBuiltInBox(THeightGrid& Grid);
 
 /// Draws the grid as a mesh with Plotter's settings and the canvas's pen: the lines of
-/// constant x, then those of constant y, each one MoveTo and Rows - 1 (or Columns - 1)
-/// DrawTo. LineDone runs after each line. HeightAt(i, j) gives the height of point [i, j].
-void DrawMesh(kernel::TPantoGraph& Plotter, const TGridAxes& Axes,
-              const std::function<double(int, int)>& HeightAt, const THook& LineDone);
-
-/// A grid of heights with its axes: Heights[i * Axes.Rows + j] is the height of point [i, j].
-struct TSurfaceGrid {
-    TGridAxes Axes;
-    std::vector<double> Heights;
-    double At(int i, int j) const { return Heights[std::size_t(i) * std::size_t(Axes.Rows) + j]; }
-};
-
-/// The surface's own grid: 41 x 41 heights over -2 <= x, y <= 2, as DrawSurface draws them.
-TSurfaceGrid SurfaceGrid();
+/// constant x, then those of constant y, each a MoveTo to its first height and a DrawTo to
+/// each next one, a gap lifting the pen until the next height. LineDone runs after each line.
+void DrawMesh(kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const THook& LineDone);
 
 /// One of the four views: its pen colour, its quarter of the canvas and its eye (the screen
 /// is 4 x 4 at distance 10).
@@ -65,18 +104,24 @@ inline constexpr std::array<TSurfaceView, 4> SurfaceViews{{
 int SurfaceViewAt(double X, double Y);
 
 /// Grid as a mesh in Color over the whole canvas, seen from Camera: as a view of
-/// DrawSurface shows the surface in its quarter.
-void DrawSurfaceView(kernel::TCanvas& Canvas, TCamera Camera, const TSurfaceGrid& Grid,
+/// DrawSurface shows the surface in its quarter. A grid with fewer heights than points
+/// draws nothing.
+void DrawSurfaceView(kernel::TCanvas& Canvas, TCamera Camera, const THeightGrid& Grid,
                      kernel::TColor Color);
 
 /// What the surface scene asks of its caller.
 struct TSurfaceHooks {
-    THook LineDone;   ///< after each of the 82 mesh lines of a view
+    THook LineDone;   ///< after each mesh line of a view (82 a view for the built-in surface)
     THook ColumnDone; ///< after each of the 41 columns of heights: let pending work run
 };
 
-/// The surface in four perspective views, one a quarter of Canvas, each in its own colour.
-/// The heights are computed (with ColumnDone between columns) before anything is drawn.
+/// Grid, as it lies (fit it first), in four perspective views, one a quarter of Canvas, each
+/// in its own colour; LineDone after each mesh line. A grid with fewer heights than points
+/// draws nothing.
+void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& LineDone = {});
+
+/// The built-in surface in four perspective views. The heights are computed (with
+/// ColumnDone between columns) before anything is drawn.
 void DrawSurface(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks = {});
 
 } // namespace scenes

@@ -594,59 +594,42 @@ THeightGrid ReadHeightsFile(const std::string& Path, TRange Range) {
     return ReadFrom(Source, Path, Range);
 }
 
-// --- Heights and the box ------------------------------------------------------------------------
+// --- The surface shown --------------------------------------------------------------------------
 
-THeightRange HeightRange(const THeightGrid& Grid) {
-    THeightRange Range;
-    for (const double Z : Grid.Z) {
-        if (IsGap(Z)) continue;
-        if (Range.Empty) {
-            Range = {Z, Z, false};
-        } else {
-            Range.Min = std::min(Range.Min, Z);
-            Range.Max = std::max(Range.Max, Z);
-        }
-    }
-    return Range;
+TSurfaceSource::TSurfaceSource(TFormula Formula, TGridSize Size, TRange Range)
+    : Size_(Size), Range_(Range), Name_(Formula.Text()) {
+    CheckGridSize(Size);
+    CheckRange(Range);
+    Formula_ = std::make_shared<const TFormula>(std::move(Formula));
 }
 
-THeightGrid BuiltInHeights(const std::function<void()>& AfterRow) {
-    THeightGrid Grid{DefaultGridSide, DefaultGridSide, -2.0, 2.0, -2.0, 2.0, {}};
-    Grid.Z.resize(static_cast<std::size_t>(DefaultGridSide) * DefaultGridSide);
-    for (int j = Grid.Rows - 1; j >= 0; --j) {
-        const double y = Grid.Y(j);
-        const double y2 = y * y;
-        for (int i = 0; i < Grid.Columns; ++i) {
-            const double x = Grid.X(i);
-            const double x2 = x * x;
-            const double r2 = x2 + y2;
-            // The one 0/0 of the grid, at the origin, is never divided.
-            Grid.At(i, j) = kernel::SnapZero(r2) == 0.0 ? 0.0 : (x * y) * (x2 - y2) / r2;
-        }
-        if (AfterRow) AfterRow();
-    }
+TSurfaceSource::TSurfaceSource(THeightGrid Heights, std::string Name) : Name_(std::move(Name)) {
+    FitIntoBuiltInBox(Heights);
+    Heights_ = std::make_shared<const THeightGrid>(std::move(Heights));
+}
+
+THeightGrid TSurfaceSource::Sampled(const THook& ColumnDone) const {
+    THeightGrid Grid = Formula_->Sample(Size_, Range_, ColumnDone);
+    FitIntoBuiltInBox(Grid);
     return Grid;
 }
 
-THeightRange BuiltInHeightRange() {
-    static const THeightRange Range = HeightRange(BuiltInHeights());
-    return Range;
+std::shared_ptr<const THeightGrid> TSurfaceSource::Heights(const THook& ColumnDone) const {
+    if (Heights_) return Heights_;
+    return std::make_shared<const THeightGrid>(Formula_ ? Sampled(ColumnDone)
+                                                        : BuiltInHeights(ColumnDone));
 }
 
-void FitIntoBuiltInBox(THeightGrid& Grid) {
-    Grid.X0 = -2.0;
-    Grid.X1 = 2.0;
-    Grid.Y0 = -2.0;
-    Grid.Y1 = 2.0;
-    const THeightRange Box = BuiltInHeightRange();
-    const THeightRange Own = HeightRange(Grid);
-    if (Own.Empty) return;
-    // Each ratio is >= 0 and 0 only for a side without heights; dividing by the larger keeps
-    // both sides inside the box. Heights divided by it cannot overflow: |Z| / Extent <= 1.2.
-    const double Extent = std::max(Own.Max / Box.Max, Own.Min / Box.Min);
-    if (!(Extent > 0.0)) return;
-    for (double& Z : Grid.Z)
-        Z /= Extent;
+void TSurfaceSource::Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks) const {
+    if (Heights_) {
+        DrawSurface(Canvas, *Heights_, Hooks.LineDone);
+    } else if (Formula_) {
+        // This call's own grid: a call nested from ColumnDone has its own.
+        const THeightGrid Grid = Sampled(Hooks.ColumnDone);
+        DrawSurface(Canvas, Grid, Hooks.LineDone);
+    } else {
+        DrawSurface(Canvas, Hooks);
+    }
 }
 
 } // namespace scenes

@@ -2,17 +2,14 @@
 // their fitting into the built-in surface's box.
 //
 // Conventions, once for the whole header:
-// - A grid has Columns points along x and Rows points along y. Index i (0..Columns-1) is at
-//   x = i * StepX() + X0 and index j (0..Rows-1) at y = j * StepY() + Y0, computed from the
-//   index, never by adding steps up; so a 41-point grid over -2..2 has exactly the built-in
-//   surface's coordinates.
-// - Heights are stored row by row, x fastest: the height at (i, j) is Z[j * Columns + i]. One
-//   allocation holds the whole grid; nothing is allocated per point.
+// - The grid of heights is the scene's THeightGrid (scenes/surface.h), its conventions there.
 // - A gap is NaN: a point where the formula is undefined or not finite, or a NaN or infinity
 //   in a file. Every other height is finite.
 // - Bad input throws TInputError (the caller's exit code 2); a file that cannot be opened or
 //   read throws TReadError (exit code 1). Each message is one line without a trailing newline.
 #pragma once
+
+#include "scenes/surface.h"
 
 #include <cmath>
 #include <cstddef>
@@ -30,7 +27,7 @@ namespace scenes {
 inline constexpr int MinGridSide = 2;
 inline constexpr int MaxGridSide = 4000;
 /// The built-in surface's sampling, and a formula's unless told otherwise.
-inline constexpr int DefaultGridSide = 41;
+inline constexpr int DefaultGridSide = GridPoints;
 
 /// Bad input: a formula, the content of a file of heights, a grid or a range (exit code 2).
 class TInputError : public std::runtime_error {
@@ -57,31 +54,6 @@ struct TRange {
     double Y0 = -2.0;
     double Y1 = 2.0;
 };
-
-/// Heights on a regular grid over a range; see the conventions at the top.
-struct THeightGrid {
-    int Columns = 0;
-    int Rows = 0;
-    double X0 = -2.0;
-    double X1 = 2.0;
-    double Y0 = -2.0;
-    double Y1 = 2.0;
-    std::vector<double> Z;
-
-    double StepX() const { return (X1 - X0) / (Columns - 1); }
-    double StepY() const { return (Y1 - Y0) / (Rows - 1); }
-    /// The x of column i and the y of row j.
-    double X(int i) const { return i * StepX() + X0; }
-    double Y(int j) const { return j * StepY() + Y0; }
-    /// The height at column i (x), row j (y); NaN for a gap.
-    double At(int i, int j) const { return Z[static_cast<std::size_t>(j) * Columns + i]; }
-    double& At(int i, int j) { return Z[static_cast<std::size_t>(j) * Columns + i]; }
-};
-
-/// True for a point without a height.
-inline bool IsGap(double Z) {
-    return std::isnan(Z);
-}
 
 /// "N" (N x N) or "NxM" (N along x, M along y), each side 2..4000.
 TGridSize ParseGridSize(std::string_view Text);
@@ -136,29 +108,41 @@ THeightGrid ReadHeights(std::istream& In, std::string_view Name, TRange Range = 
 /// ReadHeights on a file, or on standard input for "-" (named "standard input").
 THeightGrid ReadHeightsFile(const std::string& Path, TRange Range = {});
 
-/// Lowest and highest finite height of a grid; Empty when it has none.
-struct THeightRange {
-    double Min = 0.0;
-    double Max = 0.0;
-    bool Empty = true;
+/// The surface a program shows: the built-in one, a formula sampled on a grid over a range, or
+/// heights read from a file; any but the built-in fitted into the built-in surface's box. Cheap
+/// to copy: copies share the formula and the heights.
+class TSurfaceSource {
+public:
+    /// The built-in surface.
+    TSurfaceSource() = default;
+    /// Formula at Size points over Range; throws TInputError for a size or range out of bounds.
+    TSurfaceSource(TFormula Formula, TGridSize Size, TRange Range);
+    /// Heights read from a file, fitted into the box here; Name is the file's name.
+    TSurfaceSource(THeightGrid Heights, std::string Name);
+
+    bool BuiltIn() const { return !Formula_ && !Heights_; }
+    /// The formula, for a surface given by one; null otherwise.
+    const TFormula* Formula() const { return Formula_.get(); }
+    /// How the surface is called: the formula as given, or the file's name; empty for the
+    /// built-in surface.
+    const std::string& Name() const { return Name_; }
+    /// The heights as drawn: a file's are held and shared; the built-in's and a formula's are
+    /// computed afresh, ColumnDone running after each line of constant y.
+    std::shared_ptr<const THeightGrid> Heights(const THook& ColumnDone = {}) const;
+    /// The four views on Canvas: the heights first (ColumnDone between their lines), then the
+    /// mesh (LineDone after each of its lines). The built-in surface is drawn as DrawSurface
+    /// draws it.
+    void Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks = {}) const;
+
+private:
+    // A formula's heights, fitted; Heights_ for a file.
+    THeightGrid Sampled(const THook& ColumnDone) const;
+
+    std::shared_ptr<const TFormula> Formula_;
+    TGridSize Size_;
+    TRange Range_;
+    std::shared_ptr<const THeightGrid> Heights_;
+    std::string Name_;
 };
-THeightRange HeightRange(const THeightGrid& Grid);
-
-/// The built-in surface z = x y (x^2 - y^2) / (x^2 + y^2), 0 where x^2 + y^2 snaps to 0, on 41 x
-/// 41 points over -2..2 x -2..2; rows are computed from y = 2 down to y = -2, AfterRow called
-/// after each.
-THeightGrid BuiltInHeights(const std::function<void()>& AfterRow = {});
-/// HeightRange(BuiltInHeights()), computed once: -1.2 to 1.2 up to rounding.
-THeightRange BuiltInHeightRange();
-
-/// Fits Grid, in place, into the built-in surface's box so that the views frame it alike:
-/// - x and y: the range becomes -2..2 x -2..2, X0 going to -2 and X1 to 2 (Y likewise), so
-///   orientation is kept; column i lies at i * (4 / (Columns - 1)) - 2.
-/// - z: every height is divided by one positive number, the smallest that brings all heights
-///   within the built-in's height range [Min, Max] (Min < 0 < Max): max(highest / Max,
-///   lowest / Min). So 0 stays 0, no height changes sign, and the highest height reaches Max
-///   or the lowest reaches Min. A surface of zeros, or of gaps only, keeps its heights.
-/// - Gaps stay gaps. The built-in surface is left exactly as it is.
-void FitIntoBuiltInBox(THeightGrid& Grid);
 
 } // namespace scenes

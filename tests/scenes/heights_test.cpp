@@ -5,15 +5,16 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
 using scenes::ComputeHeights;
 using scenes::GridPoints;
-using scenes::THeights;
+using scenes::THeightGrid;
 
-THeights Computed() {
-    THeights H;
+THeightGrid Computed() {
+    THeightGrid H;
     ComputeHeights(H, [] {});
     return H;
 }
@@ -24,7 +25,7 @@ struct TSample {
 };
 
 TEST(Heights, TakeTheValuesOfTheSurfaceAtTheGridPoints) {
-    const THeights H = Computed();
+    const THeightGrid H = Computed();
     const TSample Samples[] = {
         {30, 25, 0.3},  // x = 1, y = 0.5
         {40, 30, 1.2},  // x = 2, y = 1
@@ -34,43 +35,47 @@ TEST(Heights, TakeTheValuesOfTheSurfaceAtTheGridPoints) {
         {25, 30, -0.3}, // x = 0.5, y = 1
     };
     for (const TSample& S : Samples)
-        EXPECT_NEAR(H[S.i][S.j], S.Height, 1e-14) << "[" << S.i << ", " << S.j << "]";
+        EXPECT_NEAR(H.At(S.i, S.j), S.Height, 1e-14) << "[" << S.i << ", " << S.j << "]";
 }
 
 TEST(Heights, AreExactlyZeroAtTheOriginWithoutDividing) {
-    const THeights H = Computed();
+    const THeightGrid H = Computed();
     // 0/0 would give NaN; the near-zero test gives a true zero.
-    EXPECT_EQ(H[20][20], 0.0);
-    EXPECT_FALSE(std::signbit(H[20][20]));
+    EXPECT_EQ(H.At(20, 20), 0.0);
+    EXPECT_FALSE(std::signbit(H.At(20, 20)));
 }
 
 TEST(Heights, VanishOnTheAxesAndDiagonalsAndPeakAtPlusMinusOnePointTwo) {
-    const THeights H = Computed();
+    const THeightGrid H = Computed();
     double Max = -1e9, Min = 1e9;
     for (int i = 0; i < GridPoints; ++i)
         for (int j = 0; j < GridPoints; ++j) {
-            ASSERT_TRUE(std::isfinite(H[i][j])) << i << ", " << j;
-            Max = std::max(Max, H[i][j]);
-            Min = std::min(Min, H[i][j]);
+            ASSERT_TRUE(std::isfinite(H.At(i, j))) << i << ", " << j;
+            Max = std::max(Max, H.At(i, j));
+            Min = std::min(Min, H.At(i, j));
             // Coordinates taken from the index hit 0 and x = y exactly, so these are true
             // zeros; coordinates added up step by step would miss them.
             if (i == 20 || j == 20 || i == j) {
-                EXPECT_EQ(H[i][j], 0.0) << i << ", " << j;
+                EXPECT_EQ(H.At(i, j), 0.0) << i << ", " << j;
             } else if (i + j == 40) {
-                EXPECT_NEAR(H[i][j], 0.0, 1e-14) << i << ", " << j;
+                EXPECT_NEAR(H.At(i, j), 0.0, 1e-14) << i << ", " << j;
             }
         }
     EXPECT_NEAR(Max, 1.2, 1e-14);
     EXPECT_NEAR(Min, -1.2, 1e-14);
-    EXPECT_EQ(Max, H[40][30]);
-    EXPECT_EQ(Min, H[30][40]);
+    EXPECT_EQ(Max, H.At(40, 30));
+    EXPECT_EQ(Min, H.At(30, 40));
 }
 
 TEST(Heights, FillColumnsFromTheTopYDownWithOnePumpAfterEach) {
     const double Unset = std::numeric_limits<double>::quiet_NaN();
-    THeights H;
-    for (auto& Row : H)
-        Row.fill(Unset);
+    THeightGrid H{GridPoints,
+                  GridPoints,
+                  -2,
+                  2,
+                  -2,
+                  2,
+                  std::vector<double>(std::size_t(GridPoints) * GridPoints, Unset)};
     int Pumps = 0;
     bool InOrder = true;
     ComputeHeights(H, [&] {
@@ -79,7 +84,7 @@ TEST(Heights, FillColumnsFromTheTopYDownWithOnePumpAfterEach) {
         for (int j = 0; j < GridPoints; ++j) {
             const bool Filled = j >= GridPoints - Pumps;
             for (int i = 0; i < GridPoints; ++i)
-                if (std::isnan(H[i][j]) == Filled) InOrder = false;
+                if (std::isnan(H.At(i, j)) == Filled) InOrder = false;
         }
     });
     EXPECT_EQ(Pumps, 41);

@@ -38,23 +38,23 @@ TEST(SingleView, TheLowerLeftSurfaceViewAloneIsItsQuarterOfTheScene) {
     // Quarter 0 to 0.5 of 399 pixels: device 0 to 200 (199.5 rounds to even).
     output::TRasterCanvas View(201, 201);
     const scenes::TSurfaceView& Lower = scenes::SurfaceViews[2];
-    scenes::DrawSurfaceView(View, Lower.Camera, scenes::SurfaceGrid(), Lower.Color);
+    scenes::DrawSurfaceView(View, Lower.Camera, scenes::BuiltInHeights(), Lower.Color);
     ExpectCellIsView(Scene, 0, 399 - 200, View);
 }
 
 TEST(SingleView, TheSurfaceGridHoldsTheHeightsTheSceneComputes) {
-    scenes::THeights Heights;
+    scenes::THeightGrid Heights;
     scenes::ComputeHeights(Heights, {});
-    const scenes::TSurfaceGrid Grid = scenes::SurfaceGrid();
-    ASSERT_EQ(Grid.Heights.size(), std::size_t(41 * 41));
+    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
+    ASSERT_EQ(Grid.Z.size(), std::size_t(41 * 41));
     for (int i = 0; i < 41; ++i)
         for (int j = 0; j < 41; ++j)
-            ASSERT_EQ(Grid.At(i, j), Heights[i][j]) << i << ", " << j;
+            ASSERT_EQ(Grid.At(i, j), Heights.At(i, j)) << i << ", " << j;
 }
 
 TEST(SingleView, AGridShorterThanItsAxesDrawsNothing) {
-    scenes::TSurfaceGrid Grid = scenes::SurfaceGrid();
-    Grid.Heights.pop_back();
+    scenes::THeightGrid Grid = scenes::BuiltInHeights();
+    Grid.Z.pop_back();
     output::TRasterCanvas View(100, 100);
     scenes::DrawSurfaceView(View, scenes::SurfaceViews[0].Camera, Grid, kernel::clRed);
     for (int y = 0; y < 100; ++y)

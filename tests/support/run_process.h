@@ -21,18 +21,24 @@ struct TProcessResult {
 };
 
 /// Runs Program with Arguments (argv[0] included) in Directory (empty: this one), with the
-/// environment changed by Set (name, value) and Unset.
+/// environment changed by Set (name, value) and Unset, and standard input read from the file
+/// Input (empty: this process's own).
 inline TProcessResult RunProcess(const std::string& Program,
                                  const std::vector<std::string>& Arguments,
                                  const std::vector<std::pair<std::string, std::string>>& Set = {},
                                  const std::vector<std::string>& Unset = {},
-                                 const std::string& Directory = {}) {
+                                 const std::string& Directory = {}, const std::string& Input = {}) {
     int Out[2], Err[2];
     if (pipe(Out) != 0 || pipe(Err) != 0) return {};
     const pid_t Child = fork();
     if (Child == 0) {
         dup2(Out[1], 1);
         dup2(Err[1], 2);
+        if (!Input.empty()) {
+            const int In = open(Input.c_str(), O_RDONLY);
+            if (In < 0 || dup2(In, 0) < 0) _exit(127);
+            close(In);
+        }
         close(Out[0]);
         close(Err[0]);
         for (const auto& [Name, Value] : Set)

@@ -414,7 +414,7 @@ struct TExploreCase {
 TEST_F(Windows, TheViewTurnsWithTheMouseAndHomeBringsItBack) {
     orbivant::TDrawDemo Demo;
     crestoma::TSurface Surf;
-    const scenes::TSurfaceGrid Grid = scenes::SurfaceGrid();
+    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
     const TExploreCase Cases[] = {
         {"sphere view 1", [&] { return Demo.OpenView(0); },
          [](kernel::TCanvas& C, scenes::TCamera Camera) { scenes::DrawSphereView(C, Camera); },

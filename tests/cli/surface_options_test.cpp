@@ -1,0 +1,168 @@
+// crestoma's surface options as a user gives them: every refusal with its words and exit code,
+// before any window or file; standard input; a formula and a file of the same heights.
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using testsupport::ReadAll;
+using testsupport::RunProcess;
+using testsupport::TProcessResult;
+using testsupport::TTempDir;
+
+const std::vector<std::string> NoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+void Write(const std::string& Path, const std::string& Text) {
+    std::ofstream(Path, std::ios::binary) << Text;
+}
+
+TProcessResult Crestoma(const TTempDir& Dir, std::vector<std::string> Arguments,
+                        const std::string& Input = {}) {
+    Arguments.insert(Arguments.begin(), "crestoma");
+    return RunProcess(CRESTOMA_PROGRAM, Arguments, {{"CUPS_SERVER", "/nonexistent/cups.sock"}},
+                      NoDisplay, Dir.Path(), Input);
+}
+
+TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
+    TTempDir Dir;
+    Write(Dir.File("empty.txt"), "# nothing\n\n");
+    Write(Dir.File("ragged.txt"), "1 2\n3\n");
+    Write(Dir.File("word.txt"), "1 2\n3 four\n");
+    Write(Dir.File("row.txt"), "1 2 3\n");
+    Write(Dir.File("column.txt"), "1\n2\n");
+    Write(Dir.File("keep.png"), "old picture");
+    const std::string Kept = ReadAll(Dir.File("keep.png"));
+    struct TCase {
+        std::vector<std::string> Arguments;
+        int Code;
+        std::string Says;
+    };
+    const TCase Cases[] = {
+        {{"--function", "x^"}, 2, "formula does not parse at character 3: it ends too early"},
+        {{"--function", "foo(x)"}, 2, "formula: unknown function \"foo\" at character 1"},
+        {{"--function", "x + z"},
+         2,
+         "formula: unknown variable \"z\" at character 5 (the variables are x and y)"},
+        {{"--data", "empty.txt"},
+         2,
+         "empty.txt: no heights: the input is empty or holds only comments and blank lines"},
+        {{"--data", "ragged.txt"}, 2, "ragged.txt: line 2 has 1 number, the first row 2"},
+        {{"--data", "word.txt"}, 2, "word.txt: line 2, column 2: not a number: \"four\""},
+        {{"--data", "row.txt"}, 2, "row.txt: 1 row of heights; at least 2 rows are needed"},
+        {{"--data", "column.txt"}, 2, "column.txt: line 1 has 1 number; a row needs at least 2"},
+        {{"--function", "x", "--grid", "1"},
+         2,
+         "grid 1x1 is out of bounds: each side needs 2 to 4000 points"},
+        {{"--function", "x", "--grid", "5x4001"},
+         2,
+         "grid 5x4001 is out of bounds: each side needs 2 to 4000 points"},
+        {{"--function", "x", "--grid", "5y5"}, 2, "grid \"5y5\" is not N or NxM"},
+        {{"--function", "x", "--range", "1:0,0:1"},
+         2,
+         "range \"1:0,0:1\" is out of bounds: it needs finite X0 < X1 and Y0 < Y1"},
+        {{"--data", "ragged.txt", "--range", "0:1"}, 2, "range \"0:1\" is not X0:X1,Y0:Y1"},
+        {{"--function", "x", "--data", "row.txt"},
+         2,
+         "--function and --data cannot be given together"},
+        {{"--data", "ragged.txt", "--grid", "5"}, 2, "--grid goes with --function"},
+        {{"--range", "0:1,0:1"}, 2, "--range goes with --function or --data"},
+        {{"--function", "x", "--function=y"}, 2, "--function is given more than once"},
+        {{"--data", "row.txt", "--data", "row.txt"}, 2, "--data is given more than once"},
+        {{"--data", "missing.txt"}, 1, "cannot open missing.txt: No such file or directory"},
+    };
+    // The window (no display: a refusal must come first), the export over an old file, a new
+    // export, the printed page.
+    const std::vector<std::vector<std::string>> Jobs = {
+        {}, {"--export", "keep.png"}, {"--export", "new.svg"}, {"--print-to", "new.pdf"}};
+    for (const TCase& C : Cases)
+        for (const std::vector<std::string>& Job : Jobs) {
+            std::vector<std::string> Arguments = C.Arguments;
+            Arguments.insert(Arguments.end(), Job.begin(), Job.end());
+            SCOPED_TRACE(C.Arguments[0] + " " + C.Arguments.back() +
+                         (Job.empty() ? " (window)" : " " + Job[0]));
+            const TProcessResult R = Crestoma(Dir, Arguments);
+            EXPECT_EQ(R.Code, C.Code);
+            EXPECT_EQ(R.Err, "crestoma: " + C.Says + "\n");
+            EXPECT_EQ(R.Out, "");
+        }
+    EXPECT_EQ(ReadAll(Dir.File("keep.png")), Kept);
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "empty.txt", "keep.png",
+                                                  "ragged.txt", "row.txt", "word.txt"}));
+}
+
+TEST(SurfaceOptions, TheSphereViewerTakesNone) {
+    TTempDir Dir;
+    for (const char* Option : {"--function", "--range", "--grid", "--data"}) {
+        const TProcessResult R =
+            RunProcess(ORBIVANT_PROGRAM, {"orbivant", Option, "1", "--export", "o.png"}, {},
+                       NoDisplay, Dir.Path());
+        EXPECT_EQ(R.Code, 2) << Option;
+        EXPECT_EQ(R.Err, "orbivant: Unknown option '" + std::string(Option + 2) + "'.\n");
+    }
+    EXPECT_TRUE(Dir.Names().empty());
+}
+
+// x y - y^2 over 0..3 x 1..2 on 4 x 3 points, written out exactly.
+const char* const Heights = "# x = 0 1 2 3\n"
+                            "-1, 0, 1, 2\n"
+                            "-2.25\t-0.75\t0.75\t2.25\n"
+                            "-4 -2 0 2\n";
+
+TEST(SurfaceOptions, AFormulaAndAFileOfItsHeightsDrawTheSameLines) {
+    TTempDir Dir;
+    Write(Dir.File("heights.txt"), Heights);
+    const std::vector<std::string> Range = {"--range", "0:3,1:2"};
+    std::vector<std::string> Formula = {"--function", "x*y - y^2", "--grid",
+                                        "4x3",        "--export",  "formula.svg"};
+    std::vector<std::string> File = {"--data", "heights.txt", "--export", "file.svg"};
+    Formula.insert(Formula.end(), Range.begin(), Range.end());
+    File.insert(File.end(), Range.begin(), Range.end());
+    ASSERT_EQ(Crestoma(Dir, Formula).Code, 0);
+    ASSERT_EQ(Crestoma(Dir, File).Code, 0);
+    const std::string Svg = ReadAll(Dir.File("formula.svg"));
+    // 4 views of 4 lines of 2 segments and 3 lines of 3, none clipped away entirely.
+    std::size_t Lines = 0;
+    for (std::size_t At = Svg.find("<line"); At != std::string::npos;
+         At = Svg.find("<line", At + 1))
+        ++Lines;
+    EXPECT_GE(Lines, 3u * 17u);
+    EXPECT_LE(Lines, 4u * 17u);
+    EXPECT_EQ(Svg, ReadAll(Dir.File("file.svg")));
+}
+
+TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {
+    TTempDir Dir;
+    Write(Dir.File("heights.txt"), Heights);
+    ASSERT_EQ(Crestoma(Dir, {"--data", "heights.txt", "--export", "file.svg"}).Code, 0);
+    const TProcessResult Export =
+        Crestoma(Dir, {"--data", "-", "--export", "stdin.svg"}, Dir.File("heights.txt"));
+    EXPECT_EQ(Export.Code, 0) << Export.Err;
+    EXPECT_EQ(ReadAll(Dir.File("stdin.svg")), ReadAll(Dir.File("file.svg")));
+
+    // The printed page is drawn by the window program, which reads standard input itself.
+    const TProcessResult Print =
+        Crestoma(Dir, {"--data", "-", "--print-to", "page.pdf"}, Dir.File("heights.txt"));
+    EXPECT_EQ(Print.Code, 0) << Print.Err;
+    EXPECT_EQ(ReadAll(Dir.File("page.pdf")).substr(0, 5), "%PDF-");
+
+    // Both would need it twice.
+    const TProcessResult Both = Crestoma(
+        Dir, {"--data", "-", "--export", "a.png", "--print-to", "b.pdf"}, Dir.File("heights.txt"));
+    EXPECT_EQ(Both.Code, 2);
+    EXPECT_EQ(Both.Err, "crestoma: --data - reads standard input once: give --export or "
+                        "--print-to, not both\n");
+
+    // A table from standard input is named so in a refusal.
+    Write(Dir.File("bad.txt"), "1 2\n3\n");
+    const TProcessResult Bad = Crestoma(Dir, {"--data", "-"}, Dir.File("bad.txt"));
+    EXPECT_EQ(Bad.Code, 2);
+    EXPECT_EQ(Bad.Err, "crestoma: standard input: line 2 has 1 number, the first row 2\n");
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"bad.txt", "file.svg", "heights.txt", "page.pdf",
+                                                  "stdin.svg"}));
+}
+
+} // namespace
