@@ -25,8 +25,8 @@ kernel::TVector TorusPoint(double U, double V) {
 void DrawTorus(kernel::TCanvas& Canvas) {
     kernel::TPantoGraph Plotter(Canvas);
     // Eye at azimuth 30 and elevation 40 degrees, 10 units away; a 5 x 3.75 screen 6 units off.
-    Plotter.SetTransform(
-        kernel::ViewingMatrix(1, kernel::DegToRad(30), kernel::DegToRad(40), 10, 5, 3.75, 6));
+    Plotter.SetTransform(kernel::ViewingMatrix(kernel::kEyeSpherical, kernel::DegToRad(30),
+                                               kernel::DegToRad(40), 10, 5, 3.75, 6));
     const double Step = kernel::DegToRad(7.5);
     Canvas.Pen.Color = kernel::clBlue;
     for (int v = 0; v < 12; ++v) {

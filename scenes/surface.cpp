@@ -15,7 +15,8 @@ kernel::TMatrix ViewMatrix(TCamera Camera) {
     const double Azimuth = DegToRad(Camera.Azimuth);
     const double Elevation = DegToRad(Camera.Elevation);
     const double Distance = Camera.Distance;
-    return kernel::ViewingMatrix(1, Azimuth, Elevation, Distance, 4.0, 4.0, 10.0);
+    return kernel::ViewingMatrix(kernel::kEyeSpherical, Azimuth, Elevation, Distance, 4.0, 4.0,
+                                 10.0);
 }
 
 // A grid whose heights cover its points; any other draws nothing rather than read past them.
