@@ -75,9 +75,13 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--data", "missing.txt"}, 1, "cannot open missing.txt: No such file or directory"},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
-    // export, the printed page.
-    const std::vector<std::vector<std::string>> Jobs = {
-        {}, {"--export", "keep.png"}, {"--export", "new.svg"}, {"--print-to", "new.pdf"}};
+    // export, the printed page; the window and the page only where the window program is built.
+    std::vector<std::vector<std::string>> Jobs = {{"--export", "keep.png"},
+                                                  {"--export", "new.svg"}};
+    if (PLOT_HAS_WINDOW) {
+        Jobs.push_back({});
+        Jobs.push_back({"--print-to", "new.pdf"});
+    }
     for (const TCase& C : Cases)
         for (const std::vector<std::string>& Job : Jobs) {
             std::vector<std::string> Arguments = C.Arguments;
@@ -144,10 +148,12 @@ TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {
     EXPECT_EQ(ReadAll(Dir.File("stdin.svg")), ReadAll(Dir.File("file.svg")));
 
     // The printed page is drawn by the window program, which reads standard input itself.
-    const TProcessResult Print =
-        Crestoma(Dir, {"--data", "-", "--print-to", "page.pdf"}, Dir.File("heights.txt"));
-    EXPECT_EQ(Print.Code, 0) << Print.Err;
-    EXPECT_EQ(ReadAll(Dir.File("page.pdf")).substr(0, 5), "%PDF-");
+    if (PLOT_HAS_WINDOW) {
+        const TProcessResult Print =
+            Crestoma(Dir, {"--data", "-", "--print-to", "page.pdf"}, Dir.File("heights.txt"));
+        EXPECT_EQ(Print.Code, 0) << Print.Err;
+        EXPECT_EQ(ReadAll(Dir.File("page.pdf")).substr(0, 5), "%PDF-");
+    }
 
     // Both would need it twice.
     const TProcessResult Both = Crestoma(
@@ -158,11 +164,13 @@ TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {
 
     // A table from standard input is named so in a refusal.
     Write(Dir.File("bad.txt"), "1 2\n3\n");
-    const TProcessResult Bad = Crestoma(Dir, {"--data", "-"}, Dir.File("bad.txt"));
+    const TProcessResult Bad =
+        Crestoma(Dir, {"--data", "-", "--export", "bad.svg"}, Dir.File("bad.txt"));
     EXPECT_EQ(Bad.Code, 2);
     EXPECT_EQ(Bad.Err, "crestoma: standard input: line 2 has 1 number, the first row 2\n");
-    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"bad.txt", "file.svg", "heights.txt", "page.pdf",
-                                                  "stdin.svg"}));
+    std::set<std::string> Written = {"bad.txt", "file.svg", "heights.txt", "stdin.svg"};
+    if (PLOT_HAS_WINDOW) Written.insert("page.pdf");
+    EXPECT_EQ(Dir.Names(), Written);
 }
 
 } // namespace
