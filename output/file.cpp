@@ -25,7 +25,8 @@ struct TPending {
     char Path[PATH_MAX]{};
 };
 std::array<TPending, Slots> Pending;
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGXFSZ: a write past the file-size limit ends the program before write() can fail.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 
 extern "C" void RemovePendingAndEnd(int Signal) {
     for (TPending& P : Pending)

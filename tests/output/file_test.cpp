@@ -167,4 +167,27 @@ TEST(SafeFile, SigintOrSigtermWhileWritingLeavesTheOldFileAndNoOther) {
     }
 }
 
+// A write past the file-size limit ends the program with SIGXFSZ unless it is ignored; the
+// half-written file goes with it.
+TEST(SafeFile, AFileSizeLimitThatEndsTheProgramLeavesTheOldFileAndNoOther) {
+    TTempDir Dir;
+    const std::string Target = Dir.File("big.png");
+    output::WriteFile(Target, "before");
+    const pid_t Child = fork();
+    if (Child == 0) {
+        const rlimit NoCore{0, 0}, Small{65536, 65536};
+        setrlimit(RLIMIT_CORE, &NoCore);
+        setrlimit(RLIMIT_FSIZE, &Small);
+        output::TSafeFile File(Target);
+        File.Write(std::string(1 << 20, 'z'));
+        File.Commit();
+        _exit(0);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ) << "ended by the signal";
+    EXPECT_EQ(Dir.Names(), std::set<std::string>{"big.png"});
+    EXPECT_EQ(ReadAll(Target), "before");
+}
+
 } // namespace
