@@ -24,8 +24,15 @@ bool EndsWith(const std::string& Text, std::string_view Tail) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    static const cli::TProgram Program{"orbivant", "ORBIVANT", "The sphere viewer.", "Spheres", 360,
-                                       360,        {}};
+    // A program with options of its own, as the surface viewer has.
+    static const cli::TProgram Program = [] {
+        cli::TProgram P;
+        P.Name = "crestoma";
+        P.Title = "CRESTOMA";
+        P.Width = P.Height = 400;
+        P.Options = {{"function", "EXPR", ""}, {"data", "FILE", ""}, {"grid", "N", ""}};
+        return P;
+    }();
     std::vector<std::string> Words(1);
     for (std::size_t i = 0; i < Size; ++i) {
         if (Data[i] == 0)
