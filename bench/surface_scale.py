@@ -14,24 +14,12 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
-import sys
 import tempfile
-import time
+
+from compare_gnuplot import peak_memory, run
 
 FORMULA = "sin(3*x)*cos(2*y)"
 GNUPLOT_FORMULA = "sin(3*x)*cos(2*y)"
-
-
-def run(command):
-    """Wall seconds and peak resident kilobytes of one process."""
-    start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    elapsed = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"failed: {' '.join(command)}")
-    return elapsed, usage.ru_maxrss
 
 
 def write_heights(path, side):
@@ -70,18 +58,14 @@ def compare(crestoma, kind, side, source, runs, work, data):
     gnuplot_script(kind, side, source, data, os.path.join(work, f"gp.{kind}"), script)
     theirs = ["gnuplot", script]
     run(ours), run(theirs)  # warm the caches
-    ratios, our_times, their_times, our_rss, their_rss = [], [], [], 0, 0
+    ratios, our_times, their_times = [], [], []
+    our_rss, their_rss = peak_memory(ours), peak_memory(theirs)
     for i in range(runs):
         # Alternate who goes first so that neither always meets a warmer machine.
         pair = [(ours, True), (theirs, False)] if i % 2 == 0 else [(theirs, False), (ours, True)]
         times = {}
         for command, is_ours in pair:
-            elapsed, rss = run(command)
-            times[is_ours] = elapsed
-            if is_ours:
-                our_rss = max(our_rss, rss)
-            else:
-                their_rss = max(their_rss, rss)
+            times[is_ours] = run(command)
         ratios.append(times[False] / times[True])
         our_times.append(times[True])
         their_times.append(times[False])
