@@ -207,7 +207,14 @@ std::string HelpText(const TProgram& Program) {
            ").\n"
            "  --print-to <FILE.pdf>  Writes the printed landscape page to FILE.pdf instead\n"
            "                         of the printer.\n" +
-           Own;
+           Own +
+           "\n"
+           "Without --export or --print-to the window opens; Qt's own options (-style,\n"
+           "-platform, -display ...) go to it. Print sends one landscape page to the\n"
+           "default CUPS destination (lpoptions -d; CUPS_SERVER names the print server).\n"
+           "Exit status: 0 done; 1 an output that cannot be written, an input that cannot\n"
+           "be read, or no display; 2 bad arguments. See " +
+           Program.Name + "(1).\n";
 }
 
 std::string VersionText(const TProgram& Program) {

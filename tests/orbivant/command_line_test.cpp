@@ -87,6 +87,10 @@ TEST_F(OrbivantProgram, HelpAndVersionGoToStdout) {
         EXPECT_TRUE(Help.Out.contains(QString::fromLatin1(Option))) << Option;
     EXPECT_TRUE(Help.Out.contains(QStringLiteral("orbivant [options]"))) << Help.Out.toStdString();
     EXPECT_TRUE(Help.Out.contains(QStringLiteral("360x360")));
+    // In brief what the manual page says: how printing chooses its printer, the exit codes.
+    for (const char* Words : {"default CUPS destination", "CUPS_SERVER", "Exit status: 0 done; 1",
+                              "2 bad arguments", "orbivant(1)"})
+        EXPECT_TRUE(Help.Out.contains(QString::fromLatin1(Words))) << Words;
     EXPECT_TRUE(Help.Err.isEmpty()) << Help.Err.toStdString();
 
     const TRun Version = Run({QStringLiteral("--version")});
