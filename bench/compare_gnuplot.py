@@ -50,6 +50,21 @@ def peak_memory(command):
         return int(report.read().split()[-1])
 
 
+def paired(mine, theirs, runs):
+    """Median ratio theirs / mine, each side's median seconds and each side's peak kilobytes,
+    over runs pairs that alternate who goes first, so neither always meets a warmer machine."""
+    run(mine), run(theirs)  # warm the caches
+    ratios, my_times, their_times = [], [], []
+    for i in range(runs):
+        first, second = (mine, theirs) if i % 2 == 0 else (theirs, mine)
+        times = {id(first): run(first), id(second): run(second)}
+        ratios.append(times[id(theirs)] / times[id(mine)])
+        my_times.append(times[id(mine)])
+        their_times.append(times[id(theirs)])
+    return (statistics.median(ratios), statistics.median(my_times),
+            statistics.median(their_times), peak_memory(mine), peak_memory(theirs))
+
+
 def gnuplot_data(svg_path, data_path):
     """Polylines of the SVG's lines: consecutive segments of one colour are joined."""
     with open(svg_path, "rb") as svg, open(data_path, "w") as out:
@@ -91,20 +106,8 @@ def compare(name, program, kind, width, height, runs, work):
         script = os.path.join(work, f"{terminal}.gp")
         gnuplot_script(terminal, width, height, data, os.path.join(work, f"gp.{kind}"), script)
         theirs = ["gnuplot", script]
-        run(mine), run(theirs)  # warm the caches
-        ratios, our_times, their_times = [], [], []
-        our_rss, their_rss = peak_memory(mine), peak_memory(theirs)
-        for i in range(runs):
-            # Alternate who goes first so that neither always meets a warmer machine.
-            pair = [(mine, True), (theirs, False)] if i % 2 == 0 else [(theirs, False), (mine, True)]
-            times = {}
-            for command, is_ours in pair:
-                times[is_ours] = run(command)
-            ratios.append(times[False] / times[True])
-            our_times.append(times[True])
-            their_times.append(times[False])
-        result = (statistics.median(ratios), terminal, statistics.median(our_times),
-                  statistics.median(their_times), our_rss, their_rss)
+        ratio, ours_s, theirs_s, our_rss, their_rss = paired(mine, theirs, runs)
+        result = (ratio, terminal, ours_s, theirs_s, our_rss, their_rss)
         # The fastest terminal for the format is the one with the smallest ratio.
         if best is None or result[0] < best[0]:
             best = result

@@ -13,11 +13,10 @@ with lines`, over the same range, one view (crestoma draws four).
 import argparse
 import os
 import shutil
-import statistics
 import sys
 import tempfile
 
-from compare_gnuplot import peak_memory, run
+from compare_gnuplot import paired
 
 FORMULA = "sin(3*x)*cos(2*y)"
 GNUPLOT_FORMULA = "sin(3*x)*cos(2*y)"
@@ -58,22 +57,11 @@ def compare(crestoma, kind, side, source, runs, work, data):
     script = os.path.join(work, "gp.gp")
     gnuplot_script(kind, side, source, data, os.path.join(work, f"gp.{kind}"), script)
     theirs = ["gnuplot", script]
-    run(ours), run(theirs)  # warm the caches
-    ratios, our_times, their_times = [], [], []
-    our_rss, their_rss = peak_memory(ours), peak_memory(theirs)
-    for i in range(runs):
-        # Alternate who goes first so that neither always meets a warmer machine.
-        pair = [(ours, True), (theirs, False)] if i % 2 == 0 else [(theirs, False), (ours, True)]
-        times = {}
-        for command, is_ours in pair:
-            times[is_ours] = run(command)
-        ratios.append(times[False] / times[True])
-        our_times.append(times[True])
-        their_times.append(times[False])
+    ratio, ours_s, theirs_s, our_rss, their_rss = paired(ours, theirs, runs)
     grid_kb = side * side * 8 / 1024
-    print(f"{side:5}^2 {source:8} {kind:4} {statistics.median(ratios):7.2f}x   "
-          f"ours {statistics.median(our_times):7.2f} s {our_rss / 1024:7.1f} MB "
-          f"({our_rss / grid_kb:4.2f} x grid)   gnuplot {statistics.median(their_times):7.2f} s "
+    print(f"{side:5}^2 {source:8} {kind:4} {ratio:7.2f}x   "
+          f"ours {ours_s:7.2f} s {our_rss / 1024:7.1f} MB "
+          f"({our_rss / grid_kb:4.2f} x grid)   gnuplot {theirs_s:7.2f} s "
           f"{their_rss / 1024:7.1f} MB", flush=True)
 
 
