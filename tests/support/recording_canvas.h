@@ -1,9 +1,10 @@
 // A canvas that draws nothing and remembers every call, so tests can assert what reached it.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "kernel/figure.h"
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -58,8 +59,24 @@ struct TCanvasLine {
     }
 };
 
-/// A Width x Height canvas that logs MoveTo, LineTo and FillRect with the colour in force.
-class TRecordingCanvas : public kernel::TCanvas {
+/// A text as TextOut was given it.
+struct TCanvasText {
+    int X, Y;
+    std::string Text;
+    kernel::TAnchor Anchor;
+    int Size;
+    kernel::TColor Color;
+};
+
+/// A polygon as Polygon was given it.
+struct TCanvasPolygon {
+    std::vector<kernel::TPoint> Points;
+    kernel::TColor Color;
+};
+
+/// A Width x Height canvas that logs MoveTo, LineTo and FillRect with the colour in force, and
+/// keeps texts and polygons apart. Text measures 0.6 em a character (bytes) by 1.2 em.
+class TRecordingCanvas : public kernel::TFigureCanvas {
 public:
     explicit TRecordingCanvas(int Width = 360, int Height = 360) : Clip_{0, 0, Width, Height} {}
 
@@ -76,15 +93,28 @@ public:
         PenAtY_ = Y;
     }
     void FillRect(const kernel::TRect& R) override { Calls.push_back(Fill(R, Brush.Color)); }
+    void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override {
+        Texts.push_back({X, Y, std::string(Text), Anchor, Size, Pen.Color});
+    }
+    kernel::TTextSize TextExtent(std::string_view Text, int Size) const override {
+        return {static_cast<int>(Text.size()) * Size * 3 / 5, Size * 6 / 5};
+    }
+    void Polygon(std::span<const kernel::TPoint> Points) override {
+        Polygons.push_back({{Points.begin(), Points.end()}, Brush.Color});
+    }
 
     /// Forgets what was recorded; the canvas pen stays where it is.
     void Clear() {
         Calls.clear();
         Lines.clear();
+        Texts.clear();
+        Polygons.clear();
     }
 
-    std::vector<TCanvasCall> Calls; ///< every call, in order
-    std::vector<TCanvasLine> Lines; ///< every LineTo as the segment it draws
+    std::vector<TCanvasCall> Calls;       ///< every MoveTo, LineTo and FillRect, in order
+    std::vector<TCanvasLine> Lines;       ///< every LineTo as the segment it draws
+    std::vector<TCanvasText> Texts;       ///< every TextOut, in order
+    std::vector<TCanvasPolygon> Polygons; ///< every Polygon, in order
 
 private:
     kernel::TRect Clip_;
