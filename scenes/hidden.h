@@ -1,0 +1,37 @@
+// Hidden lines of a height field: the mesh of a grid with the parts that lie behind the surface
+// left out, from any camera, above or below.
+//
+// How: the cells are drawn from back to front, each filled with the background and then
+// outlined, so a nearer cell covers what lies behind it. For a height field the order follows
+// from where the eye stands over the grid's plane, without a sort: a cell can only hide cells
+// that lie farther from the eye's foot point in both x and y. The outlines are exactly the
+// segments DrawMesh draws, each drawn once; only the fills hide them.
+#pragma once
+
+#include "kernel/canvas.h"
+#include "kernel/figure.h"
+#include "kernel/pantograph.h"
+#include "scenes/surface.h"
+#include "scenes/views.h"
+
+#include <functional>
+
+namespace scenes {
+
+/// The colour of a mesh segment from its mean height Z (the grid's own stored heights, not
+/// fitted or transformed); empty draws every segment in the canvas's Pen.Color.
+using THeightColour = std::function<kernel::TColor(double Z)>;
+
+/// Draws Grid as DrawMesh does, with Plotter's settings (viewport, the viewing matrix of
+/// Camera installed with SetTransform), but leaves out what lies behind the surface. Canvas
+/// must be Plotter's canvas; its Brush.Color is the background that hides, its Pen.Color the
+/// lines' colour unless Colour gives one per segment (the pen is left as it was).
+/// - Only cells with four heights hide anything: around a gap the mesh stays open.
+/// - Fills are clipped as the plotter clips lines and never leave the viewport.
+/// - Hiding needs the perspective projection with clipping on, as every view of the scenes
+///   has; under other settings the whole mesh is drawn.
+/// A grid with fewer heights than points draws nothing.
+void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
+                    const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {});
+
+} // namespace scenes

@@ -1,0 +1,321 @@
+// Hidden lines: what lies behind the surface is covered, what lies in front is drawn whole.
+#include "scenes/hidden.h"
+
+#include "kernel/viewing.h"
+#include "output/raster.h"
+#include "scenes/surface.h"
+#include "tests/support/recording_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using scenes::TCamera;
+using scenes::THeightGrid;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+kernel::TMatrix ViewOf(TCamera C) {
+    return kernel::ViewingMatrix(kernel::kEyeSpherical, kernel::DegToRad(C.Azimuth),
+                                 kernel::DegToRad(C.Elevation), C.Distance, 4.0, 4.0, 10.0);
+}
+
+// A plotter set up as a view of the surface scene: window 0..1, the viewport, the camera.
+struct TView {
+    TCamera Camera;
+    scenes::TViewport Viewport{0.0, 1.0, 0.0, 1.0};
+};
+
+void Aim(kernel::TPantoGraph& Plotter, const TView& View) {
+    Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
+    const scenes::TViewport& V = View.Viewport;
+    Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
+    Plotter.SetTransform(ViewOf(View.Camera));
+}
+
+// A raster that also fills polygons: every pixel whose centre lies inside (nonzero winding)
+// or on the outline.
+class TPixelCanvas : public kernel::TFigureCanvas {
+public:
+    TPixelCanvas(int Width, int Height) : Raster(Width, Height) {}
+    kernel::TRect ClipRect() const override { return Raster.ClipRect(); }
+    void MoveTo(int X, int Y) override { Raster.MoveTo(X, Y); }
+    void LineTo(int X, int Y) override {
+        Raster.Pen.Color = Pen.Color;
+        Raster.LineTo(X, Y);
+    }
+    void FillRect(const kernel::TRect& R) override {
+        Raster.Brush.Color = Brush.Color;
+        Raster.FillRect(R);
+    }
+    void TextOut(int, int, std::string_view, kernel::TAnchor, int) override {}
+    kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
+    void Polygon(std::span<const kernel::TPoint> Points) override {
+        Raster.Brush.Color = Brush.Color;
+        const std::size_t n = Points.size();
+        if (n < 3) return;
+        int Left = Points[0].X, Right = Left, Top = Points[0].Y, Bottom = Top;
+        for (const kernel::TPoint& P : Points) {
+            Left = std::min(Left, P.X), Right = std::max(Right, P.X);
+            Top = std::min(Top, P.Y), Bottom = std::max(Bottom, P.Y);
+        }
+        for (int y = std::max(Top, 0); y <= std::min(Bottom, Raster.Height() - 1); ++y)
+            for (int x = std::max(Left, 0); x <= std::min(Right, Raster.Width() - 1); ++x)
+                if (Covers(Points, x, y)) Raster.FillRect({x, y, x + 1, y + 1});
+    }
+    kernel::TColor Pixel(int X, int Y) const { return Raster.Pixel(X, Y); }
+    int Count(kernel::TColor Color) const {
+        int n = 0;
+        for (int y = 0; y < Raster.Height(); ++y)
+            for (int x = 0; x < Raster.Width(); ++x)
+                n += Pixel(x, y) == Color;
+        return n;
+    }
+    output::TRasterCanvas Raster;
+
+private:
+    static bool Covers(std::span<const kernel::TPoint> Points, int x, int y) {
+        int Winding = 0;
+        for (std::size_t k = 0; k < Points.size(); ++k) {
+            const kernel::TPoint A = Points[k], B = Points[(k + 1) % Points.size()];
+            const long long Cross =
+                (long long)(B.X - A.X) * (y - A.Y) - (long long)(B.Y - A.Y) * (x - A.X);
+            const bool OnEdge = Cross == 0 && std::min(A.X, B.X) <= x && x <= std::max(A.X, B.X) &&
+                                std::min(A.Y, B.Y) <= y && y <= std::max(A.Y, B.Y);
+            if (OnEdge) return true;
+            if (A.Y <= y && B.Y > y && Cross > 0) ++Winding;
+            if (A.Y > y && B.Y <= y && Cross < 0) --Winding;
+        }
+        return Winding != 0;
+    }
+};
+
+// The plain mesh segment by segment, each in the colour of its mean height: what the hidden
+// mesh must show where nothing hides it.
+void DrawPlain(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas, const THeightGrid& Grid,
+               const scenes::THeightColour& Colour) {
+    const auto Segment = [&](int ia, int ja, int ib, int jb) {
+        const double A = Grid.At(ia, ja), B = Grid.At(ib, jb);
+        if (scenes::IsGap(A) || scenes::IsGap(B)) return;
+        Canvas.Pen.Color = Colour(A * 0.5 + B * 0.5);
+        Plotter.MoveTo(kernel::Vec3(Grid.X(ia), Grid.Y(ja), A));
+        Plotter.DrawTo(kernel::Vec3(Grid.X(ib), Grid.Y(jb), B));
+    };
+    for (int j = 0; j < Grid.Rows; ++j)
+        for (int i = 0; i + 1 < Grid.Columns; ++i)
+            Segment(i, j, i + 1, j);
+    for (int i = 0; i < Grid.Columns; ++i)
+        for (int j = 0; j + 1 < Grid.Rows; ++j)
+            Segment(i, j, i, j + 1);
+}
+
+// A floor over -2..2 x -2..2 in steps of 0.5 with a ridge of height 2 across it at y = -1:
+// the floor in front (y < -1) at height 0, behind it (y > -1) at 0.1, all times Sign.
+THeightGrid Ridge(double Sign) {
+    THeightGrid Grid;
+    Grid.Columns = Grid.Rows = 9;
+    Grid.Z.assign(81, 0.0);
+    for (int j = 0; j < 9; ++j)
+        for (int i = 0; i < 9; ++i)
+            Grid.At(i, j) = Sign * (j < 2 ? 0.0 : j == 2 ? 2.0 : 0.1);
+    return Grid;
+}
+
+// Front floor black, back floor red, the ridge's slopes and top blue.
+kernel::TColor RidgeColour(double Z) {
+    const double Height = std::fabs(Z);
+    if (Height < 0.05) return kernel::clBlack;
+    if (Height < 0.2) return kernel::clRed;
+    return kernel::clBlue;
+}
+
+struct TPictures {
+    TPixelCanvas Plain{200, 200}, Hidden{200, 200};
+    testsupport::TRecordingCanvas PlainLines{200, 200};
+};
+
+// The grid plain and hidden from Camera, in pixels, and the plain mesh's lines.
+void Draw(TPictures& P, const THeightGrid& Grid, TCamera Camera) {
+    kernel::TCanvas* const Canvases[] = {&P.Plain, &P.PlainLines};
+    for (kernel::TCanvas* Canvas : Canvases) {
+        kernel::TPantoGraph Plotter(*Canvas);
+        Aim(Plotter, {Camera});
+        DrawPlain(Plotter, *Canvas, Grid, RidgeColour);
+    }
+    kernel::TPantoGraph Plotter(P.Hidden);
+    Aim(Plotter, {Camera});
+    scenes::DrawHiddenMesh(Plotter, P.Hidden, Grid, Camera, RidgeColour);
+}
+
+// Whether the pixel at a line's middle, or one beside it, still has the line's colour.
+bool MiddleShows(const TPixelCanvas& Picture, const testsupport::TCanvasLine& L) {
+    const int x = (L.X1 + L.X2) / 2, y = (L.Y1 + L.Y2) / 2;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (Picture.Pixel(x + dx, y + dy) == L.Color) return true;
+    return false;
+}
+
+TEST(HiddenMesh, TheRidgeHidesTheFloorBehindItFromAboveAndItsMirrorFromBelow) {
+    const struct { double Sign, Elevation; } Cases[] = {{1, 20}, {1, 30}, {-1, -20}, {-1, -30}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "heights x " << C.Sign << ", elevation " << C.Elevation);
+        TPictures P;
+        Draw(P, Ridge(C.Sign), {0, C.Elevation, 15});
+        EXPECT_GT(P.Plain.Count(kernel::clRed), 200) << "the floor behind shows without hiding";
+        EXPECT_EQ(P.Hidden.Count(kernel::clRed), 0);
+        // What is in front stays: the front floor and the ridge.
+        EXPECT_GT(P.Hidden.Count(kernel::clBlack), 200);
+        EXPECT_GT(P.Hidden.Count(kernel::clBlue), 200);
+    }
+}
+
+TEST(HiddenMesh, NothingIsHiddenWhereTheEyeSeesEverySegment) {
+    // Straight above every segment is seen; from below, the floor behind (red) under the ridge.
+    const struct {
+        TCamera Camera;
+        bool Every;
+    } Cases[] = {
+        {{0, 90, 15}, true}, {{45, 90, 15}, true}, {{0, -20, 15}, false}, {{30, -30, 15}, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "azimuth " << C.Camera.Azimuth << ", elevation " << C.Camera.Elevation);
+        TPictures P;
+        Draw(P, Ridge(1), C.Camera);
+        int Checked = 0;
+        for (const testsupport::TCanvasLine& L : P.PlainLines.Lines) {
+            if (!C.Every && L.Color != kernel::clRed) continue;
+            if (std::abs(L.X2 - L.X1) + std::abs(L.Y2 - L.Y1) < 4) continue;
+            ++Checked;
+            EXPECT_TRUE(MiddleShows(P.Hidden, L)) << L;
+        }
+        EXPECT_GT(Checked, 40);
+    }
+}
+
+TEST(HiddenMesh, AGapInTheRidgeLetsTheFloorBehindShowThrough) {
+    THeightGrid Grid = Ridge(1);
+    Grid.At(4, 2) = NaN; // the ridge's top at x = 0
+    TPictures P;
+    Draw(P, Grid, {0, 20, 15});
+    const int Through = P.Hidden.Count(kernel::clRed);
+    EXPECT_GT(Through, 20);
+    EXPECT_LT(Through, P.Plain.Count(kernel::clRed) / 2);
+    // Only through the hole, in the middle of the picture.
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (P.Hidden.Pixel(x, y) == kernel::clRed) {
+                ASSERT_LT(std::abs(x - 100), 30) << x;
+            }
+}
+
+// The segments of a picture, each as drawn, in one order.
+std::vector<testsupport::TCanvasLine> Sorted(std::vector<testsupport::TCanvasLine> Lines) {
+    const auto Key = [](const testsupport::TCanvasLine& L) {
+        return std::tuple(L.X1, L.Y1, L.X2, L.Y2, L.Color);
+    };
+    std::sort(Lines.begin(), Lines.end(),
+              [&](const auto& A, const auto& B) { return Key(A) < Key(B); });
+    return Lines;
+}
+
+TEST(HiddenMesh, DrawsEverySegmentOfThePlainMeshOnceAndOnlyThose) {
+    THeightGrid Gaps = scenes::BuiltInHeights();
+    for (int k = 0; k < 41 * 41; k += 37)
+        Gaps.Z[std::size_t(k)] = NaN;
+    const THeightGrid BuiltIn = scenes::BuiltInHeights();
+    std::vector<TView> Views;
+    for (const scenes::TSurfaceView& V : scenes::SurfaceViews)
+        Views.push_back({V.Camera, V.Viewport});
+    Views.push_back({{45, -30, 15}, {0.5, 1.0, 0.5, 1.0}});
+    Views.push_back({{200, -60, 4}, {0.0, 0.5, 0.0, 1.0}}); // close, from below
+    for (const THeightGrid* Grid : {&BuiltIn, static_cast<const THeightGrid*>(&Gaps)})
+        for (const TView& View : Views) {
+            SCOPED_TRACE(testing::Message()
+                         << (Grid == &Gaps ? "with gaps, " : "") << "azimuth "
+                         << View.Camera.Azimuth << ", elevation " << View.Camera.Elevation
+                         << ", distance " << View.Camera.Distance);
+            testsupport::TRecordingCanvas Plain(400, 400), Hidden(400, 400);
+            {
+                kernel::TPantoGraph Plotter(Plain);
+                Aim(Plotter, View);
+                scenes::DrawMesh(Plotter, *Grid, {});
+            }
+            kernel::TPantoGraph Plotter(Hidden);
+            Aim(Plotter, View);
+            scenes::DrawHiddenMesh(Plotter, Hidden, *Grid, View.Camera);
+            EXPECT_FALSE(Plain.Lines.empty());
+            EXPECT_EQ(Sorted(Hidden.Lines), Sorted(Plain.Lines));
+            EXPECT_FALSE(Hidden.Polygons.empty());
+        }
+}
+
+// The plain mesh, through the kernel, draws a stray line from the pen's last place after a
+// point at infinity; the hidden mesh takes such a point for the gap it is.
+TEST(HiddenMesh, AnInfiniteHeightDrawsAsAGap) {
+    const scenes::TSurfaceView& View = scenes::SurfaceViews[0];
+    THeightGrid Infinite = scenes::BuiltInHeights(), Gap = Infinite;
+    Infinite.At(20, 20) = std::numeric_limits<double>::infinity();
+    Infinite.At(30, 10) = -std::numeric_limits<double>::infinity();
+    Gap.At(20, 20) = Gap.At(30, 10) = NaN;
+    testsupport::TRecordingCanvas WithInfinity(400, 400), WithGap(400, 400);
+    for (auto [Canvas, Grid] : {std::pair(&WithInfinity, &Infinite), std::pair(&WithGap, &Gap)}) {
+        kernel::TPantoGraph Plotter(*Canvas);
+        Aim(Plotter, {View.Camera, View.Viewport});
+        scenes::DrawHiddenMesh(Plotter, *Canvas, *Grid, View.Camera);
+    }
+    EXPECT_EQ(WithInfinity.Lines, WithGap.Lines);
+    EXPECT_EQ(WithInfinity.Polygons.size(), WithGap.Polygons.size());
+}
+
+TEST(HiddenMesh, FillsOfACloseViewStayInsideTheirQuarter) {
+    // The near view overfills the upper-left quarter; a light grey background shows the fills.
+    const scenes::TSurfaceView& Near = scenes::SurfaceViews[1];
+    TPixelCanvas Picture(400, 400);
+    Picture.Brush.Color = 0xDDDDDD;
+    kernel::TPantoGraph Plotter(Picture);
+    Aim(Plotter, {Near.Camera, Near.Viewport});
+    Picture.Pen.Color = Near.Color;
+    scenes::DrawHiddenMesh(Plotter, Picture, scenes::BuiltInHeights(), Near.Camera);
+    // The quarter: device x 0..200 and y 200..399, canvas rows 0..199.
+    int Filled = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const bool InQuarter = x <= 200 && y <= 199;
+            if (!InQuarter) {
+                ASSERT_EQ(Picture.Pixel(x, y), kernel::clWhite) << x << ", " << y;
+            }
+            Filled += Picture.Pixel(x, y) == 0xDDDDDD;
+        }
+    EXPECT_GT(Filled, 5000);
+    // The quarter's edges are reached: the clipped fills meet them.
+    EXPECT_EQ(Picture.Pixel(0, 100), 0xDDDDDDu);
+    EXPECT_EQ(Picture.Pixel(200, 100), 0xDDDDDDu);
+    EXPECT_EQ(Picture.Pen.Color, Near.Color);
+}
+
+TEST(HiddenMesh, WithoutPerspectiveTheWholeMeshIsDrawnUnfilled) {
+    const scenes::TSurfaceView& View = scenes::SurfaceViews[0];
+    testsupport::TRecordingCanvas Plain(400, 400), Hidden(400, 400);
+    for (testsupport::TRecordingCanvas* Canvas : {&Plain, &Hidden}) {
+        kernel::TPantoGraph Plotter(*Canvas);
+        Aim(Plotter, {View.Camera, View.Viewport});
+        Plotter.SetProjection(kernel::kParallelXY);
+        if (Canvas == &Plain)
+            scenes::DrawMesh(Plotter, scenes::BuiltInHeights(), {});
+        else
+            scenes::DrawHiddenMesh(Plotter, *Canvas, scenes::BuiltInHeights(), View.Camera);
+    }
+    EXPECT_EQ(Sorted(Hidden.Lines), Sorted(Plain.Lines));
+    EXPECT_TRUE(Hidden.Polygons.empty());
+}
+
+} // namespace
