@@ -1,7 +1,7 @@
 // The command line that both programs share: what it asks for, or why it cannot be done.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "kernel/figure.h"
 
 #include <functional>
 #include <map>
@@ -31,7 +31,7 @@ struct TProgram {
     std::string DocumentName;  ///< the name of a print job and of an exported PDF
     int Width = 0, Height = 0; ///< the window's picture size, the default of --export
     /// Draws the picture on an export canvas.
-    std::function<void(kernel::TCanvas&)> DrawPicture;
+    std::function<void(kernel::TFigureCanvas&)> DrawPicture;
     /// The program's own options, in the order --help lists them.
     std::vector<TOption> Options;
     /// Takes the values of Options before anything is drawn, written or shown, and makes

@@ -92,12 +92,14 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(WIREPLOT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-# A static libwireplot-output needs libpng and zlib at every link; a shared one only itself.
+# A static libwireplot-output needs libpng, zlib and FreeType at every link; a shared one only
+# itself.
 if(WIREPLOT_STATIC)
-  set(WIREPLOT_PC_REQUIRES "Requires: wireplot-kernel = ${PROJECT_VERSION}, libpng, zlib")
+  set(WIREPLOT_PC_REQUIRES
+      "Requires: wireplot-kernel = ${PROJECT_VERSION}, libpng, zlib, freetype2")
 else()
   set(WIREPLOT_PC_REQUIRES "Requires: wireplot-kernel = ${PROJECT_VERSION}
-Requires.private: libpng, zlib")
+Requires.private: libpng, zlib, freetype2")
 endif()
 foreach(pc wireplot wireplot-kernel)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)

@@ -9,6 +9,7 @@
 
 #include "kernel/canvas.h"
 
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -41,15 +42,37 @@ struct TTextSize {
     int Width = 0, Height = 0;
 };
 
+/// The box that TextOut fills for a text of Size placed at (X, Y) by Anchor: Right and Bottom
+/// lie just outside it, as for FillRect; Centre and Middle round towards the top left. Edges
+/// beyond int's range stop at its ends.
+constexpr TRect TextBox(int X, int Y, TTextSize Size, TAnchor Anchor) {
+    long long Left = X, Top = Y;
+    if (Anchor.Horizontal == THorizontalAnchor::Centre) Left -= Size.Width / 2;
+    if (Anchor.Horizontal == THorizontalAnchor::Right) Left -= Size.Width;
+    if (Anchor.Vertical == TVerticalAnchor::Middle) Top -= Size.Height / 2;
+    if (Anchor.Vertical == TVerticalAnchor::Bottom) Top -= Size.Height;
+    const auto Fit = [](long long V) {
+        return static_cast<int>(V < INT_MIN ? INT_MIN : V > INT_MAX ? INT_MAX : V);
+    };
+    return {Fit(Left), Fit(Top), Fit(Left + Size.Width), Fit(Top + Size.Height)};
+}
+
 /// A canvas that also writes text and fills polygons.
 class TFigureCanvas : public TCanvas {
 public:
-    /// Writes Text in Pen.Color, Size pixels to the em, its box placed at (X, Y) by Anchor.
+    /// Writes Text in Pen.Color, Size pixels to the em, its box (TextBox of TextExtent) placed
+    /// at (X, Y) by Anchor. Nothing is inked outside that box. Bytes that are not UTF-8, and
+    /// characters the output's font cannot show, come out as a replacement mark.
     virtual void TextOut(int X, int Y, std::string_view Text, TAnchor Anchor, int Size) = 0;
-    /// The box that TextOut fills for Text at Size; what the scenes lay labels out by.
+    /// The box that TextOut fills for Text at Size, in this canvas's own font; what the scenes
+    /// lay labels out by. Zero for an empty text or a Size below 1.
     virtual TTextSize TextExtent(std::string_view Text, int Size) const = 0;
     /// Fills the polygon through Points (closed, nonzero winding) in Brush.Color, without an
-    /// outline; fewer than three points fill nothing.
+    /// outline; fewer than three points fill nothing. The points are pixel corners, as
+    /// FillRect's edges are: pixel (x, y) is filled when its centre (x + 1/2, y + 1/2) lies
+    /// inside, and a centre on the boundary counts as inside when the inside lies to its
+    /// right. So the polygon through a rectangle's corners fills exactly what FillRect fills,
+    /// and polygons that share an edge never both fill a pixel along it.
     virtual void Polygon(std::span<const TPoint> Points) = 0;
 };
 

@@ -1,8 +1,13 @@
 #include "output/pdf.h"
 
+#include "output/font.h"
+
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -53,6 +58,68 @@ std::string Literal(const std::string& Text) {
         Out += C;
     }
     return Out + ")";
+}
+
+// Helvetica's advance widths in thousandths of an em, for WinAnsi codes 32 to 255, from the
+// font's published metrics; 0 marks a code WinAnsi leaves unused.
+constexpr std::array<short, 224> HelveticaWidths = {
+    278,  278, 355, 556, 556, 889,  667,  191,  333, 333,  389, 584, 278,  333, 278, 278,  // 32
+    556,  556, 556, 556, 556, 556,  556,  556,  556, 556,  278, 278, 584,  584, 584, 556,  // 48
+    1015, 667, 667, 722, 722, 667,  611,  778,  722, 278,  500, 667, 556,  833, 722, 778,  // 64
+    667,  778, 722, 667, 611, 722,  667,  944,  667, 667,  611, 278, 278,  278, 469, 556,  // 80
+    333,  556, 556, 500, 556, 556,  278,  556,  556, 222,  222, 500, 222,  833, 556, 556,  // 96
+    556,  556, 333, 500, 278, 556,  500,  722,  500, 500,  500, 334, 260,  334, 584, 0,    // 112
+    556,  0,   222, 556, 333, 1000, 556,  556,  333, 1000, 667, 333, 1000, 0,   611, 0,    // 128
+    0,    222, 222, 333, 333, 350,  556,  1000, 333, 1000, 500, 333, 944,  0,   500, 667,  // 144
+    278,  333, 556, 556, 556, 556,  260,  556,  333, 737,  370, 556, 584,  333, 737, 333,  // 160
+    400,  584, 333, 333, 333, 556,  537,  278,  333, 333,  365, 556, 834,  834, 834, 611,  // 176
+    667,  667, 667, 667, 667, 667,  1000, 722,  667, 667,  667, 667, 278,  278, 278, 278,  // 192
+    722,  722, 778, 778, 778, 778,  778,  584,  778, 722,  722, 722, 722,  667, 667, 611,  // 208
+    556,  556, 556, 556, 556, 556,  889,  500,  556, 556,  556, 556, 278,  278, 278, 278,  // 224
+    556,  556, 556, 556, 556, 556,  556,  584,  611, 556,  556, 556, 556,  500, 556, 500}; // 240
+
+// The box's top and bottom around the baseline, in thousandths of an em (the font's box).
+constexpr int HelveticaAscent = 931, HelveticaDescent = 225;
+
+// The WinAnsi code of a character; '?' for what WinAnsi has no code for.
+unsigned char WinAnsi(char32_t Code) {
+    if ((Code >= 0x20 && Code < 0x7F) || (Code >= 0xA0 && Code <= 0xFF))
+        return static_cast<unsigned char>(Code);
+    struct TSpecial {
+        char32_t Code;
+        unsigned char Byte;
+    };
+    static constexpr TSpecial Specials[] = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
+        {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
+        {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
+        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
+        {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
+        {0x017E, 0x9E}, {0x0178, 0x9F}, {0x2212, '-'}};
+    for (const TSpecial& S : Specials)
+        if (S.Code == Code) return S.Byte;
+    return '?';
+}
+
+// Text as WinAnsi bytes.
+std::string Encode(std::string_view Text) {
+    std::string Out;
+    for (std::size_t At = 0; At < Text.size();)
+        Out += static_cast<char>(WinAnsi(NextCodePoint(Text, At)));
+    return Out;
+}
+
+// Thousandths of an em.
+long long WidthOf(const std::string& Encoded) {
+    long long Sum = 0;
+    for (const char C : Encoded)
+        Sum += HelveticaWidths[static_cast<unsigned char>(C) - 32];
+    return Sum;
+}
+
+// Thousandths of an em at Size pixels, rounded up to whole pixels.
+int Pixels(long long Thousandths, int Size) {
+    return static_cast<int>(std::min<long long>((Thousandths * Size + 999) / 1000, INT_MAX));
 }
 
 std::string Deflate(const std::string& Data) {
@@ -108,6 +175,70 @@ void TPdfCanvas::FillRect(const kernel::TRect& R) {
     Content_ += ' ';
     Number(Content_, static_cast<long long>(R.Bottom) - R.Top);
     Content_ += " re f\n";
+    FillColour_ = Brush.Color;
+    FillSet_ = true;
+}
+
+void TPdfCanvas::FillColour(kernel::TColor Color) {
+    if (FillSet_ && FillColour_ == Color) return;
+    FillColour_ = Color;
+    FillSet_ = true;
+    Colour(Content_, Color, "rg");
+}
+
+kernel::TTextSize TPdfCanvas::TextExtent(std::string_view Text, int Size) const {
+    if (Size < 1 || Text.empty()) return {};
+    Size = std::min(Size, MaxTextSize);
+    return {Pixels(WidthOf(Encode(Text)), Size),
+            Pixels(HelveticaAscent, Size) + Pixels(HelveticaDescent, Size)};
+}
+
+void TPdfCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
+    const kernel::TTextSize Extent = TextExtent(Text, Size);
+    if (Extent.Width == 0) return;
+    Size = std::min(Size, MaxTextSize);
+    const kernel::TRect Box = kernel::TextBox(X, Y, Extent, Anchor);
+    EndPath();
+    Content_ += "BT\n/F1 ";
+    Number(Content_, static_cast<long long>(Size));
+    // The page's y runs down: the text matrix turns the glyphs upright again. Its origin is
+    // the box's left edge on the baseline, half a pixel off the pixel centres.
+    Content_ += " Tf\n1 0 0 -1 ";
+    Number(Content_, Box.Left - 0.5);
+    Content_ += ' ';
+    Number(Content_, static_cast<double>(Box.Top) + Pixels(HelveticaAscent, Size) - 0.5);
+    Content_ += " Tm\n";
+    // Text is filled: its colour outlasts ET as any fill colour does.
+    FillColour(Pen.Color);
+    Content_ += '(';
+    for (const char C : Encode(Text)) {
+        const unsigned char Byte = static_cast<unsigned char>(C);
+        if (C == '\\' || C == '(' || C == ')') {
+            Content_ += '\\';
+            Content_ += C;
+        } else if (Byte < 0x20 || Byte >= 0x7F) {
+            char Octal[5];
+            std::snprintf(Octal, sizeof Octal, "\\%03o", Byte);
+            Content_ += Octal;
+        } else {
+            Content_ += C;
+        }
+    }
+    Content_ += ") Tj\nET\n";
+    UsesFont_ = true;
+}
+
+void TPdfCanvas::Polygon(std::span<const kernel::TPoint> Points) {
+    if (Points.size() < 3) return;
+    EndPath();
+    FillColour(Brush.Color);
+    for (std::size_t i = 0; i < Points.size(); ++i) {
+        Number(Content_, Points[i].X - 0.5);
+        Content_ += ' ';
+        Number(Content_, Points[i].Y - 0.5);
+        Content_ += i == 0 ? " m\n" : " l\n";
+    }
+    Content_ += "h f\n";
 }
 
 std::string TPdfCanvas::Document(const std::string& Title, const std::string& Creator) const {
@@ -157,7 +288,8 @@ std::string TPdfCanvas::Document(const std::string& Title, const std::string& Cr
         PageObject += " /UserUnit ";
         Number(PageObject, static_cast<long long>(Unit));
     }
-    PageObject += " /Resources << >> /Contents 4 0 R >>";
+    PageObject += UsesFont_ ? " /Resources << /Font << /F1 6 0 R >> >>" : " /Resources << >>";
+    PageObject += " /Contents 4 0 R >>";
     Object(PageObject);
     std::string Contents = "<< /Length ";
     Number(Contents, static_cast<long long>(Stream.size()));
@@ -166,6 +298,9 @@ std::string TPdfCanvas::Document(const std::string& Title, const std::string& Cr
     Contents += "\nendstream";
     Object(Contents);
     Object("<< /Title " + Literal(Title) + " /Creator " + Literal(Creator) + " >>");
+    if (UsesFont_)
+        Object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+               ">>");
 
     const std::size_t Table = Out.size();
     Out += "xref\n0 ";

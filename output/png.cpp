@@ -64,27 +64,59 @@ bool Encode(png_structp Png, png_infop Info, const TRasterCanvas& Picture, const
     return true;
 }
 
+// A picture of more colours than a palette holds: 8-bit RGB, a row at a time through Row.
+bool EncodeRgb(png_structp Png, png_infop Info, const TRasterCanvas& Picture, png_bytep Row) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    png_set_IHDR(Png, Info, static_cast<png_uint_32>(Picture.Width()),
+                 static_cast<png_uint_32>(Picture.Height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Runs of one colour along a row and down a column: both filters pay for themselves.
+    png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_set_compression_level(Png, Z_BEST_SPEED);
+    png_write_info(Png, Info);
+    const kernel::TColor* Pixel = Picture.Colours().data();
+    for (int y = 0; y < Picture.Height(); ++y) {
+        for (int x = 0; x < Picture.Width(); ++x) {
+            const kernel::TRgb Rgb = kernel::RgbOf(*Pixel++);
+            Row[3 * x] = Rgb.R;
+            Row[3 * x + 1] = Rgb.G;
+            Row[3 * x + 2] = Rgb.B;
+        }
+        png_write_row(Png, Row);
+    }
+    png_write_end(Png, Info);
+    return true;
+}
+
 } // namespace
 
 void WritePng(const TRasterCanvas& Picture, TSafeFile& File) {
     std::vector<png_color> Colours;
-    for (const kernel::TColor C : Picture.Palette()) {
-        const kernel::TRgb Rgb = kernel::RgbOf(C);
-        Colours.push_back({Rgb.R, Rgb.G, Rgb.B});
+    std::vector<png_bytep> Rows;
+    std::vector<png_byte> Row;
+    if (Picture.Indexed()) {
+        for (const kernel::TColor C : Picture.Palette()) {
+            const kernel::TRgb Rgb = kernel::RgbOf(C);
+            Colours.push_back({Rgb.R, Rgb.G, Rgb.B});
+        }
+        Rows.resize(static_cast<std::size_t>(Picture.Height()));
+        // libpng reads the rows and never writes them.
+        auto* Base = const_cast<png_bytep>(Picture.Pixels().data());
+        for (std::size_t y = 0; y < Rows.size(); ++y)
+            Rows[y] = Base + y * static_cast<std::size_t>(Picture.Width());
+    } else {
+        Row.resize(3 * static_cast<std::size_t>(Picture.Width()));
     }
-    std::vector<png_bytep> Rows(static_cast<std::size_t>(Picture.Height()));
-    // libpng reads the rows and never writes them.
-    auto* Base = const_cast<png_bytep>(Picture.Pixels().data());
-    for (std::size_t y = 0; y < Rows.size(); ++y)
-        Rows[y] = Base + y * static_cast<std::size_t>(Picture.Width());
 
     TSink Sink{&File, nullptr, {}};
     png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Sink, OnError, OnWarning);
     if (!Png) throw EOutput("cannot encode the PNG picture: out of memory");
     png_infop Info = png_create_info_struct(Png);
     png_set_write_fn(Png, &Sink, WriteBytes, FlushNothing);
-    const bool Done = Info && Encode(Png, Info, Picture, Colours.data(),
-                                     static_cast<int>(Colours.size()), Rows.data());
+    const bool Done =
+        Info && (Picture.Indexed() ? Encode(Png, Info, Picture, Colours.data(),
+                                            static_cast<int>(Colours.size()), Rows.data())
+                                   : EncodeRgb(Png, Info, Picture, Row.data()));
     png_destroy_write_struct(&Png, Info ? &Info : nullptr);
     if (Sink.WriteError) std::rethrow_exception(Sink.WriteError);
     if (!Done)

@@ -1,5 +1,5 @@
-// A raster picture as a PNG file: palette colour type, the fewest bits a pixel that hold the
-// palette, fast compression.
+// A raster picture as a PNG file, fast compression: a palette of the fewest bits a pixel that
+// hold it, or 8-bit RGB for a picture of more than 256 colours.
 #pragma once
 
 #include "output/file.h"

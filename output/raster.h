@@ -1,44 +1,90 @@
-// A white picture of W x H pixels in a palette of up to 256 colours, drawn like the window's
-// bitmap: 1-pixel lines with both ends drawn, FillRect without its right and bottom edges.
+// A white picture of W x H pixels drawn like the window's bitmap: 1-pixel lines with both ends
+// drawn, FillRect without its right and bottom edges; and text and filled polygons.
+//
+// The pixels are held as indices into a palette while the picture has at most 256 colours,
+// which keeps PNG files small; the 257th colour turns them into colours of their own.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "kernel/figure.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace output {
 
-class TRasterCanvas : public kernel::TCanvas {
+class TFont;
+
+class TRasterCanvas : public kernel::TFigureCanvas {
 public:
     /// Throws std::bad_alloc when the picture does not fit in memory.
     TRasterCanvas(int Width, int Height);
+    ~TRasterCanvas() override;
+    TRasterCanvas(TRasterCanvas&&) noexcept;
+    TRasterCanvas& operator=(TRasterCanvas&&) noexcept;
 
     kernel::TRect ClipRect() const override { return {0, 0, Width_, Height_}; }
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
+    /// Glyphs of DejaVu Sans through FreeType (output/font.h), antialiased in 16 steps of
+    /// coverage over the pixels beneath; ink outside the box is cut off. Throws EOutput when
+    /// the font cannot be read.
+    void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
+    /// The box of the glyphs' advances and ink, the face's ascent plus descent high.
+    kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
+    /// A scanline fill with the pixel-centre rule of kernel::TFigureCanvas::Polygon, in exact
+    /// integer arithmetic for any int coordinates.
+    void Polygon(std::span<const kernel::TPoint> Points) override;
 
     int Width() const { return Width_; }
     int Height() const { return Height_; }
-    /// Palette indices, row by row from the top, Width() a row.
+    /// True while the pixels are palette indices (at most 256 colours so far).
+    bool Indexed() const { return Indexed_; }
+    /// Palette indices, row by row from the top, Width() a row; empty once not Indexed().
     const std::vector<std::uint8_t>& Pixels() const { return Pixels_; }
-    /// The colours the indices name; entry 0 is white.
+    /// The colours the indices name; entry 0 is white. Kept, though unused, once not Indexed().
     const std::vector<kernel::TColor>& Palette() const { return Palette_; }
+    /// The pixels' colours row by row once not Indexed(); empty before.
+    const std::vector<kernel::TColor>& Colours() const { return Colours_; }
     /// The colour of a pixel inside the picture.
     kernel::TColor Pixel(int X, int Y) const {
-        return Palette_[Pixels_[static_cast<std::size_t>(Y) * Width_ + X]];
+        const std::size_t At = static_cast<std::size_t>(Y) * Width_ + X;
+        return Indexed_ ? Palette_[Pixels_[At]] : Colours_[At];
     }
 
 private:
-    /// The palette index of Color, added when new; throws std::length_error past 256.
+    /// The palette index of Color, added when new; past 256 colours, the pixels become
+    /// colours and the result means nothing.
     std::uint8_t Index(kernel::TColor Color);
+    void Unindex();
+    template <class TPixel> void Line(long long X0, long long Y0, TPixel* Pixels, TPixel Value);
+    /// Fills pixels Left to Right - 1 of row Y, all inside the picture.
+    void Span(int Y, int Left, int Right, kernel::TColor Color);
+    void Blend(int X, int Y, kernel::TColor Color, int Weight);
+    TFont& Font() const;
 
     int Width_, Height_;
+    bool Indexed_ = true;
     std::vector<std::uint8_t> Pixels_;
     std::vector<kernel::TColor> Palette_{kernel::clWhite};
+    std::vector<kernel::TColor> Colours_;
     std::uint8_t LastIndex_ = 0; // of the colour last asked for
     int PenX_ = 0, PenY_ = 0;
+
+    // Kept between polygons, so that filling one allocates nothing once they have grown.
+    struct TEdge {
+        long long XA, YA, XB, YB; // downwards: YA < YB
+        int Winding;              // +1 where the polygon runs down, -1 up
+    };
+    struct TCrossing {
+        long long X; // the first pixel whose centre lies at or right of the edge
+        int Winding;
+    };
+    std::vector<TEdge> Edges_;
+    std::vector<std::size_t> Active_;
+    std::vector<TCrossing> Crossings_;
+    mutable std::unique_ptr<TFont> Font_; // read on the first text
 };
 
 } // namespace output

@@ -1,6 +1,7 @@
 #include "output/svg.h"
 
 #include "output/file.h"
+#include "output/font.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,9 +38,52 @@ void Append(std::string& Out, long long Value) {
     Out.append(Digits, Put(Digits, Value));
 }
 
+// Halves of a pixel: Twice / 2, as "-3.5", "4" or "0.5".
+void AppendHalves(std::string& Out, long long Twice) {
+    if (Twice < 0) Out += '-';
+    const unsigned long long Magnitude =
+        Twice < 0 ? 0ULL - static_cast<unsigned long long>(Twice) : Twice;
+    char Digits[24];
+    Out.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Magnitude / 2).ptr);
+    if (Magnitude % 2) Out += ".5";
+}
+
+// Text as XML character data or attribute value: markup escaped, and what XML cannot hold
+// (malformed UTF-8, control characters, U+FFFE and U+FFFF) replaced.
+void AppendEscaped(std::string& Out, std::string_view Text) {
+    for (std::size_t At = 0; At < Text.size();) {
+        const std::size_t From = At;
+        const char32_t Code = NextCodePoint(Text, At);
+        switch (Code) {
+        case '&':
+            Out += "&amp;";
+            break;
+        case '<':
+            Out += "&lt;";
+            break;
+        case '>':
+            Out += "&gt;";
+            break;
+        case '"':
+            Out += "&quot;";
+            break;
+        case '\'':
+            Out += "&apos;";
+            break;
+        default:
+            if (Code < 0x20 || Code == 0x7F || (Code >= 0xFFFD && Code <= 0xFFFF))
+                Out += "\xEF\xBF\xBD";
+            else
+                Out.append(Text.substr(From, At - From));
+        }
+    }
+}
+
 } // namespace
 
 TSvgCanvas::TSvgCanvas(int Width, int Height) : Width_(Width), Height_(Height) {}
+
+TSvgCanvas::~TSvgCanvas() = default;
 
 TSvgCanvas::TSvgCanvas(int Width, int Height, TSafeFile& File)
     : Width_(Width), Height_(Height), File_(&File) {
@@ -94,6 +138,64 @@ void TSvgCanvas::FillRect(const kernel::TRect& R) {
     char Colour[8];
     Body_.append(Colour, PutColour(Colour, Brush.Color));
     Body_ += "\" stroke=\"none\"/>\n";
+    Spill();
+}
+
+TFont& TSvgCanvas::Font() const {
+    if (!Font_) Font_ = std::make_unique<TFont>();
+    return *Font_;
+}
+
+kernel::TTextSize TSvgCanvas::TextExtent(std::string_view Text, int Size) const {
+    const TTextLayout Layout = Font().Measure(Text, Size);
+    return {Layout.Width, Layout.Height};
+}
+
+void TSvgCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
+    const TTextLayout Layout = Font().Measure(Text, Size);
+    if (Layout.Width == 0) return;
+    const kernel::TRect Box = kernel::TextBox(X, Y, {Layout.Width, Layout.Height}, Anchor);
+    // The anchor point on the baseline, in the group's coordinates (pixel centres at whole
+    // numbers): a reader with another face still starts, centres or ends the text there.
+    long long TwiceX = 2 * (static_cast<long long>(Box.Left) + Layout.Origin);
+    const char* TextAnchor = "start";
+    if (Anchor.Horizontal == kernel::THorizontalAnchor::Centre) {
+        TwiceX += Layout.Advance;
+        TextAnchor = "middle";
+    } else if (Anchor.Horizontal == kernel::THorizontalAnchor::Right) {
+        TwiceX += 2LL * Layout.Advance;
+        TextAnchor = "end";
+    }
+    Body_ += "<text x=\"";
+    AppendHalves(Body_, TwiceX - 1);
+    Body_ += "\" y=\"";
+    AppendHalves(Body_, 2 * (static_cast<long long>(Box.Top) + Layout.Ascent) - 1);
+    Body_ += "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"";
+    Append(Body_, std::min(Size, MaxTextSize));
+    Body_ += "\" text-anchor=\"";
+    Body_ += TextAnchor;
+    Body_ += "\" fill=\"";
+    char Colour[8];
+    Body_.append(Colour, PutColour(Colour, Pen.Color));
+    Body_ += "\" stroke=\"none\" xml:space=\"preserve\">";
+    AppendEscaped(Body_, Text);
+    Body_ += "</text>\n";
+    Spill();
+}
+
+void TSvgCanvas::Polygon(std::span<const kernel::TPoint> Points) {
+    if (Points.size() < 3) return;
+    Body_ += "<polygon points=\"";
+    for (std::size_t i = 0; i < Points.size(); ++i) {
+        if (i > 0) Body_ += ' ';
+        AppendHalves(Body_, 2LL * Points[i].X - 1);
+        Body_ += ',';
+        AppendHalves(Body_, 2LL * Points[i].Y - 1);
+    }
+    Body_ += "\" fill=\"";
+    char Colour[8];
+    Body_.append(Colour, PutColour(Colour, Brush.Color));
+    Body_ += "\" fill-rule=\"nonzero\" stroke=\"none\"/>\n";
     Spill();
 }
 

@@ -1,24 +1,38 @@
-// A canvas that records every line as an SVG <line> in canvas pixels, with its pen colour.
+// A canvas that records every line as an SVG <line> in canvas pixels, with its pen colour;
+// texts as <text> and filled polygons as <polygon>.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "kernel/figure.h"
 
+#include <memory>
 #include <string>
 
 namespace output {
 
+class TFont;
 class TSafeFile;
 
-class TSvgCanvas : public kernel::TCanvas {
+class TSvgCanvas : public kernel::TFigureCanvas {
 public:
     /// A document held in memory, for Document.
     TSvgCanvas(int Width, int Height);
     /// A document written to File as it is drawn, in pieces of bounded size; Finish closes it.
     TSvgCanvas(int Width, int Height, TSafeFile& File);
+    ~TSvgCanvas() override;
     kernel::TRect ClipRect() const override { return {0, 0, Width_, Height_}; }
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
+    /// A <text> in "DejaVu Sans, sans-serif" at font-size Size, filled in Pen.Color, its
+    /// baseline and anchor point computed from DejaVu Sans's own metrics, so that it fills the
+    /// box TextExtent reports where the reader has that face. The text is escaped for XML;
+    /// bytes that are not UTF-8 and control characters become U+FFFD.
+    void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
+    /// The box DejaVu Sans fills, as on the raster; throws EOutput without the font file.
+    kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
+    /// A <polygon> filled in Brush.Color with fill-rule nonzero; its points lie half a pixel
+    /// up and left of the lines' pixel centres, on the pixel corners.
+    void Polygon(std::span<const kernel::TPoint> Points) override;
     /// The whole document, closed: a white page, then every line and fill in drawing order.
     std::string Document() const;
     /// Writes the rest of the document to the file given at construction.
@@ -26,6 +40,7 @@ public:
 
 private:
     std::string Head() const;
+    TFont& Font() const;
     // With a file, the body goes out whenever it holds this much.
     void Spill() {
         if (File_ && Body_.size() >= SpillSize) SpillNow();
@@ -37,6 +52,7 @@ private:
     int PenX_ = 0, PenY_ = 0;
     std::string Body_;
     TSafeFile* File_ = nullptr;
+    mutable std::unique_ptr<TFont> Font_; // read on the first text
 };
 
 } // namespace output

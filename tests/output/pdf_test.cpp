@@ -1,5 +1,5 @@
 // PDF pages: exact size in points, well-formed, and the picture's colours where the PNG has
-// them when rendered at 96 dpi.
+// them when rendered at 96 dpi; text in Helvetica and filled polygons.
 #include "output/file.h"
 #include "output/pdf.h"
 #include "output_test_util.h"
@@ -128,6 +128,69 @@ TEST(Pdf, RenderedAt96DpiShowsEachColourWhereThePngHasIt) {
                 << Count.first << " of " << Count.second;
         }
     }
+}
+
+TEST(Pdf, TextIsHelveticaInWinAnsiMeasuredByItsWidths) {
+    output::TPdfCanvas Pdf(100, 100);
+    // Helvetica's A and V are 667 thousandths of an em wide; 'i' 222. The box runs from 0.931
+    // em above the baseline to 0.225 em below.
+    EXPECT_EQ(Pdf.TextExtent("AVA", 100).Width, 201);
+    EXPECT_EQ(Pdf.TextExtent("iii", 10).Width, 7);
+    EXPECT_EQ(Pdf.TextExtent("A", 100).Height, 94 + 23);
+    // The minus sign reads as a hyphen (333); a character WinAnsi lacks as '?' (556).
+    EXPECT_EQ(Pdf.TextExtent("\xE2\x88\x92", 1000).Width, 333);
+    EXPECT_EQ(Pdf.TextExtent("\xE2\x88\x9E", 1000).Width, 556);
+    EXPECT_EQ(Pdf.TextExtent("", 10).Width, 0);
+    EXPECT_EQ(Pdf.TextExtent("A", 0).Height, 0);
+}
+
+TEST(Pdf, TextAndPolygonsAreOperatorsOfThePageAndRenderWhereTheRasterHasThem) {
+    testsupport::TTempDir Dir;
+    output::TPdfCanvas Pdf(120, 80);
+    output::TRasterCanvas Raster(120, 80);
+    const kernel::TPoint Square[] = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};
+    for (kernel::TFigureCanvas* Canvas : {static_cast<kernel::TFigureCanvas*>(&Pdf),
+                                          static_cast<kernel::TFigureCanvas*>(&Raster)}) {
+        Canvas->Brush.Color = kernel::clBlue;
+        Canvas->Polygon(Square);
+    }
+    Pdf.Pen.Color = kernel::clBlack;
+    const std::string Text = "(a)\\ \xC3\xA9\xE2\x82\xAC";
+    const kernel::TAnchor Anchor{kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Top};
+    Pdf.TextOut(10, 50, Text, Anchor, 16);
+    const kernel::TRect Box = kernel::TextBox(10, 50, Pdf.TextExtent(Text, 16), Anchor);
+    const std::string Path = Dir.File("figure.pdf"), Plain = Dir.File("plain.pdf");
+    output::WriteFile(Path, Pdf.Document("Figure", "TEST"));
+
+    const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+    EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+    const auto Expand = RunProcess("/usr/bin/qpdf", {"qpdf", "--stream-data=uncompress",
+                                                     "--object-streams=disable", Path, Plain});
+    ASSERT_EQ(Expand.Code, 0) << Expand.Err;
+    const std::string Page = testsupport::ReadAll(Plain);
+    for (const char* Part :
+         {"/BaseFont /Helvetica", "/Encoding /WinAnsiEncoding", "/F1 16 Tf\n1 0 0 -1 9.5 ",
+          "(\\(a\\)\\\\ \\351\\200) Tj\nET", "0 0 0 rg",
+          "0 0 1 rg\n9.5 9.5 m\n49.5 9.5 l\n"
+          "49.5 29.5 l\n9.5 29.5 l\nh f\n"})
+        EXPECT_NE(Page.find(Part), std::string::npos) << Part << "\n" << Page;
+
+    const outputtest::TRgbImage Image = outputtest::RenderPdf(Path, 96);
+    ASSERT_EQ(Image.Width, 120);
+    int Dark = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const kernel::TColor Pixel = Image.At(x, y);
+            if (y < 40) {
+                ASSERT_EQ(Pixel, Raster.Pixel(x, y)) << x << ", " << y;
+                continue;
+            }
+            const bool InBox = x >= Box.Left && x < Box.Right && y >= Box.Top && y < Box.Bottom;
+            const bool IsDark = kernel::RgbOf(Pixel).G < 128;
+            ASSERT_TRUE(InBox || !IsDark) << x << ", " << y;
+            Dark += IsDark;
+        }
+    EXPECT_GT(Dark, 40);
 }
 
 } // namespace

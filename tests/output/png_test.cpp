@@ -1,4 +1,5 @@
-// PNG files hold the raster's pixels exactly, in a palette of the raster's colours.
+// PNG files hold the raster's pixels exactly, in a palette of the raster's colours or, past
+// 256 colours, as RGB.
 #include "output/png.h"
 #include "output_test_util.h"
 #include "tests/support/temp_dir.h"
@@ -57,6 +58,23 @@ TEST(Png, UsesTheFewestBitsAPixelThatHoldThePalette) {
         EXPECT_EQ(testsupport::ReadAll(Path)[24], C.Bits);
         ExpectPixelsOf(Raster, Path);
     }
+}
+
+TEST(Png, APictureOfMoreThan256ColoursIsAnRgbPictureOfTheSamePixels) {
+    testsupport::TTempDir Dir;
+    output::TRasterCanvas Raster(40, 30);
+    for (int i = 0; i < 400; ++i) {
+        Raster.Pen.Color = (0x010203u * static_cast<unsigned>(i) + 0x100000u * (i % 7)) & 0xFFFFFF;
+        Raster.MoveTo(i % 40, i / 40);
+        Raster.LineTo(39 - i % 40, 29);
+    }
+    ASSERT_FALSE(Raster.Indexed());
+    const std::string Path = Dir.File("colours.png");
+    output::TSafeFile File(Path);
+    output::WritePng(Raster, File);
+    File.Commit();
+    EXPECT_EQ(testsupport::ReadAll(Path)[25], 2) << "colour type: RGB";
+    ExpectPixelsOf(Raster, Path);
 }
 
 } // namespace

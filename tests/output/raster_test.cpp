@@ -1,12 +1,17 @@
 // The palette raster draws the window bitmap's lines, fills and end points; lines far outside
-// the picture are clipped before any stepping.
+// the picture are clipped before any stepping. Polygons fill by the pixel-centre rule, text
+// stays in its box, and colours past a palette's 256 are kept.
 #include "output/raster.h"
+
+#include "output/file.h"
+#include "output/font.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -144,17 +149,179 @@ TEST(RasterCanvas, LinesFromFarOutsideDrawOnlyWhatCrossesThePicture) {
     }
 }
 
-TEST(RasterCanvas, TakesUpTo256ColoursAndRefusesMore) {
-    output::TRasterCanvas Raster(300, 1);
-    for (int i = 0; i < 255; ++i) {
-        Raster.Pen.Color = 0x010000u * (i + 1);
+TEST(RasterCanvas, KeepsAPaletteUpTo256ColoursAndEachPixelsColourPastThem) {
+    output::TRasterCanvas Raster(300, 2);
+    const auto ColourOf = [](int i) { return static_cast<TColor>(0x010000u * (i + 1) + i / 200); };
+    for (int i = 0; i < 300; ++i) {
+        Raster.Pen.Color = ColourOf(i);
         Raster.MoveTo(i, 0);
         Raster.LineTo(i, 0);
+        if (i == 254) {
+            EXPECT_TRUE(Raster.Indexed());
+            EXPECT_EQ(Raster.Palette().size(), 256u);
+        }
     }
-    EXPECT_EQ(Raster.Palette().size(), 256u);
-    EXPECT_EQ(Raster.Pixel(254, 0), 0xFF0000u);
-    Raster.Pen.Color = 0x000001;
-    EXPECT_THROW(Raster.LineTo(299, 0), std::length_error);
+    EXPECT_FALSE(Raster.Indexed());
+    Raster.Brush.Color = 0x123456;
+    Raster.FillRect({10, 1, 20, 2});
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(Raster.Pixel(i, 0), ColourOf(i)) << i;
+        ASSERT_EQ(Raster.Pixel(i, 1), i >= 10 && i < 20 ? 0x123456u : kernel::clWhite) << i;
+    }
+}
+
+// Which pixels a polygon fills, pixel by pixel: the centre (x + 1/2, y + 1/2) counts as inside
+// when the edges at or left of it wind around it. Doubled coordinates keep it in integers.
+std::vector<bool> ReferenceFill(const std::vector<kernel::TPoint>& P, int W, int H) {
+    std::vector<bool> Inside(std::size_t(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const __int128 Cx = 2LL * x + 1, Cy = 2LL * y + 1;
+            int Winding = 0;
+            for (std::size_t i = 0; i < P.size(); ++i) {
+                kernel::TPoint A = P[i], B = P[(i + 1) % P.size()];
+                int Direction = 1;
+                if (A.Y > B.Y) {
+                    std::swap(A, B);
+                    Direction = -1;
+                }
+                if (!(2LL * A.Y <= Cy && Cy < 2LL * B.Y)) continue;
+                // The centre on or right of the downward edge A -> B.
+                const __int128 Side = (Cx - 2LL * A.X) * (__int128(B.Y) - A.Y) -
+                                      (Cy - 2LL * A.Y) * (__int128(B.X) - A.X);
+                if (Side >= 0) Winding += Direction;
+            }
+            Inside[std::size_t(y) * W + x] = Winding != 0;
+        }
+    return Inside;
+}
+
+void ExpectFill(const std::vector<kernel::TPoint>& P, int W, int H, const char* What) {
+    output::TRasterCanvas Raster(W, H);
+    Raster.Brush.Color = kernel::clRed;
+    Raster.Polygon(P);
+    const std::vector<bool> Inside = ReferenceFill(P, W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(Raster.Pixel(x, y),
+                      Inside[std::size_t(y) * W + x] ? kernel::clRed : kernel::clWhite)
+                << What << " at " << x << ", " << y;
+}
+
+TEST(RasterPolygon, FillsThePixelsWhoseCentresLieInsideWithNonzeroWinding) {
+    std::mt19937 Random(2024);
+    for (int Round = 0; Round < 300; ++Round) {
+        // Convex, concave and self-crossing, inside and across every edge of the picture.
+        const int W = 1 + Random() % 30, H = 1 + Random() % 30;
+        std::uniform_int_distribution<int> X(-10, W + 10), Y(-10, H + 10);
+        std::vector<kernel::TPoint> P(3 + Random() % 5);
+        for (kernel::TPoint& Point : P)
+            Point = {X(Random), Y(Random)};
+        ExpectFill(P, W, H, "random polygon");
+    }
+    const int Big = 2'000'000'000;
+    ExpectFill({{-Big, -Big}, {Big, -7}, {-3, Big}}, 20, 20, "far corners");
+    ExpectFill({{INT_MIN, 5}, {INT_MAX, 6}, {10, INT_MAX}}, 20, 20, "int's ends");
+    ExpectFill({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}, 12, 12,
+               "a square wound twice");
+}
+
+TEST(RasterPolygon, ARectanglesCornersFillWhatFillRectFillsAndSharedEdgesSplitExactly) {
+    output::TRasterCanvas Poly(20, 20), Rect(20, 20);
+    Poly.Brush.Color = Rect.Brush.Color = kernel::clBlue;
+    const kernel::TPoint Corners[] = {{3, 4}, {15, 4}, {15, 11}, {3, 11}};
+    Poly.Polygon(Corners);
+    Rect.FillRect({3, 4, 15, 11});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(Poly.Pixel(x, y), Rect.Pixel(x, y)) << x << ", " << y;
+
+    // Two triangles on one diagonal through pixel centres: every pixel of the square once.
+    for (const bool RedFirst : {true, false}) {
+        output::TRasterCanvas Raster(12, 12);
+        const kernel::TPoint Upper[] = {{0, 0}, {10, 0}, {0, 10}};
+        const kernel::TPoint Lower[] = {{10, 0}, {10, 10}, {0, 10}};
+        const auto Fill = [&](TColor C, std::span<const kernel::TPoint> P) {
+            Raster.Brush.Color = C;
+            Raster.Polygon(P);
+        };
+        // The lower one is filled in an odd colour first to see whether the other covers it.
+        if (RedFirst) Fill(kernel::clRed, Upper);
+        Fill(kernel::clGreen, Lower);
+        if (!RedFirst) Fill(kernel::clRed, Upper);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                // The centre (x + 1/2, y + 1/2) on the diagonal x + y = 9 goes to the lower one.
+                const TColor Want = x >= 10 || y >= 10 ? kernel::clWhite
+                                    : x + y < 9        ? kernel::clRed
+                                                       : kernel::clGreen;
+                ASSERT_EQ(Raster.Pixel(x, y), Want) << x << ", " << y << " red first " << RedFirst;
+            }
+    }
+}
+
+TEST(RasterText, InksOnlyInsideTheBoxTextExtentReportsWhereverTheAnchorPutsIt) {
+    using H = kernel::THorizontalAnchor;
+    using V = kernel::TVerticalAnchor;
+    for (const H Horizontal : {H::Left, H::Centre, H::Right})
+        for (const V Vertical : {V::Top, V::Middle, V::Bottom}) {
+            SCOPED_TRACE(testing::Message() << int(Horizontal) << ", " << int(Vertical));
+            output::TRasterCanvas Raster(120, 60);
+            Raster.Pen.Color = kernel::clBlack;
+            const kernel::TAnchor Anchor{Horizontal, Vertical};
+            const kernel::TTextSize Extent = Raster.TextExtent("Tjg-1.5", 16);
+            Raster.TextOut(60, 30, "Tjg-1.5", Anchor, 16);
+            const kernel::TRect Box = kernel::TextBox(60, 30, Extent, Anchor);
+            int Dark = 0, Columns = 0;
+            std::vector<bool> InkedRows(60);
+            for (int x = 0; x < 120; ++x) {
+                bool Inked = false;
+                for (int y = 0; y < 60; ++y) {
+                    const bool IsDark = kernel::RgbOf(Raster.Pixel(x, y)).G < 128;
+                    const bool InBox =
+                        x >= Box.Left && x < Box.Right && y >= Box.Top && y < Box.Bottom;
+                    ASSERT_TRUE(InBox || Raster.Pixel(x, y) == kernel::clWhite) << x << ", " << y;
+                    Dark += IsDark;
+                    Inked = Inked || IsDark;
+                    if (IsDark) InkedRows[y] = true;
+                }
+                Columns += Inked;
+            }
+            // Seven glyphs of a 16-pixel face: a real font, not a few stray pixels.
+            EXPECT_GT(Dark, 80);
+            EXPECT_GT(Columns, Extent.Width * 2 / 3);
+            // From the capital's top to the descenders' ends: the box's height, nearly.
+            EXPECT_GE(std::count(InkedRows.begin(), InkedRows.end(), true), Extent.Height - 5);
+            EXPECT_GE(Extent.Height, 16);
+            EXPECT_LE(Extent.Height, 20);
+            // Antialiasing in 16 steps over white: the palette keeps black, white and the greys.
+            EXPECT_TRUE(Raster.Indexed());
+            EXPECT_LE(Raster.Palette().size(), 17u);
+        }
+}
+
+TEST(RasterText, MeasuresLongerTextsWiderAndNothingForEmptyTextsOrNoSize) {
+    output::TRasterCanvas Raster(10, 10);
+    const kernel::TTextSize One = Raster.TextExtent("8", 20), Three = Raster.TextExtent("888", 20);
+    EXPECT_GT(One.Width, 5);
+    EXPECT_GE(Three.Width, 3 * One.Width - 2);
+    EXPECT_GT(Raster.TextExtent("888", 40).Width, Three.Width);
+    EXPECT_EQ(Raster.TextExtent("", 20).Width, 0);
+    EXPECT_EQ(Raster.TextExtent("888", 0).Height, 0);
+    // Bytes that are not UTF-8 measure as a mark each, and draw without harm.
+    EXPECT_GT(Raster.TextExtent("\xff\xc0", 20).Width, 0);
+    Raster.TextOut(-5, 5, "\xff\xc0\xe2\x82", {}, 20);
+    Raster.TextOut(INT_MAX, INT_MIN, "far away", {}, 20);
+}
+
+TEST(RasterText, AMissingFontIsAnErrorThatNamesIt) {
+    try {
+        output::TFont Font("/no/such/font.ttf");
+        FAIL() << "no error";
+    } catch (const output::EOutput& E) {
+        EXPECT_NE(std::string(E.what()).find("/no/such/font.ttf"), std::string::npos) << E.what();
+        EXPECT_NE(std::string(E.what()).find("fonts-dejavu-core"), std::string::npos) << E.what();
+    }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
-// The SVG document: one <line> per canvas line, in the canvas's pixels and pen colours.
+// The SVG document: one <line> per canvas line, in the canvas's pixels and pen colours; texts
+// and polygons as elements that a renderer draws where the raster has them.
+#include "output/file.h"
+#include "output/font.h"
 #include "output/svg.h"
 #include "output_test_util.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,82 @@ TEST(Svg, WritesNegativeAndLargeCoordinatesAndFillsAsTheyCame) {
         Canvas->LineTo(0, 0);
     }
     EXPECT_EQ(Svg.Document(), Expected(Recording, 7, 3));
+}
+
+TEST(Svg, TextIsAnEscapedTextElementOnTheBaselineOfItsBox) {
+    output::TSvgCanvas Svg(200, 100);
+    Svg.Pen.Color = 0x3020A0;
+    const std::string Text = "a<b & \"c\" 'd'>\xff\x01";
+    const kernel::TAnchor Anchor{kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Bottom};
+    Svg.TextOut(20, 60, Text, Anchor, 12);
+    // The baseline lies the face's ascent below the box's top; the group puts pixel centres at
+    // whole numbers, so pixel edges are at halves.
+    const output::TTextLayout Layout = output::TFont().Measure(Text, 12);
+    const kernel::TTextSize Extent = Svg.TextExtent(Text, 12);
+    EXPECT_EQ(Extent.Width, Layout.Width);
+    EXPECT_EQ(Extent.Height, Layout.Height);
+    const kernel::TRect Box = kernel::TextBox(20, 60, Extent, Anchor);
+    char Element[400];
+    std::snprintf(Element, sizeof Element,
+                  "<text x=\"%g\" y=\"%g\" font-family=\"DejaVu Sans, sans-serif\" "
+                  "font-size=\"12\" text-anchor=\"start\" fill=\"#a02030\" stroke=\"none\" "
+                  "xml:space=\"preserve\">a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;"
+                  "\xEF\xBF\xBD\xEF\xBF\xBD</text>\n",
+                  Box.Left + Layout.Origin - 0.5, Box.Top + Layout.Ascent - 0.5);
+    EXPECT_NE(Svg.Document().find(Element), std::string::npos) << Svg.Document();
+
+    // Centre and right anchor the middle and the end of the advance.
+    Svg.TextOut(100, 20, "mid", {kernel::THorizontalAnchor::Centre, kernel::TVerticalAnchor::Top},
+                10);
+    Svg.TextOut(100, 40, "end", {kernel::THorizontalAnchor::Right, kernel::TVerticalAnchor::Top},
+                10);
+    EXPECT_NE(Svg.Document().find("font-size=\"10\" text-anchor=\"middle\""), std::string::npos);
+    EXPECT_NE(Svg.Document().find("<text x=\"99.5\" y=\""), std::string::npos) << Svg.Document();
+}
+
+TEST(Svg, RenderedPolygonsFillTheRastersPixelsAndTextStaysInItsBox) {
+    testsupport::TTempDir Dir;
+    output::TSvgCanvas Svg(80, 60);
+    output::TRasterCanvas Raster(80, 60);
+    const kernel::TPoint Square[] = {{5, 4}, {30, 4}, {30, 20}, {5, 20}};
+    const kernel::TPoint Bow[] = {{40, 5}, {75, 25}, {75, 5}, {40, 25}}; // crossing itself
+    for (kernel::TFigureCanvas* Canvas : {static_cast<kernel::TFigureCanvas*>(&Svg),
+                                          static_cast<kernel::TFigureCanvas*>(&Raster)}) {
+        Canvas->Brush.Color = kernel::clBlue;
+        Canvas->Polygon(Square);
+        Canvas->Polygon(Bow);
+        Canvas->Polygon(std::span(Square, 2)); // too few points: nothing
+    }
+    const kernel::TAnchor Anchor{kernel::THorizontalAnchor::Centre,
+                                 kernel::TVerticalAnchor::Middle};
+    Svg.TextOut(40, 45, "x = 10", Anchor, 14);
+    const kernel::TRect Box = kernel::TextBox(40, 45, Svg.TextExtent("x = 10", 14), Anchor);
+    const std::string Path = Dir.File("figure.svg"), Png = Dir.File("figure.png");
+    output::WriteFile(Path, Svg.Document());
+    const auto Render =
+        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Png, Path});
+    ASSERT_EQ(Render.Code, 0) << Render.Err;
+    const outputtest::TRgbImage Image = outputtest::ReadPng(Png);
+    ASSERT_EQ(Image.Width, 80);
+    int Dark = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const kernel::TColor Pixel = Image.At(x, y);
+            if (y < 30) {
+                // The square's edges lie on pixel edges: exact. The bow's slanted ones are
+                // antialiased, so its pixels are compared away from them.
+                if (x < 35 || Pixel == kernel::clWhite || Pixel == kernel::clBlue) {
+                    ASSERT_EQ(Pixel == kernel::clBlue, Raster.Pixel(x, y) == kernel::clBlue)
+                        << x << ", " << y << " " << std::hex << Pixel;
+                }
+                continue;
+            }
+            const bool InBox = x >= Box.Left && x < Box.Right && y >= Box.Top && y < Box.Bottom;
+            const bool IsDark = kernel::RgbOf(Pixel).G < 128;
+            ASSERT_TRUE(InBox || !IsDark) << x << ", " << y;
+            Dark += IsDark;
+        }
+    EXPECT_GT(Dark, 40);
 }
 
 } // namespace

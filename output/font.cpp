@@ -1,0 +1,158 @@
+#include "output/font.h"
+
+#include "output/file.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+namespace output {
+
+#ifndef PLOT_FONT_FILE
+#define PLOT_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+const char* const DefaultFontFile = PLOT_FONT_FILE;
+
+char32_t NextCodePoint(std::string_view Text, std::size_t& At) {
+    const auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+    const unsigned First = Byte(At);
+    if (First < 0x80) {
+        ++At;
+        return First;
+    }
+    int Length = 0;
+    char32_t Value = 0, Least = 0;
+    if (First >= 0xC2 && First <= 0xDF) {
+        Length = 2;
+        Value = First & 0x1F;
+        Least = 0x80;
+    } else if (First >= 0xE0 && First <= 0xEF) {
+        Length = 3;
+        Value = First & 0x0F;
+        Least = 0x800;
+    } else if (First >= 0xF0 && First <= 0xF4) {
+        Length = 4;
+        Value = First & 0x07;
+        Least = 0x10000;
+    }
+    if (Length == 0 || At + Length > Text.size()) {
+        ++At;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < Length; ++i) {
+        const unsigned Next = Byte(At + i);
+        if ((Next & 0xC0) != 0x80) {
+            ++At;
+            return 0xFFFD;
+        }
+        Value = (Value << 6) | (Next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    if (Value < Least || (Value >= 0xD800 && Value <= 0xDFFF) || Value > 0x10FFFF) {
+        ++At;
+        return 0xFFFD;
+    }
+    At += Length;
+    return Value;
+}
+
+struct TFont::TFace {
+    FT_Library Library = nullptr;
+    FT_Face Face = nullptr;
+    int Size = 0;
+    ~TFace() {
+        if (Face) FT_Done_Face(Face);
+        if (Library) FT_Done_FreeType(Library);
+    }
+};
+
+TFont::TFont(const std::string& Path) : Face_(std::make_unique<TFace>()) {
+    if (FT_Init_FreeType(&Face_->Library) != 0)
+        throw EOutput("cannot draw text: the font engine does not start");
+    if (FT_New_Face(Face_->Library, Path.c_str(), 0, &Face_->Face) != 0)
+        throw EOutput("cannot draw text: the font '" + Path +
+                      "' cannot be read (it comes with the package fonts-dejavu-core)");
+    if (!FT_IS_SCALABLE(Face_->Face))
+        throw EOutput("cannot draw text: the font '" + Path + "' is not scalable");
+}
+
+TFont::~TFont() = default;
+
+bool TFont::SetSize(int Size) {
+    if (Size < 1) return false;
+    Size = std::min(Size, MaxTextSize);
+    if (Face_->Size != Size) {
+        if (FT_Set_Pixel_Sizes(Face_->Face, 0, static_cast<FT_UInt>(Size)) != 0)
+            throw EOutput("cannot draw text at " + std::to_string(Size) + " pixels");
+        Face_->Size = Size;
+    }
+    return true;
+}
+
+// Each glyph rendered in turn, with the pen's whole-pixel position at its start. Hinting only
+// across the baseline keeps the shapes of the face's own widths; kerning is left out so that a
+// text measures the sum of its characters.
+void TFont::Lay(std::string_view Text,
+                const std::function<void(const TGlyphImage&, int PenX)>& Put) {
+    FT_Face Face = Face_->Face;
+    FT_Pos Pen = 0; // 26.6
+    for (std::size_t At = 0; At < Text.size();) {
+        const char32_t Code = NextCodePoint(Text, At);
+        FT_UInt Glyph = FT_Get_Char_Index(Face, Code);
+        if (Glyph == 0) Glyph = FT_Get_Char_Index(Face, 0xFFFD);
+        if (FT_Load_Glyph(Face, Glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
+        const FT_GlyphSlot Slot = Face->glyph;
+        if (Slot->format != FT_GLYPH_FORMAT_BITMAP ||
+            Slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ||
+            Slot->bitmap.pitch < static_cast<int>(Slot->bitmap.width))
+            continue;
+        const int PenX = static_cast<int>((Pen + 32) >> 6);
+        const TGlyphImage Image{Slot->bitmap_left,
+                                -Slot->bitmap_top,
+                                static_cast<int>(Slot->bitmap.width),
+                                static_cast<int>(Slot->bitmap.rows),
+                                Slot->bitmap.pitch,
+                                Slot->bitmap.buffer};
+        Put(Image, PenX);
+        Pen += Slot->advance.x;
+    }
+    // The end of the last advance, for the box.
+    const TGlyphImage End{0, 0, 0, 0, 0, nullptr};
+    Put(End, static_cast<int>((Pen + 32) >> 6));
+}
+
+TTextLayout TFont::Measure(std::string_view Text, int Size) {
+    if (!SetSize(Size) || Text.empty()) return {};
+    const FT_Size_Metrics& Metrics = Face_->Face->size->metrics;
+    TTextLayout Layout;
+    Layout.Ascent = static_cast<int>((Metrics.ascender + 63) >> 6);
+    Layout.Height = Layout.Ascent + static_cast<int>((-Metrics.descender + 63) >> 6);
+    int Left = 0, Right = 0, Advance = 0;
+    Lay(Text, [&](const TGlyphImage& Image, int PenX) {
+        Advance = PenX;
+        Right = std::max(Right, PenX);
+        if (Image.Width > 0 && Image.Rows > 0) {
+            Left = std::min(Left, PenX + Image.Left);
+            Right = std::max(Right, PenX + Image.Left + Image.Width);
+        }
+    });
+    Layout.Advance = Advance;
+    Layout.Width = Right - Left;
+    Layout.Origin = -Left;
+    return Layout;
+}
+
+void TFont::Render(std::string_view Text, int Size,
+                   const std::function<void(const TGlyphImage&)>& Put) {
+    if (!SetSize(Size)) return;
+    Lay(Text, [&](const TGlyphImage& Image, int PenX) {
+        if (Image.Width <= 0 || Image.Rows <= 0) return;
+        TGlyphImage Placed = Image;
+        Placed.Left += PenX;
+        Put(Placed);
+    });
+}
+
+} // namespace output

@@ -1,0 +1,66 @@
+// The sans-serif face that raster and SVG text is set in, read through FreeType, and the UTF-8
+// reading that every canvas's text shares.
+#pragma once
+
+#include "kernel/figure.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace output {
+
+/// The font file every raster and SVG text is measured and drawn with (Debian's
+/// fonts-dejavu-core unless the build names another).
+extern const char* const DefaultFontFile;
+
+/// Text sizes are taken within 1 to this many pixels to the em: a glyph's bitmap grows with
+/// the square of its size. Smaller sizes draw nothing.
+inline constexpr int MaxTextSize = 2048;
+
+/// The code point that starts at Text[At], advancing At past it. A byte that does not start
+/// a well-formed, shortest UTF-8 sequence of a scalar value reads as U+FFFD and is skipped
+/// alone.
+char32_t NextCodePoint(std::string_view Text, std::size_t& At);
+
+/// Where a text lies around the pen's start on its baseline, in whole pixels.
+struct TTextLayout {
+    int Width = 0;   ///< the box: every glyph's advance and every inked pixel
+    int Ascent = 0;  ///< the face's ascent: the box's top lies this far above the baseline
+    int Height = 0;  ///< ascent plus descent
+    int Origin = 0;  ///< the pen's start, this far right of the box's left edge
+    int Advance = 0; ///< where the pen ends, right of its start
+};
+
+/// One rendered glyph: 8-bit coverage, Rows rows of Width bytes, Pitch bytes apart, its top
+/// left pixel at (Left, Top) relative to the pen's start on the baseline.
+struct TGlyphImage {
+    int Left, Top, Width, Rows, Pitch;
+    const std::uint8_t* Coverage;
+};
+
+/// A face loaded from a font file. Not shared between threads: each canvas loads its own.
+class TFont {
+public:
+    /// Throws EOutput naming the file and the package to install when it cannot be read.
+    explicit TFont(const std::string& Path = DefaultFontFile);
+    ~TFont();
+    TFont(const TFont&) = delete;
+    TFont& operator=(const TFont&) = delete;
+
+    /// The box of Text at Size pixels to the em (see MaxTextSize); all zero for Size < 1.
+    TTextLayout Measure(std::string_view Text, int Size);
+    /// Renders Text at Size glyph by glyph, antialiased, in the places Measure counts.
+    void Render(std::string_view Text, int Size,
+                const std::function<void(const TGlyphImage&)>& Put);
+
+private:
+    struct TFace;
+    bool SetSize(int Size);
+    void Lay(std::string_view Text, const std::function<void(const TGlyphImage&, int PenX)>& Put);
+    std::unique_ptr<TFace> Face_;
+};
+
+} // namespace output
