@@ -302,6 +302,45 @@ TEST(HiddenMesh, FillsOfACloseViewStayInsideTheirQuarter) {
     EXPECT_EQ(Picture.Pen.Color, Near.Color);
 }
 
+TEST(HiddenMesh, ExtremeHeightsAndCamerasDrawOnlyInsideTheViewport) {
+    const double Huge = std::numeric_limits<double>::max();
+    const auto Grid = [](int Columns, int Rows, double Extent, auto Height) {
+        THeightGrid G;
+        G.Columns = Columns, G.Rows = Rows;
+        G.X0 = G.Y0 = -Extent, G.X1 = G.Y1 = Extent;
+        for (int k = 0; k < Columns * Rows; ++k)
+            G.Z.push_back(Height(k));
+        return G;
+    };
+    const THeightGrid Grids[] = {
+        Grid(7, 5, 2, [=](int k) { return k % 3 ? Huge : -Huge; }),
+        Grid(7, 5, 2, [=](int k) { return k % 2 ? 1e300 : -1e-300; }),
+        Grid(6, 6, 1e300, [](int k) { return double(k % 5); }),
+        Grid(6, 6, 0, [](int k) { return double(k % 5); }), // no extent: the eye has no place
+        Grid(2, 2, 2, [](int) { return NaN; }),
+    };
+    const TCamera Cameras[] = {{45, 30, 5}, {0, -90, 0.5}, {1e300, 1e300, 1e300}, {NaN, NaN, 2}};
+    std::size_t Drawn = 0;
+    for (const THeightGrid& G : Grids)
+        for (const TCamera& Camera : Cameras) {
+            testsupport::TRecordingCanvas Canvas(400, 400);
+            kernel::TPantoGraph Plotter(Canvas);
+            Aim(Plotter, {Camera, {0.25, 0.5, 0.5, 0.75}});
+            scenes::DrawHiddenMesh(Plotter, Canvas, G, Camera);
+            // Device x 100..200 and y 200..299, canvas rows 100..199.
+            const auto Inside = [](int x, int y) {
+                return 100 <= x && x <= 200 && 100 <= y && y <= 199;
+            };
+            for (const testsupport::TCanvasLine& L : Canvas.Lines)
+                ASSERT_TRUE(Inside(L.X1, L.Y1) && Inside(L.X2, L.Y2)) << L;
+            for (const testsupport::TCanvasPolygon& P : Canvas.Polygons)
+                for (const kernel::TPoint& Q : P.Points)
+                    ASSERT_TRUE(Inside(Q.X, Q.Y)) << Q.X << ", " << Q.Y;
+            Drawn += Canvas.Lines.size() + Canvas.Polygons.size();
+        }
+    EXPECT_GT(Drawn, 100u);
+}
+
 TEST(HiddenMesh, WithoutPerspectiveTheWholeMeshIsDrawnUnfilled) {
     const scenes::TSurfaceView& View = scenes::SurfaceViews[0];
     testsupport::TRecordingCanvas Plain(400, 400), Hidden(400, 400);
