@@ -11,11 +11,14 @@
 
 #include "scenes/surface.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -98,15 +101,47 @@ private:
     std::unique_ptr<TCompiled> Compiled;
 };
 
-/// Reads a matrix of heights: one row (one y) per line, the first line at y = Y0; numbers
-/// separated by spaces, tabs or commas (a comma between two numbers only); `#` starts a comment
-/// to the end of the line; blank lines and comment lines are skipped; every row the same length,
-/// at least 2 x 2 and at most 4000 x 4000. "nan" and "inf" give gaps. Name is how messages call
-/// the source. Memory: a row of at most 4000 numbers and the grid itself; a longer row or more
-/// rows are refused as they stream by; no line is ever held whole.
-THeightGrid ReadHeights(std::istream& In, std::string_view Name, TRange Range = {});
-/// ReadHeights on a file, or on standard input for "-" (named "standard input").
-THeightGrid ReadHeightsFile(const std::string& Path, TRange Range = {});
+/// How a file lays its heights out.
+enum class TLayout : std::uint8_t {
+    Matrix,  ///< one row of heights (one y) a line
+    Columns, ///< one point "x y z" a line, the points on a regular grid in any order
+};
+
+/// A file of heights as read: the grid, its layout, and the names that a header line gives
+/// x, y and z (empty without one).
+struct THeightTable {
+    THeightGrid Grid;
+    TLayout Layout = TLayout::Matrix;
+    std::array<std::string, 3> Names;
+};
+
+/// Reads a file of heights in either layout, told apart by the file itself.
+///
+/// Common to both: numbers separated by spaces, tabs or commas (a comma between two numbers
+/// only); `#` starts a comment to the end of the line; blank lines and comment lines are
+/// skipped; "nan" and "inf" give gaps. Name is how messages call the source.
+///
+/// Matrix: one row (one y) per line, the first line at y = Y0 of Range (default -2..2 both
+/// ways); every row the same length, at least 2 x 2 and at most 4000 x 4000. A row of at
+/// most 4000 numbers and the grid itself are held; a longer row or more rows are refused as
+/// they stream by; no line is ever held whole.
+///
+/// Columns: three numbers x y z a line, recognised by a first line of three names (x y z, or
+/// any others: they name the axes), or, without one, by every line holding three numbers with
+/// each x value and each y value on two lines or more on average (which a matrix of three
+/// columns of measured heights is not). The distinct x values must lie on one evenly spaced
+/// grid, and the y values on another; a grid point without a line is a gap. Refused: a point
+/// off the grid, a point given twice, a line of another length, x or y not finite, a Range
+/// (the points carry their own coordinates), more than 4000 values a side.
+THeightTable ReadTable(std::istream& In, std::string_view Name,
+                       std::optional<TRange> Range = std::nullopt);
+/// ReadTable on a file, or on standard input for "-" (named "standard input").
+THeightTable ReadTableFile(const std::string& Path, std::optional<TRange> Range = std::nullopt);
+/// The grid of ReadTable.
+THeightGrid ReadHeights(std::istream& In, std::string_view Name,
+                        std::optional<TRange> Range = std::nullopt);
+/// The grid of ReadTableFile.
+THeightGrid ReadHeightsFile(const std::string& Path, std::optional<TRange> Range = std::nullopt);
 
 /// The surface a program shows: the built-in one, a formula sampled on a grid over a range, or
 /// heights read from a file; any but the built-in fitted into the built-in surface's box. Cheap
@@ -117,8 +152,10 @@ public:
     TSurfaceSource() = default;
     /// Formula at Size points over Range; throws TInputError for a size or range out of bounds.
     TSurfaceSource(TFormula Formula, TGridSize Size, TRange Range);
-    /// Heights read from a file, fitted into the box here; Name is the file's name.
-    TSurfaceSource(THeightGrid Heights, std::string Name);
+    /// Heights read from a file, fitted into the box here; Name is the file's name, AxisNames
+    /// what its header calls x, y and z.
+    TSurfaceSource(THeightGrid Heights, std::string Name,
+                   std::array<std::string, 3> AxisNames = {});
 
     bool BuiltIn() const { return !Formula_ && !Heights_; }
     /// The formula, for a surface given by one; null otherwise.
@@ -126,6 +163,8 @@ public:
     /// How the surface is called: the formula as given, or the file's name; empty for the
     /// built-in surface.
     const std::string& Name() const { return Name_; }
+    /// The names of x, y and z from a file's header; empty strings otherwise.
+    const std::array<std::string, 3>& AxisNames() const { return AxisNames_; }
     /// The heights as drawn: a file's are held and shared; the built-in's and a formula's are
     /// computed afresh, ColumnDone running after each line of constant y.
     std::shared_ptr<const THeightGrid> Heights(const THook& ColumnDone = {}) const;
@@ -143,6 +182,7 @@ private:
     TRange Range_;
     std::shared_ptr<const THeightGrid> Heights_;
     std::string Name_;
+    std::array<std::string, 3> AxisNames_;
 };
 
 } // namespace scenes

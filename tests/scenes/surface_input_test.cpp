@@ -1,9 +1,11 @@
 // Heights from formulas and files: known surfaces, gaps, every refusal with its words, standard
 // input, bounded reading, and the fitting into the built-in surface's box.
 #include "scenes/surface_input.h"
+#include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -32,7 +35,7 @@ template <class E> std::string MessageOf(const std::function<void()>& Action) {
     return "(nothing thrown)";
 }
 
-THeightGrid Read(const std::string& Text, TRange Range = {}) {
+THeightGrid Read(const std::string& Text, std::optional<TRange> Range = std::nullopt) {
     std::istringstream In(Text);
     return ReadHeights(In, "heights.txt", Range);
 }
@@ -292,7 +295,7 @@ TEST(Formula, CallsBackAfterEveryRowAndMayBeReenteredThere) {
 
 TEST(HeightFile, GivesKnownHeightsWithRowsAlongY) {
     // A plane z = x + 10 y over 0:2,0:1: three columns along x, two rows along y.
-    const THeightGrid Grid = Read("0 1 2\n10 11 12\n", {0, 2, 0, 1});
+    const THeightGrid Grid = Read("0 1 2\n10 11 12\n", TRange{0, 2, 0, 1});
     ASSERT_EQ(Grid.Columns, 3);
     ASSERT_EQ(Grid.Rows, 2);
     for (int j = 0; j < 2; ++j)
@@ -475,7 +478,7 @@ public:
 
 TEST(HeightFile, ReadsAFileByName) {
     const TTemporaryFile File("1 2 3\n4 5 6\n");
-    const THeightGrid Grid = ReadHeightsFile(File.Path, {0, 1, 0, 1});
+    const THeightGrid Grid = ReadHeightsFile(File.Path, TRange{0, 1, 0, 1});
     EXPECT_EQ(Grid.Z, (std::vector<double>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(Grid.Columns, 3);
     const TTemporaryFile Bad("1 2 3\n4 5\n");
@@ -514,9 +517,126 @@ TEST(HeightFile, DashReadsStandardInput) {
 
 TEST(HeightFile, RefusesARangeOutOfBoundsBeforeReading) {
     EXPECT_EQ(MessageOf<TInputError>([] {
-                  Read("1 2\n3 4\n", {1, 1, 0, 1});
+                  Read("1 2\n3 4\n", TRange{1, 1, 0, 1});
               }),
               "range is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
+}
+
+// --- x y z columns ----------------------------------------------------------------------------
+
+// The plane z = x + 10 y over x = 0, 0.5, 1, 1.5 and y = -1, 0, 1, with the point (1, 0) missing,
+// as a matrix and as columns in several spellings and orders.
+const char* const PlaneMatrix = "-10 -9.5 -9 -8.5\n0 0.5 nan 1.5\n10 10.5 11 11.5\n";
+constexpr TRange PlaneRange{0, 1.5, -1, 1};
+
+std::string PlaneColumns(bool Header, const char* Separator, bool ScanRows, bool Shuffled) {
+    std::vector<std::string> Lines;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            if (i == 2 && j == 1) continue;
+            const double X = i * 0.5, Y = j - 1.0;
+            std::ostringstream Line;
+            Line << X << Separator << Y << Separator << X + 10 * Y;
+            Lines.push_back(Line.str());
+        }
+        if (ScanRows) Lines.push_back("");
+    }
+    if (Shuffled) std::reverse(Lines.begin(), Lines.end());
+    std::string Text = Header ? std::string("x") + Separator + "y" + Separator + "z\n" : "";
+    for (const std::string& Line : Lines)
+        Text += Line + "\n";
+    return Text;
+}
+
+TEST(ColumnFile, ReadsTheSameGridAsTheMatrixAndDrawsTheSameLines) {
+    const THeightGrid Matrix = Read(PlaneMatrix, PlaneRange);
+    testsupport::TRecordingCanvas MatrixCanvas(400, 400);
+    TSurfaceSource(Matrix, "plane").Draw(MatrixCanvas);
+    ASSERT_GT(MatrixCanvas.Lines.size(), 20u);
+
+    for (const bool Header : {false, true})
+        for (const char* Separator : {" ", "\t", ",", " , "})
+            for (const bool ScanRows : {false, true})
+                for (const bool Shuffled : {false, true}) {
+                    const std::string Text = PlaneColumns(Header, Separator, ScanRows, Shuffled);
+                    SCOPED_TRACE(Text);
+                    std::istringstream In(Text);
+                    const THeightTable Table = ReadTable(In, "plane.csv");
+                    EXPECT_EQ(Table.Layout, TLayout::Columns);
+                    ExpectSameGrid(Table.Grid, Matrix);
+                    testsupport::TRecordingCanvas Canvas(400, 400);
+                    TSurfaceSource(Table.Grid, "plane").Draw(Canvas);
+                    EXPECT_EQ(Canvas.Calls, MatrixCanvas.Calls);
+                }
+}
+
+TEST(ColumnFile, AHeaderNamesTheAxes) {
+    std::istringstream In("# scan 12\ndistance\tangle\theight\n0 0 1\n1 0 2\n0 1 3\n1 1 4\n");
+    const THeightTable Table = ReadTable(In, "scan.tsv");
+    EXPECT_EQ(Table.Layout, TLayout::Columns);
+    EXPECT_EQ(Table.Names, (std::array<std::string, 3>{"distance", "angle", "height"}));
+    EXPECT_EQ(Table.Grid.Z, (std::vector<double>{1, 2, 3, 4}));
+    // Without a header, the names stay empty; a matrix has none.
+    std::istringstream Plain("0 0 1\n1 0 2\n0 1 3\n1 1 4\n");
+    EXPECT_EQ(ReadTable(Plain, "scan").Names, (std::array<std::string, 3>{}));
+}
+
+TEST(ColumnFile, AMatrixOfThreeColumnsStaysAMatrix) {
+    // Heights that do not repeat their first two columns as a grid's points do.
+    const char* Matrices[] = {
+        "0 1 2\n10 11 12\n",
+        "0.3 1.7 2.2\n1.1 0.4 0.9\n2.5 1.6 0.2\n3.3 2.1 1.2\n",
+    };
+    for (const char* Text : Matrices) {
+        std::istringstream In(Text);
+        const THeightTable Table = ReadTable(In, "m");
+        EXPECT_EQ(Table.Layout, TLayout::Matrix) << Text;
+        EXPECT_EQ(Table.Grid.Columns, 3) << Text;
+    }
+}
+
+TEST(ColumnFile, RefusalsSayWhatIsWrongInOneLine) {
+    const struct {
+        std::string Text;
+        const char* Message;
+    } Cases[] = {
+        {"x y z\n0 0 1\n0.5 0 2\n1.25 0 3\n0 1 4\n",
+         "heights.txt: x = 1.25 is off the grid of the other points: x from 0 in steps of 0.5"},
+        {"0 0 1\n1 0 2\n0 1 3\n1 1 4\n1 0 5\n0 0 6\n",
+         "heights.txt: the point x = 1, y = 0 is given twice (three numbers a line, read as x y z "
+         "points)"},
+        {"x y z\n0 0 1\n1 0 2 7\n", "heights.txt: line 3 has more than 3 numbers; under a header "
+                                    "every line is x y z"},
+        {"x y z\n0 0 1\n1 0\n", "heights.txt: line 3 has 2 numbers; under a header every line is "
+                                "x y z"},
+        {"0 0 1\n1 0 2\n0 1 3\n1 1 4 5\n", "heights.txt: line 4 has more numbers than the first "
+                                           "row (3)"},
+        {"x y z\n", "heights.txt: no points under the header"},
+        {"x y\n0 0\n", "heights.txt: line 1 has 2 names and no number; a header names three "
+                       "columns, as in \"x y z\""},
+        {"x 1 2\n", "heights.txt: line 1, column 1: not a number: \"x\""},
+        {"x y z\n0 nan 1\n1 0 2\n", "heights.txt: a point has y = nan; x and y must be finite"},
+        {"x y z\n0 0 1\n0 1 2\n", "heights.txt: every point has x = 0; a surface needs two values "
+                                  "of x or more"},
+        {"x y z\n0 0 1\n4000 1 2\n1 0 3\n",
+         "heights.txt: x from 0 to 4000 in steps of 1 needs more than 4000 grid points"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ReadRefusal(Case.Text), Case.Message) << Case.Text;
+    EXPECT_EQ(MessageOf<TInputError>([] { Read("x y z\n0 0 1\n1 0 2\n0 1 3\n", PlaneRange); }),
+              "heights.txt: x y z points carry their own coordinates; a range goes with a matrix");
+}
+
+TEST(ColumnFile, ValuesWrittenWithFewDigitsLieOnTheirGrid) {
+    // Thirds to three places: each within a thousandth of a step of its grid line.
+    std::istringstream In("x y z\n0 0 1\n0.333 0 2\n0.667 0 3\n1 0 4\n0 1 5\n1 1 6\n");
+    const THeightGrid Grid = ReadTable(In, "thirds").Grid;
+    ASSERT_EQ(Grid.Columns, 4);
+    ASSERT_EQ(Grid.Rows, 2);
+    EXPECT_EQ(Grid.At(1, 0), 2);
+    EXPECT_EQ(Grid.At(2, 0), 3);
+    EXPECT_TRUE(IsGap(Grid.At(1, 1)));
+    EXPECT_TRUE(IsGap(Grid.At(2, 1)));
 }
 
 // --- The built-in surface and the box --------------------------------------------------------
@@ -593,7 +713,7 @@ TEST(Box, KeepsGapsAndLeavesFlatOrEmptySurfacesAlone) {
     FitIntoBuiltInBox(Flat);
     EXPECT_EQ(Flat.Z, (std::vector<double>{0, 0, 0, 0}));
 
-    THeightGrid Empty = Read("nan nan\ninf nan\n", {5, 6, 7, 8});
+    THeightGrid Empty = Read("nan nan\ninf nan\n", TRange{5, 6, 7, 8});
     FitIntoBuiltInBox(Empty);
     for (const double Z : Empty.Z)
         EXPECT_TRUE(IsGap(Z));
