@@ -159,6 +159,14 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
         throw EUsage("Unknown options: " + Names + ".");
     }
     if (Command.Help || Command.Version) return Command;
+    // One bare argument may stand for an option, as a file opened from the desktop does.
+    if (!Program.Operand.empty() && !Positional.empty()) {
+        if (Command.Values.count(Program.Operand))
+            throw EUsage("'" + Positional[0] + "' and --" + Program.Operand +
+                         " cannot be given together");
+        Command.Values[Program.Operand] = Positional[0];
+        Positional.erase(Positional.begin());
+    }
     if (!Positional.empty()) throw EUsage("unexpected argument '" + Positional[0] + "'");
     if (Size && !Command.Export) throw EUsage("--size goes with --export");
     if (!Command.QtOptions.empty() && Command.Export && !Command.PrintTo)
@@ -195,7 +203,17 @@ std::string HelpText(const TProgram& Program) {
             Help += C == '\n' ? std::string("\n") + std::string(25, ' ') : std::string(1, C);
         Own += Head + Help + "\n";
     }
-    return "Usage: " + Program.Name + " [options]\n" + Program.Description +
+    std::string Usage = "Usage: " + Program.Name + " [options]";
+    for (const TOption& Option : Program.Options) {
+        if (Option.Name != Program.Operand) continue;
+        // "FILE|-" is named FILE in the usage line.
+        const std::string Value = Option.Value.substr(0, Option.Value.find('|'));
+        Usage += " [" + Value + "]";
+        std::string Head = "  " + Value;
+        Head.resize(std::max<std::size_t>(Head.size() + 1, 25), ' ');
+        Own += Head + "The same as --" + Option.Name + " " + Value + ".\n";
+    }
+    return Usage + "\n" + Program.Description +
            "\n\n"
            "Options:\n"
            "  -h, --help             Shows this help and exits.\n"
@@ -212,6 +230,31 @@ std::string HelpText(const TProgram& Program) {
            "Without --export or --print-to the window opens; Qt's own options (-style,\n"
            "-platform, -display ...) go to it. Print sends one landscape page to the\n"
            "default CUPS destination (lpoptions -d; CUPS_SERVER names the print server).\n"
+           "\n"
+           "Keys and mouse in the window:\n"
+           "  Ctrl+D                 " +
+           Program.DrawCaption +
+           ".\n"
+           "  Delete                 Clear.\n"
+           "  Ctrl+P                 " +
+           Program.PrintCaption +
+           ", on the default printer.\n"
+           "  Ctrl+Shift+P           Print...: printer, paper and copies chosen in a dialog.\n"
+           "  Ctrl+S                 Save Picture...: the picture as PNG, SVG or PDF.\n"
+           "  Ctrl+Q                 Exit.\n"
+           "  Space, Enter, Return   Works the button that has the focus; Tab and\n"
+           "                         Shift+Tab move the focus.\n"
+           "  Mouse over a picture   A tool tip names the view under the mouse.\n"
+           "  Double click           Opens a perspective view in a window of its own.\n"
+           "  Right click            Save Picture... and Print... for a picture.\n"
+           "In a view's own window:\n"
+           "  Drag                   Turns the view: across, the azimuth; down, the eye\n"
+           "                         rises; half a degree a pixel.\n"
+           "  Wheel                  Nearer (away from you) or farther.\n"
+           "  Home                   Back to the view's own eye.\n"
+           "  Ctrl+S, right click    Save Picture...: what the view shows.\n"
+           "  Escape, Ctrl+W         Closes the view's window.\n"
+           "\n"
            "Exit status: 0 done; 1 an output that cannot be written, an input that cannot\n"
            "be read, or no display; 2 bad arguments. See " +
            Program.Name + "(1).\n";

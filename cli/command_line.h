@@ -30,10 +30,15 @@ struct TProgram {
     std::string Description;   ///< one line for --help
     std::string DocumentName;  ///< the name of a print job and of an exported PDF
     int Width = 0, Height = 0; ///< the window's picture size, the default of --export
+    /// The captions of the window's Draw and Print buttons, which --help's keys name.
+    std::string DrawCaption = "Draw", PrintCaption = "Print";
     /// Draws the picture on an export canvas.
     std::function<void(kernel::TFigureCanvas&)> DrawPicture;
     /// The program's own options, in the order --help lists them.
     std::vector<TOption> Options;
+    /// The option that one bare argument stands for, as "crestoma FILE" for --data FILE;
+    /// empty when the program takes none.
+    std::string Operand;
     /// Takes the values of Options before anything is drawn, written or shown, and makes
     /// Program what they ask for. Throws EUsage for a bad value (exit code 2) and any other
     /// std::exception for an input that cannot be read (exit code 1).

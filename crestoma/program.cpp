@@ -2,6 +2,9 @@
 
 #include "scenes/surface.h"
 
+#include <optional>
+#include <utility>
+
 namespace crestoma {
 
 namespace {
@@ -30,15 +33,18 @@ scenes::TSurfaceSource ChooseSurface(const cli::TCommand& Command) {
                           "not both");
     if (!Function && !Data) return {};
     try {
-        const scenes::TRange Area = Range ? scenes::ParseRange(*Range) : scenes::TRange{};
+        std::optional<scenes::TRange> Area;
+        if (Range) Area = scenes::ParseRange(*Range);
         if (Function) {
             const scenes::TGridSize Size =
                 Grid ? scenes::ParseGridSize(*Grid) : scenes::TGridSize{};
-            return scenes::TSurfaceSource(scenes::TFormula(*Function), Size, Area);
+            return scenes::TSurfaceSource(scenes::TFormula(*Function), Size,
+                                          Area.value_or(scenes::TRange{}));
         }
         const std::string Name =
             *Data == "-" ? std::string("standard input") : Data->substr(Data->rfind('/') + 1);
-        return scenes::TSurfaceSource(scenes::ReadHeightsFile(*Data, Area), Name);
+        scenes::THeightTable Table = scenes::ReadTableFile(*Data, Area);
+        return scenes::TSurfaceSource(std::move(Table.Grid), Name, std::move(Table.Names));
     } catch (const scenes::TInputError& Error) {
         throw cli::EUsage(Error.what());
     }
@@ -67,9 +73,11 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source) {
          "Points the formula is computed at along x and y,\n2 to 4000 a side "
          "(default 41)."},
         {"data", "FILE|-",
-         "Draws a table of heights from FILE (- for standard\ninput): one "
-         "row of numbers per line, rows along y."},
+         "Draws the heights in FILE (- for standard input):\na matrix, one row "
+         "of numbers a line, rows along y;\nor x y z columns, one point a line, "
+         "on a grid."},
     };
+    P.Operand = "data";
     P.TakeOptions = [](const cli::TCommand& Command, cli::TProgram& Taken) {
         Taken = Program(ChooseSurface(Command));
     };

@@ -12,6 +12,8 @@ cli::TProgram Program() {
     P.DocumentName = "Spheres";
     P.Width = 360;
     P.Height = 360;
+    P.DrawCaption = "Draw Spheres";
+    P.PrintCaption = "Print Spheres";
     P.DrawPicture = [](kernel::TCanvas& Canvas) { scenes::DrawSpheres(Canvas); };
     return P;
 }

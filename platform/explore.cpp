@@ -37,7 +37,8 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
     setCursor(Qt::OpenHandCursor);
     Picture = new TImage(this, QStringLiteral("ExplorePicture"), QRect(0, 0, StartSide, StartSide));
     Picture->setToolTip(QStringLiteral("Drag to turn the view, wheel for nearer or farther, Home "
-                                       "for the view's own eye, Ctrl+S to save the picture"));
+                                       "for the view's own eye, Ctrl+S to save the picture, "
+                                       "Escape or Ctrl+W to close"));
     auto* HomeKey = new QShortcut(QKeySequence(Qt::Key_Home), this);
     connect(HomeKey, &QShortcut::activated, this, &TExploreWindow::GoHome);
     auto* Save = new QAction(QStringLiteral("Save Picture…"), this);
@@ -50,7 +51,9 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
     addAction(Save);
     Picture->addAction(Save);
     Picture->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* Close = new QShortcut(QKeySequence::Close, this);
+    // Escape and Ctrl+W close this view alone; Ctrl+Q is the main window's, for the program.
+    auto* Close = new QShortcut(this);
+    Close->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
     connect(Close, &QShortcut::activated, this, &QWidget::close);
     SetCamera(Home_);
     PlaceBeside(Owner);

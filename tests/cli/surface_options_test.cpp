@@ -34,6 +34,9 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
     Write(Dir.File("word.txt"), "1 2\n3 four\n");
     Write(Dir.File("row.txt"), "1 2 3\n");
     Write(Dir.File("column.txt"), "1\n2\n");
+    Write(Dir.File("offgrid.csv"), "x,y,z\n0,0,1\n1,0,2\n2.5,0,3\n0,1,4\n");
+    Write(Dir.File("twice.csv"), "x,y,z\n0,0,1\n1,0,2\n0,1,3\n1,0,4\n");
+    Write(Dir.File("mixed.csv"), "x,y,z\n0,0,1\n1,0,2\n0,1,3,4\n");
     Write(Dir.File("keep.png"), "old picture");
     const std::string Kept = ReadAll(Dir.File("keep.png"));
     struct TCase {
@@ -73,6 +76,18 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--function", "x", "--function=y"}, 2, "--function is given more than once"},
         {{"--data", "row.txt", "--data", "row.txt"}, 2, "--data is given more than once"},
         {{"--data", "missing.txt"}, 1, "cannot open missing.txt: No such file or directory"},
+        {{"offgrid.csv"},
+         2,
+         "offgrid.csv: x = 2.5 is off the grid of the other points: x from 0 in steps of 1"},
+        {{"--data", "twice.csv"}, 2, "twice.csv: the point x = 1, y = 0 is given twice"},
+        {{"--data", "mixed.csv"},
+         2,
+         "mixed.csv: line 4 has more than 3 numbers; under a header every line is x y z"},
+        {{"twice.csv", "--range", "0:1,0:1"},
+         2,
+         "twice.csv: x y z points carry their own coordinates; a range goes with a matrix"},
+        {{"row.txt", "--data", "row.txt"}, 2, "'row.txt' and --data cannot be given together"},
+        {{"row.txt", "column.txt"}, 2, "unexpected argument 'column.txt'"},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
     // export, the printed page; the window and the page only where the window program is built.
@@ -95,7 +110,8 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         }
     EXPECT_EQ(ReadAll(Dir.File("keep.png")), Kept);
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "empty.txt", "keep.png",
-                                                  "ragged.txt", "row.txt", "word.txt"}));
+                                                  "mixed.csv", "offgrid.csv", "ragged.txt",
+                                                  "row.txt", "twice.csv", "word.txt"}));
 }
 
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {
@@ -136,6 +152,27 @@ TEST(SurfaceOptions, AFormulaAndAFileOfItsHeightsDrawTheSameLines) {
     EXPECT_GE(Lines, 3u * 17u);
     EXPECT_LE(Lines, 4u * 17u);
     EXPECT_EQ(Svg, ReadAll(Dir.File("file.svg")));
+}
+
+TEST(SurfaceOptions, ColumnsAndABareFileNameDrawAsTheMatrixDoes) {
+    TTempDir Dir;
+    Write(Dir.File("heights.txt"), Heights);
+    // The same points, x y z, a scan row at a time in reverse, with blank lines between.
+    Write(Dir.File("points.csv"), "x,y,z\n"
+                                  "3,2,2\n2,2,0\n1,2,-2\n0,2,-4\n\n"
+                                  "3,1.5,2.25\n2,1.5,0.75\n1,1.5,-0.75\n0,1.5,-2.25\n\n"
+                                  "3,1,2\n2,1,1\n1,1,0\n0,1,-1\n");
+    ASSERT_EQ(
+        Crestoma(Dir, {"--data", "heights.txt", "--range", "0:3,1:2", "--export", "m.svg"}).Code,
+        0);
+    const TProcessResult Columns = Crestoma(Dir, {"--data", "points.csv", "--export", "c.svg"});
+    ASSERT_EQ(Columns.Code, 0) << Columns.Err;
+    const TProcessResult Bare = Crestoma(Dir, {"points.csv", "--export", "b.svg"});
+    ASSERT_EQ(Bare.Code, 0) << Bare.Err;
+    const std::string Matrix = ReadAll(Dir.File("m.svg"));
+    EXPECT_NE(Matrix.find("<line"), std::string::npos);
+    EXPECT_EQ(ReadAll(Dir.File("c.svg")), Matrix);
+    EXPECT_EQ(ReadAll(Dir.File("b.svg")), Matrix);
 }
 
 TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {

@@ -1,8 +1,10 @@
 // Both windows on the offscreen platform at the pixel ratio QT_SCALE_FACTOR gives: sharp
 // pictures, resizing, keys, the first focus, saving, and a view turned in its own window.
 #include "cli/export.h"
+#include "crestoma/program.h"
 #include "crestoma/surfform.h"
 #include "orbivant/drawsph.h"
+#include "orbivant/program.h"
 #include "output/raster.h"
 #include "platform/explore.h"
 #include "platform/printer.h"
@@ -14,7 +16,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -488,6 +493,84 @@ TEST_F(Windows, TheViewTurnsWithTheMouseAndHomeBringsItBack) {
         QFile::remove(Path);
         View->close();
     }
+}
+
+TEST_F(Windows, EscapeAndCtrlWCloseTheViewAloneAndCtrlQDoesNot) {
+    crestoma::TSurface Surf;
+    ShowActive(Surf);
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool Closes;
+    } Keys[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, true},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, false},
+    };
+    for (const auto& K : Keys) {
+        SCOPED_TRACE(K.Name);
+        const QPointer<platform::TExploreWindow> View = Surf.OpenView(0);
+        ASSERT_TRUE(View);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View));
+        View->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(View));
+        QTest::keyClick(View, K.Key, K.Modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(View.isNull() || !View->isVisible(), K.Closes);
+        EXPECT_TRUE(Surf.isVisible());
+        if (View) View->close();
+    }
+}
+
+// Every key a window answers to, as --help writes it.
+QStringList KeysOf(QWidget& Window) {
+    QStringList Keys;
+    const auto Add = [&Keys](const QKeySequence& Key) {
+        QString Name = Key.toString(QKeySequence::PortableText);
+        if (Name == QStringLiteral("Esc")) Name = QStringLiteral("Escape");
+        if (Name == QStringLiteral("Del")) Name = QStringLiteral("Delete");
+        if (!Name.isEmpty()) Keys << Name;
+    };
+    for (const QShortcut* Shortcut : Window.findChildren<QShortcut*>())
+        for (const QKeySequence& Key : Shortcut->keys())
+            Add(Key);
+    for (const QAction* Action : Window.findChildren<QAction*>())
+        for (const QKeySequence& Key : Action->shortcuts())
+            Add(Key);
+    return Keys;
+}
+
+TEST_F(Windows, HelpNamesEveryKeyOfBothWindowsAndOfAView) {
+    orbivant::TDrawDemo Demo;
+    crestoma::TSurface Surf;
+    platform::TExploreWindow* View = Surf.OpenView(0);
+    ASSERT_NE(View, nullptr);
+    const struct {
+        const char* Name;
+        QWidget* Window;
+        std::string Help;
+    } Cases[] = {
+        {"ORBIVANT", &Demo, cli::HelpText(orbivant::Program())},
+        {"CRESTOMA", &Surf, cli::HelpText(crestoma::Program())},
+        {"a view", View, cli::HelpText(crestoma::Program())},
+    };
+    for (const auto& C : Cases) {
+        // A view's window is a child of the main one: count its keys once, as its own.
+        QStringList Keys = KeysOf(*C.Window);
+        if (C.Window == &Surf)
+            for (const QString& Key : KeysOf(*View))
+                Keys.removeOne(Key);
+        EXPECT_GE(Keys.size(), C.Window == View ? 4 : 6) << C.Name;
+        const QString Help = QString::fromStdString(C.Help);
+        for (const QString& Key : Keys) {
+            const QRegularExpression Named(QStringLiteral("(^|[ ,])") +
+                                           QRegularExpression::escape(Key) +
+                                           QStringLiteral("[ ,.]"));
+            EXPECT_TRUE(Help.contains(Named)) << C.Name << ": " << Key.toStdString();
+        }
+    }
+    View->close();
 }
 
 TEST_F(Windows, TheEyeStaysWithinItsLimits) {
