@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -45,46 +46,15 @@ public:
     kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
     void Polygon(std::span<const kernel::TPoint> Points) override {
         benchmark::DoNotOptimize(Points.data());
+        ++Polygons;
     }
+    long long Polygons = 0;
 };
 
-// The raster's lines, and polygons filled row by row at pixel centres.
-class TPictureCanvas : public kernel::TFigureCanvas {
+// The picture's own raster.
+class TPictureCanvas : public output::TRasterCanvas {
 public:
-    TPictureCanvas() : Raster(Side, Side) {}
-    kernel::TRect ClipRect() const override { return Raster.ClipRect(); }
-    void MoveTo(int X, int Y) override { Raster.MoveTo(X, Y); }
-    void LineTo(int X, int Y) override {
-        Raster.Pen.Color = Pen.Color;
-        Raster.LineTo(X, Y);
-    }
-    void FillRect(const kernel::TRect& R) override {
-        Raster.Brush.Color = Brush.Color;
-        Raster.FillRect(R);
-    }
-    void TextOut(int, int, std::string_view, kernel::TAnchor, int) override {}
-    kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
-    void Polygon(std::span<const kernel::TPoint> Points) override {
-        Raster.Brush.Color = Brush.Color;
-        int Top = Side, Bottom = -1;
-        for (const kernel::TPoint& P : Points)
-            Top = std::min(Top, P.Y), Bottom = std::max(Bottom, P.Y);
-        for (int y = std::max(Top, 0); y <= std::min(Bottom, Side - 1); ++y) {
-            double Left = Side, Right = -1;
-            for (std::size_t k = 0; k < Points.size(); ++k) {
-                const kernel::TPoint A = Points[k], B = Points[(k + 1) % Points.size()];
-                if (y < std::min(A.Y, B.Y) || y > std::max(A.Y, B.Y)) continue;
-                const double xa =
-                    A.Y == B.Y ? A.X : A.X + double(y - A.Y) * (B.X - A.X) / (B.Y - A.Y);
-                const double xb = A.Y == B.Y ? B.X : xa;
-                Left = std::min({Left, xa, xb});
-                Right = std::max({Right, xa, xb});
-            }
-            if (Left <= Right)
-                Raster.FillRect({int(std::ceil(Left)), y, int(std::floor(Right)) + 1, y + 1});
-        }
-    }
-    output::TRasterCanvas Raster;
+    TPictureCanvas() : TRasterCanvas(Side, Side) {}
 };
 
 template <class TCanvas, bool Hidden> void Mesh(benchmark::State& State, scenes::TCamera Camera) {
@@ -100,6 +70,8 @@ template <class TCanvas, bool Hidden> void Mesh(benchmark::State& State, scenes:
         else
             scenes::DrawMesh(Plotter, G, {});
     }
+    if constexpr (std::is_same_v<TCanvas, TNullCanvas>)
+        if (Hidden) State.counters["fills"] = double(Canvas.Polygons) / double(State.iterations());
     State.counters["segment"] = benchmark::Counter(
         Segments, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -126,14 +126,8 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
     std::array<kernel::TPoint, MaxOutline> Points;
     int n = 0;
     if (Corner[0]->Inside && Corner[1]->Inside && Corner[2]->Inside && Corner[3]->Inside) {
-        // A cell within one pixel is covered by its own outline, which is drawn after it.
-        const TViewPoint& P = *Corner[0];
-        bool OnePixel = true;
-        for (const TViewPoint* Q : Corner) {
-            OnePixel = OnePixel && Q->CanvasX == P.CanvasX && Q->CanvasY == P.CanvasY;
-            Points[std::size_t(n++)] = {Q->CanvasX, Q->CanvasY};
-        }
-        if (OnePixel) return;
+        for (const TViewPoint* P : Corner)
+            Points[std::size_t(n++)] = {P->CanvasX, P->CanvasY};
     } else {
         TOutline A, B;
         for (const TViewPoint* P : Corner)
@@ -149,7 +143,18 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
             Points[std::size_t(k)] = PixelOf(C.Plotter, kernel::Vec3(p.X, p.Y, p.Z));
         }
     }
-    if (n >= 3) C.Canvas.Polygon(std::span<const kernel::TPoint>(Points.data(), std::size_t(n)));
+    if (n < 3) return;
+    // A polygon with no width or no height holds no pixel centre: it would fill nothing, and
+    // at fine grids most cells are such.
+    int Left = Points[0].X, Right = Left, Top = Points[0].Y, Bottom = Top;
+    for (int k = 1; k < n; ++k) {
+        Left = std::min(Left, Points[std::size_t(k)].X),
+        Right = std::max(Right, Points[std::size_t(k)].X);
+        Top = std::min(Top, Points[std::size_t(k)].Y),
+        Bottom = std::max(Bottom, Points[std::size_t(k)].Y);
+    }
+    if (Left == Right || Top == Bottom) return;
+    C.Canvas.Polygon(std::span<const kernel::TPoint>(Points.data(), std::size_t(n)));
 }
 
 // The mesh segment from grid point (ia, ja) to (ib, jb), in DrawMesh's direction, exactly as

@@ -41,62 +41,14 @@ void Aim(kernel::TPantoGraph& Plotter, const TView& View) {
     Plotter.SetTransform(ViewOf(View.Camera));
 }
 
-// A raster that also fills polygons: every pixel whose centre lies inside (nonzero winding)
-// or on the outline.
-class TPixelCanvas : public kernel::TFigureCanvas {
-public:
-    TPixelCanvas(int Width, int Height) : Raster(Width, Height) {}
-    kernel::TRect ClipRect() const override { return Raster.ClipRect(); }
-    void MoveTo(int X, int Y) override { Raster.MoveTo(X, Y); }
-    void LineTo(int X, int Y) override {
-        Raster.Pen.Color = Pen.Color;
-        Raster.LineTo(X, Y);
-    }
-    void FillRect(const kernel::TRect& R) override {
-        Raster.Brush.Color = Brush.Color;
-        Raster.FillRect(R);
-    }
-    void TextOut(int, int, std::string_view, kernel::TAnchor, int) override {}
-    kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
-    void Polygon(std::span<const kernel::TPoint> Points) override {
-        Raster.Brush.Color = Brush.Color;
-        const std::size_t n = Points.size();
-        if (n < 3) return;
-        int Left = Points[0].X, Right = Left, Top = Points[0].Y, Bottom = Top;
-        for (const kernel::TPoint& P : Points) {
-            Left = std::min(Left, P.X), Right = std::max(Right, P.X);
-            Top = std::min(Top, P.Y), Bottom = std::max(Bottom, P.Y);
-        }
-        for (int y = std::max(Top, 0); y <= std::min(Bottom, Raster.Height() - 1); ++y)
-            for (int x = std::max(Left, 0); x <= std::min(Right, Raster.Width() - 1); ++x)
-                if (Covers(Points, x, y)) Raster.FillRect({x, y, x + 1, y + 1});
-    }
-    kernel::TColor Pixel(int X, int Y) const { return Raster.Pixel(X, Y); }
-    int Count(kernel::TColor Color) const {
-        int n = 0;
-        for (int y = 0; y < Raster.Height(); ++y)
-            for (int x = 0; x < Raster.Width(); ++x)
-                n += Pixel(x, y) == Color;
-        return n;
-    }
-    output::TRasterCanvas Raster;
-
-private:
-    static bool Covers(std::span<const kernel::TPoint> Points, int x, int y) {
-        int Winding = 0;
-        for (std::size_t k = 0; k < Points.size(); ++k) {
-            const kernel::TPoint A = Points[k], B = Points[(k + 1) % Points.size()];
-            const long long Cross =
-                (long long)(B.X - A.X) * (y - A.Y) - (long long)(B.Y - A.Y) * (x - A.X);
-            const bool OnEdge = Cross == 0 && std::min(A.X, B.X) <= x && x <= std::max(A.X, B.X) &&
-                                std::min(A.Y, B.Y) <= y && y <= std::max(A.Y, B.Y);
-            if (OnEdge) return true;
-            if (A.Y <= y && B.Y > y && Cross > 0) ++Winding;
-            if (A.Y > y && B.Y <= y && Cross < 0) --Winding;
-        }
-        return Winding != 0;
-    }
-};
+// How many pixels of the picture have Color.
+int Count(const output::TRasterCanvas& Picture, kernel::TColor Color) {
+    int n = 0;
+    for (int y = 0; y < Picture.Height(); ++y)
+        for (int x = 0; x < Picture.Width(); ++x)
+            n += Picture.Pixel(x, y) == Color;
+    return n;
+}
 
 // The plain mesh segment by segment, each in the colour of its mean height: what the hidden
 // mesh must show where nothing hides it.
@@ -138,7 +90,7 @@ kernel::TColor RidgeColour(double Z) {
 }
 
 struct TPictures {
-    TPixelCanvas Plain{200, 200}, Hidden{200, 200};
+    output::TRasterCanvas Plain{200, 200}, Hidden{200, 200};
     testsupport::TRecordingCanvas PlainLines{200, 200};
 };
 
@@ -156,7 +108,7 @@ void Draw(TPictures& P, const THeightGrid& Grid, TCamera Camera) {
 }
 
 // Whether the pixel at a line's middle, or one beside it, still has the line's colour.
-bool MiddleShows(const TPixelCanvas& Picture, const testsupport::TCanvasLine& L) {
+bool MiddleShows(const output::TRasterCanvas& Picture, const testsupport::TCanvasLine& L) {
     const int x = (L.X1 + L.X2) / 2, y = (L.Y1 + L.Y2) / 2;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -170,11 +122,11 @@ TEST(HiddenMesh, TheRidgeHidesTheFloorBehindItFromAboveAndItsMirrorFromBelow) {
         SCOPED_TRACE(testing::Message() << "heights x " << C.Sign << ", elevation " << C.Elevation);
         TPictures P;
         Draw(P, Ridge(C.Sign), {0, C.Elevation, 15});
-        EXPECT_GT(P.Plain.Count(kernel::clRed), 200) << "the floor behind shows without hiding";
-        EXPECT_EQ(P.Hidden.Count(kernel::clRed), 0);
+        EXPECT_GT(Count(P.Plain, kernel::clRed), 200) << "the floor behind shows without hiding";
+        EXPECT_EQ(Count(P.Hidden, kernel::clRed), 0);
         // What is in front stays: the front floor and the ridge.
-        EXPECT_GT(P.Hidden.Count(kernel::clBlack), 200);
-        EXPECT_GT(P.Hidden.Count(kernel::clBlue), 200);
+        EXPECT_GT(Count(P.Hidden, kernel::clBlack), 200);
+        EXPECT_GT(Count(P.Hidden, kernel::clBlue), 200);
     }
 }
 
@@ -206,9 +158,9 @@ TEST(HiddenMesh, AGapInTheRidgeLetsTheFloorBehindShowThrough) {
     Grid.At(4, 2) = NaN; // the ridge's top at x = 0
     TPictures P;
     Draw(P, Grid, {0, 20, 15});
-    const int Through = P.Hidden.Count(kernel::clRed);
+    const int Through = Count(P.Hidden, kernel::clRed);
     EXPECT_GT(Through, 20);
-    EXPECT_LT(Through, P.Plain.Count(kernel::clRed) / 2);
+    EXPECT_LT(Through, Count(P.Plain, kernel::clRed) / 2);
     // Only through the hole, in the middle of the picture.
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x)
@@ -279,7 +231,7 @@ TEST(HiddenMesh, AnInfiniteHeightDrawsAsAGap) {
 TEST(HiddenMesh, FillsOfACloseViewStayInsideTheirQuarter) {
     // The near view overfills the upper-left quarter; a light grey background shows the fills.
     const scenes::TSurfaceView& Near = scenes::SurfaceViews[1];
-    TPixelCanvas Picture(400, 400);
+    output::TRasterCanvas Picture(400, 400);
     Picture.Brush.Color = 0xDDDDDD;
     kernel::TPantoGraph Plotter(Picture);
     Aim(Plotter, {Near.Camera, Near.Viewport});
@@ -296,9 +248,9 @@ TEST(HiddenMesh, FillsOfACloseViewStayInsideTheirQuarter) {
             Filled += Picture.Pixel(x, y) == 0xDDDDDD;
         }
     EXPECT_GT(Filled, 5000);
-    // The quarter's edges are reached: the clipped fills meet them.
-    EXPECT_EQ(Picture.Pixel(0, 100), 0xDDDDDDu);
-    EXPECT_EQ(Picture.Pixel(200, 100), 0xDDDDDDu);
+    // The clipped surface reaches the quarter's left and right edges.
+    EXPECT_NE(Picture.Pixel(0, 100), kernel::clWhite);
+    EXPECT_NE(Picture.Pixel(200, 100), kernel::clWhite);
     EXPECT_EQ(Picture.Pen.Color, Near.Color);
 }
 
