@@ -146,15 +146,16 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
     if (n < 3) return;
     // A polygon with no width or no height holds no pixel centre: it would fill nothing, and
     // at fine grids most cells are such.
-    int Left = Points[0].X, Right = Left, Top = Points[0].Y, Bottom = Top;
-    for (int k = 1; k < n; ++k) {
-        Left = std::min(Left, Points[std::size_t(k)].X),
-        Right = std::max(Right, Points[std::size_t(k)].X);
-        Top = std::min(Top, Points[std::size_t(k)].Y),
-        Bottom = std::max(Bottom, Points[std::size_t(k)].Y);
+    const std::span<const kernel::TPoint> Outline(Points.data(), std::size_t(n));
+    int Left = Outline[0].X, Right = Left, Top = Outline[0].Y, Bottom = Top;
+    for (const kernel::TPoint& P : Outline) {
+        Left = std::min(Left, P.X);
+        Right = std::max(Right, P.X);
+        Top = std::min(Top, P.Y);
+        Bottom = std::max(Bottom, P.Y);
     }
     if (Left == Right || Top == Bottom) return;
-    C.Canvas.Polygon(std::span<const kernel::TPoint>(Points.data(), std::size_t(n)));
+    C.Canvas.Polygon(Outline);
 }
 
 // The mesh segment from grid point (ia, ja) to (ib, jb), in DrawMesh's direction, exactly as
