@@ -69,15 +69,19 @@ void DrawPlain(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas, const THei
             Segment(i, j, i, j + 1);
 }
 
-// A floor over -2..2 x -2..2 in steps of 0.5 with a ridge of height 2 across it at y = -1:
-// the floor in front (y < -1) at height 0, behind it (y > -1) at 0.1, all times Sign.
-THeightGrid Ridge(double Sign) {
+// A floor over -2..2 x -2..2 in steps of 0.5 with a ridge of height 2 across it, one step
+// in from the side that faces an eye at Azimuth (0, 90, 180 or 270: the -y, +x, +y or -x
+// side): the floor in front of the ridge at height 0, behind it at 0.1, all times Sign.
+THeightGrid Ridge(double Sign, int Azimuth = 0) {
     THeightGrid Grid;
     Grid.Columns = Grid.Rows = 9;
     Grid.Z.assign(81, 0.0);
     for (int j = 0; j < 9; ++j)
-        for (int i = 0; i < 9; ++i)
-            Grid.At(i, j) = Sign * (j < 2 ? 0.0 : j == 2 ? 2.0 : 0.1);
+        for (int i = 0; i < 9; ++i) {
+            // Grid steps from the side facing the eye.
+            const int In = Azimuth == 90 ? 8 - i : Azimuth == 180 ? 8 - j : Azimuth == 270 ? i : j;
+            Grid.At(i, j) = Sign * (In < 2 ? 0.0 : In == 2 ? 2.0 : 0.1);
+        }
     return Grid;
 }
 
@@ -118,16 +122,18 @@ bool MiddleShows(const output::TRasterCanvas& Picture, const testsupport::TCanva
 
 TEST(HiddenMesh, TheRidgeHidesTheFloorBehindItFromAboveAndItsMirrorFromBelow) {
     const struct { double Sign, Elevation; } Cases[] = {{1, 20}, {1, 30}, {-1, -20}, {-1, -30}};
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(testing::Message() << "heights x " << C.Sign << ", elevation " << C.Elevation);
-        TPictures P;
-        Draw(P, Ridge(C.Sign), {0, C.Elevation, 15});
-        EXPECT_GT(Count(P.Plain, kernel::clRed), 200) << "the floor behind shows without hiding";
-        EXPECT_EQ(Count(P.Hidden, kernel::clRed), 0);
-        // What is in front stays: the front floor and the ridge.
-        EXPECT_GT(Count(P.Hidden, kernel::clBlack), 200);
-        EXPECT_GT(Count(P.Hidden, kernel::clBlue), 200);
-    }
+    for (const int Azimuth : {0, 90, 180, 270})
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(testing::Message() << "heights x " << C.Sign << ", azimuth " << Azimuth
+                                            << ", elevation " << C.Elevation);
+            TPictures P;
+            Draw(P, Ridge(C.Sign, Azimuth), {double(Azimuth), C.Elevation, 15});
+            EXPECT_GT(Count(P.Plain, kernel::clRed), 200) << "the floor behind shows unhidden";
+            EXPECT_EQ(Count(P.Hidden, kernel::clRed), 0);
+            // What is in front stays: the front floor and the ridge.
+            EXPECT_GT(Count(P.Hidden, kernel::clBlack), 200);
+            EXPECT_GT(Count(P.Hidden, kernel::clBlue), 200);
+        }
 }
 
 TEST(HiddenMesh, NothingIsHiddenWhereTheEyeSeesEverySegment) {
