@@ -3,8 +3,8 @@
 // The points go round a precomputed ring so the compiler cannot fold them; most of them lie
 // inside the view, so the segment is clipped, projected, mapped and drawn, and some leave it.
 // The canvas is reached through TCanvas&, a virtual call, as a real canvas would be.
-#include "kernel/pantograph.h"
-#include "kernel/viewing.h"
+#include "wireplot/kernel/pantograph.h"
+#include "wireplot/kernel/viewing.h"
 
 #include <benchmark/benchmark.h>
 

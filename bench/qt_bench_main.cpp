@@ -1,6 +1,4 @@
 // main() of the benchmarks that drive the real windows: a QApplication on the offscreen platform.
-#include "kernel/algebra.h"
-
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -8,7 +6,6 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
-    kernel::SetTolerance(1e-6);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,8 +1,8 @@
 // Turning a view: one perspective view at 1000 x 1000 from 100 cameras into a raster, each
 // frame on a white picture, as the window of a view draws it while it is dragged.
-#include "output/raster.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
+#include "wireplot/output/raster.h"
 
 #include <benchmark/benchmark.h>
 

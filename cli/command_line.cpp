@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "wireplot/output/picture_file.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -36,16 +38,6 @@ const TQtOption* FindQtOption(std::string_view Name) {
     for (const TQtOption& Option : QtOptions)
         if (Option.Name == Name) return &Option;
     return nullptr;
-}
-
-std::string Suffix(const std::string& Path) {
-    const std::string_view Name = std::string_view(Path).substr(
-        Path.rfind('/') == std::string::npos ? 0 : Path.rfind('/') + 1);
-    const auto Dot = Name.rfind('.');
-    std::string Result(Dot == std::string_view::npos ? std::string_view() : Name.substr(Dot + 1));
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-    return Result;
 }
 
 bool ParseSide(std::string_view Text, int& Side) {
@@ -177,12 +169,11 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
     if (Size) ParseSize(*Size, Command);
     // Names are checked before any work starts, so a bad one costs nothing.
     if (Command.Export) {
-        const std::string Kind = Suffix(*Command.Export);
-        if (Kind != "png" && Kind != "svg" && Kind != "pdf")
-            throw EUsage("cannot export to '" + *Command.Export +
-                         "': the name must end in .png, .svg or .pdf");
+        if (!output::PictureKindOf(*Command.Export))
+            throw EUsage("cannot export to '" + *Command.Export + "': the name must end in " +
+                         output::PictureEndings);
     }
-    if (Command.PrintTo && Suffix(*Command.PrintTo) != "pdf")
+    if (Command.PrintTo && output::PictureKindOf(*Command.PrintTo) != output::TPictureKind::Pdf)
         throw EUsage("cannot print to '" + *Command.PrintTo + "': the name must end in .pdf");
     return Command;
 }

@@ -1,7 +1,7 @@
 // The command line that both programs share: what it asks for, or why it cannot be done.
 #pragma once
 
-#include "kernel/figure.h"
+#include "wireplot/kernel/figure.h"
 
 #include <functional>
 #include <map>

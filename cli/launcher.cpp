@@ -1,7 +1,6 @@
 #include "cli/launcher.h"
 
-#include "cli/export.h"
-#include "kernel/algebra.h"
+#include "wireplot/output/picture_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -39,7 +38,6 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
         std::fputs(VersionText(Program).c_str(), stdout);
         return 0;
     }
-    kernel::SetTolerance(1e-6);
     if (Command.Export) {
         // The program's own options are taken where the picture is drawn: here for the
         // export, in the Qt executable for the window and the printed page, so that an
@@ -53,7 +51,9 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
             return Fail(Program, Error.what(), 1);
         }
         try {
-            ExportPicture(Taken, *Command.Export, Command.Width, Command.Height);
+            output::WritePicture(*Command.Export,
+                                 {Command.Width, Command.Height, Taken.DocumentName, Taken.Title},
+                                 Taken.DrawPicture);
         } catch (const std::exception& Error) {
             return Fail(Program, Error.what(), 1);
         }

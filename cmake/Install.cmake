@@ -23,45 +23,24 @@ if(PLOT_GUI AND NOT wireplot_bin_to_libexec STREQUAL "../libexec")
 endif()
 
 # --- The library: wireplot::kernel and wireplot::output -------------------------------------
-add_library(wireplot::kernel ALIAS kernel)
-add_library(wireplot::output ALIAS output)
 foreach(library kernel output)
-  set_target_properties(${library} PROPERTIES
+  set_target_properties(wireplot_${library} PROPERTIES
     OUTPUT_NAME wireplot-${library}
     EXPORT_NAME ${library}
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     # A static archive that can also go into another program's shared library.
     POSITION_INDEPENDENT_CODE ON)
+  # The headers as they are in the tree, and the export macros generated beside them.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/wireplot/${library}
+                    ${PROJECT_BINARY_DIR}/include/wireplot/${library}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wireplot COMPONENT Development
+          FILES_MATCHING PATTERN "*.h")
 endforeach()
-install(TARGETS kernel output EXPORT wireplotTargets
+install(TARGETS wireplot_kernel wireplot_output EXPORT wireplotTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
-    NAMELINK_COMPONENT Development
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-
-# In the tree the headers include each other as "kernel/x.h"; installed under wireplot/ they say
-# "wireplot/kernel/x.h", so that only include/ goes on a user's path and nothing of ours can
-# meet a user's own kernel/ or output/ folder.
-set(wireplot_include ${PROJECT_BINARY_DIR}/wireplot-include)
-file(GLOB wireplot_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kernel/*.h
-     ${PROJECT_SOURCE_DIR}/output/*.h)
-set(wireplot_headers)
-foreach(source ${wireplot_sources})
-  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-  get_filename_component(folder ${relative} DIRECTORY)
-  set(header ${wireplot_include}/wireplot/${relative})
-  add_custom_command(OUTPUT ${header}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${wireplot_include}/wireplot/${folder}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DTARGET=${header}
-            -P ${CMAKE_CURRENT_LIST_DIR}/PublicHeader.cmake
-    DEPENDS ${source} ${CMAKE_CURRENT_LIST_DIR}/PublicHeader.cmake
-    VERBATIM)
-  list(APPEND wireplot_headers ${header})
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wireplot/${folder}
-          COMPONENT Development)
-endforeach()
-add_custom_target(wireplot_headers ALL DEPENDS ${wireplot_headers})
+    NAMELINK_COMPONENT Development)
 
 if(BUILD_SHARED_LIBS)
   set(WIREPLOT_STATIC FALSE)

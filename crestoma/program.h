@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "scenes/surface_input.h"
+#include "input/surface_input.h"
 
 #include <string>
 

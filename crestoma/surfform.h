@@ -1,11 +1,11 @@
 // The surface viewer's window, its handlers and its scene.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "input/surface_input.h"
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
-#include "scenes/surface_input.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QPushButton>
 #include <QWidget>

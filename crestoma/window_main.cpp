@@ -1,19 +1,19 @@
 // crestoma-window: the surface viewer's window and printed page, started by crestoma.
+#include "app/program.h"
 #include "crestoma/program.h"
 #include "crestoma/surfform.h"
-#include "platform/program.h"
 
 int main(int argc, char** argv) {
-    platform::TProgramInfo Info;
+    app::TProgramInfo Info;
     Info.Program = crestoma::Program();
     Info.IconPath = QStringLiteral(":/crestoma.png");
     Info.DrawPage = [](kernel::TCanvas& Canvas) { crestoma::DrawSurface(Canvas); };
     Info.CreateWindow = [] { return std::make_unique<crestoma::TSurface>(); };
     // The surface is read before the display is opened: bad input never shows a window.
-    Info.TakeOptions = [](const cli::TCommand& Command, platform::TProgramInfo& Taken) {
+    Info.TakeOptions = [](const cli::TCommand& Command, app::TProgramInfo& Taken) {
         scenes::TSurfaceSource Source = crestoma::ChooseSurface(Command);
         Taken.Program = crestoma::Program(Source);
         crestoma::ShowSurface(std::move(Source));
     };
-    return platform::RunWindowProgram(argc, argv, Info);
+    return app::RunWindowProgram(argc, argv, Info);
 }

@@ -3,8 +3,8 @@
 // After every call: each canvas coordinate fits in signed 16 bits, and while clipping is on
 // each one that a world-coordinate call drew lies inside the viewport. A visible clip has
 // finite ends in the region. Any violation aborts with the call that caused it.
-#include "kernel/pantograph.h"
-#include "kernel/viewing.h"
+#include "wireplot/kernel/pantograph.h"
+#include "wireplot/kernel/viewing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzedDataProvider In(Data, Size);
-    SetTolerance(1e-6);
+    SetTolerance(DefaultTolerance);
     TCheckingCanvas Canvas(In.ConsumeIntegralInRange(1, 70000),
                            In.ConsumeIntegralInRange(1, 70000));
     TPantoGraph Plot(Canvas);
@@ -257,6 +257,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         Canvas.Count = 0;
     }
-    SetTolerance(1e-6);
+    SetTolerance(DefaultTolerance);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Any bytes into the surface input: the first byte picks the way in (a file of heights, a
 // formula, or a grid and range), the rest is the input. Only TInputError may come out, and
 // what comes in keeps the grid's promises: finite heights or gaps, fitted into the box.
-#include "scenes/surface_input.h"
+#include "input/surface_input.h"
 
 #include <cmath>
 #include <cstddef>

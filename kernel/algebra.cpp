@@ -1,12 +1,11 @@
-#include "kernel/algebra.h"
+#include "wireplot/kernel/algebra.h"
 
 #include <cmath>
 #include <iostream>
-#include <numbers>
 
 namespace kernel {
 
-double detail::Tolerance = 1e-6;
+double detail::Tolerance = DefaultTolerance;
 
 namespace {
 
@@ -146,7 +145,10 @@ TMatrix TranslationMatrix(TVector T) {
 }
 
 double DegToRad(double Degrees) {
-    return Degrees * (std::numbers::pi / 180.0);
+    // pi / 180 as the unevaluated sum Hi + Lo, so that the product is rounded once: pi / 180
+    // rounded first would make DegToRad(30) one unit in the last place short.
+    constexpr double Hi = 0.017453292519943295, Lo = 2.9486522708701687e-19;
+    return std::fma(Degrees, Hi, Degrees * Lo);
 }
 
 void SetTolerance(double T) {

@@ -1,4 +1,4 @@
-#include "kernel/pantograph.h"
+#include "wireplot/kernel/pantograph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,16 +34,6 @@ std::int32_t Round32(double V) {
     // Adding and removing 1.5 * 2^52 leaves the nearest integer under the default rounding.
     constexpr double Magic = 6755399441055744.0;
     return static_cast<std::int32_t>((V + Magic) - Magic);
-}
-
-// A record built element by element, and its counterpart for assignment.
-inline TVector Copy(const TVector& P) {
-    return TVector{P.Dim, {P.V[0], P.V[1], P.V[2], P.V[3]}};
-}
-inline void Assign(TVector& To, const TVector& From) {
-    To.Dim = From.Dim;
-    for (int i = 0; i < 4; ++i)
-        To.V[i] = From.V[i];
 }
 
 bool IsPoint(const TVector& P) {
@@ -412,7 +402,7 @@ inline std::uint8_t OutCode(const TPantoGraph& G, const TVector& P) {
 }
 
 // The cut-by-cut loop over finite ends of one kind with codes c1 and c2, at least one of
-// them not 0: out of line, as few segments need it.
+// them not 0.
 [[gnu::noinline]] TClipped ClipByCodes(const TPantoGraph& G, TVector A, TVector B, std::uint8_t c1,
                                        std::uint8_t c2) {
     // Both compute from A, also when B is the end being moved.
@@ -488,19 +478,16 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
         Visible = false;
         return;
     }
-    // Element by element: a record handed over whole would keep the ends of the common path
-    // in memory instead of registers.
-    const TClipped Result = ClipByCodes(*this, Copy(A), Copy(B), c1, c2);
+    const TClipped Result = ClipByCodes(*this, A, B, c1, c2);
     Visible = Result.Visible;
-    Assign(A, Result.A);
-    Assign(B, Result.B);
+    A = Result.A;
+    B = Result.B;
 }
 
 namespace {
 
 // VecMatMul for a point and a matrix of its own order N, without copying the matrix. Each
-// column sums the same terms in the same order and is snapped the same way; unrolled, the
-// three columns' chains of additions run side by side in registers.
+// column sums the same terms in the same order and is snapped the same way.
 template <int N> TVector Transformed(const TVector& V, const TMatrix& M) {
     double Sum[N - 1] = {};
 #pragma GCC unroll 4
@@ -582,8 +569,7 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
     Y = std::max(ViewYMin_, std::min(Y, ViewYMax_));
 }
 
-// Flattened, every stage is inlined here and a point stays in registers between the stages
-// instead of being copied as a record from call to call: the hot path of every picture.
+// The hot path of every picture.
 [[gnu::flatten]] void TPantoGraph::DrawTo(TVector P) {
     if (CoordMode_ == kRelative) {
         P = VecAdd(RelOrigin_, P);
@@ -611,10 +597,10 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
                      (A.Dim == 4 && A.V[2] != CurrentPoint_.V[2]);
         if (Visible && A.Dim == 4 && Projection_ != kPerspective) {
             bool PictureMoved = Moved;
-            const TClipped Picture = ClipPicture(*this, Copy(A), Copy(B), PictureMoved);
+            const TClipped Picture = ClipPicture(*this, A, B, PictureMoved);
             Visible = Picture.Visible, Moved = PictureMoved;
-            Assign(A, Picture.A);
-            Assign(B, Picture.B);
+            A = Picture.A;
+            B = Picture.B;
         }
         if (Visible) {
             std::int16_t X, Y;

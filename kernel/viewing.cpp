@@ -1,4 +1,4 @@
-#include "kernel/viewing.h"
+#include "wireplot/kernel/viewing.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,10 +1,10 @@
 // The sphere viewer's window, its handlers and its scene.
 #pragma once
 
-#include "kernel/canvas.h"
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -1,13 +1,13 @@
 // orbivant-window: the sphere viewer's window and printed page, started by orbivant.
+#include "app/program.h"
 #include "orbivant/drawsph.h"
 #include "orbivant/program.h"
-#include "platform/program.h"
 
 int main(int argc, char** argv) {
-    platform::TProgramInfo Info;
+    app::TProgramInfo Info;
     Info.Program = orbivant::Program();
     Info.IconPath = QStringLiteral(":/orbivant.png");
     Info.DrawPage = [](kernel::TCanvas& Canvas) { orbivant::DrawSpheres(Canvas, 2); };
     Info.CreateWindow = [] { return std::make_unique<orbivant::TDrawDemo>(); };
-    return platform::RunWindowProgram(argc, argv, Info);
+    return app::RunWindowProgram(argc, argv, Info);
 }

@@ -1,4 +1,4 @@
-#include "output/file.h"
+#include "wireplot/output/file.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "output/font.h"
 
-#include "output/file.h"
+#include "wireplot/output/file.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

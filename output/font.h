@@ -2,7 +2,7 @@
 // reading that every canvas's text shares.
 #pragma once
 
-#include "kernel/figure.h"
+#include "wireplot/kernel/figure.h"
 
 #include <cstdint>
 #include <functional>

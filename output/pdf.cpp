@@ -1,4 +1,4 @@
-#include "output/pdf.h"
+#include "wireplot/output/pdf.h"
 
 #include "output/font.h"
 

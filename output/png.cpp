@@ -1,4 +1,4 @@
-#include "output/png.h"
+#include "wireplot/output/png.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
-#include "output/svg.h"
+#include "wireplot/output/svg.h"
 
-#include "output/file.h"
+#include "wireplot/output/file.h"
 #include "output/font.h"
 
 #include <algorithm>

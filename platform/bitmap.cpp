@@ -1,5 +1,7 @@
 #include "platform/bitmap.h"
 
+#include "wireplot/output/line_raster.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -21,30 +23,11 @@ void TBitmapCanvas::MoveTo(int X, int Y) {
 
 void TBitmapCanvas::LineTo(int X, int Y) {
     const QRgb Colour = ToRgb(Pen.Color);
-    // Bresenham in 64 bits: the ends may lie anywhere in int's range.
-    long long x = PenX_, y = PenY_;
-    const long long dx = std::llabs(X - x), dy = -std::llabs(Y - y);
-    const int sx = x < X ? 1 : -1, sy = y < Y ? 1 : -1;
-    long long Err = dx + dy;
-    const long long W = Image_.width(), H = Image_.height();
-    uchar* const Bits = W > 0 && H > 0 ? Image_.bits() : nullptr;
+    uchar* const Bits = Image_.width() > 0 && Image_.height() > 0 ? Image_.bits() : nullptr;
     const qsizetype Stride = Image_.bytesPerLine();
-    for (;;) {
-        if (x >= 0 && y >= 0 && x < W && y < H)
-            reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = Colour;
-        if (x == X && y == Y) break;
-        // Past the far edge in the direction of travel nothing more can land inside.
-        if ((sx > 0 ? x >= W : x < 0) || (sy > 0 ? y >= H : y < 0)) break;
-        const long long E2 = 2 * Err;
-        if (E2 >= dy) {
-            Err += dy;
-            x += sx;
-        }
-        if (E2 <= dx) {
-            Err += dx;
-            y += sy;
-        }
-    }
+    output::RasterizeLine(PenX_, PenY_, X, Y, Image_.width(), Image_.height(), [&](int x, int y) {
+        reinterpret_cast<QRgb*>(Bits + y * Stride)[x] = Colour;
+    });
     PenX_ = X;
     PenY_ = Y;
     NoteChange();

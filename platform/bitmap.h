@@ -1,7 +1,7 @@
 // A white bitmap of fixed size and the canvas that draws on it.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QImage>
 

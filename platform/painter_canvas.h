@@ -1,7 +1,7 @@
 // A canvas on a QPainter: the printer page, a PDF page.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QPainter>
 

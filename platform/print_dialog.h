@@ -1,7 +1,7 @@
 // Printing through the system's print dialog: any printer, paper and number of copies.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // The program's printer: one landscape or portrait page on the default printer or a PDF file.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QString>
 

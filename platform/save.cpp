@@ -1,6 +1,6 @@
 #include "platform/save.h"
 
-#include "cli/export.h"
+#include "wireplot/output/picture_file.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -12,16 +12,11 @@ namespace platform {
 
 namespace {
 
-struct TKind {
-    const char* Filter;
-    const char* Suffix;
-};
-
-constexpr TKind Kinds[] = {
-    {"PNG picture (*.png)", "png"},
-    {"SVG drawing (*.svg)", "svg"},
-    {"PDF document (*.pdf)", "pdf"},
-};
+// "PNG picture (*.png)"
+QString Filter(const output::TPictureKindName& Kind) {
+    return QStringLiteral("%1 (*.%2)")
+        .arg(QString::fromLatin1(Kind.Description), QString::fromLatin1(Kind.Suffix));
+}
 
 } // namespace
 
@@ -31,16 +26,17 @@ QString AskSaveFileName(QWidget* Parent, const QString& Suggested) {
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setFileMode(QFileDialog::AnyFile);
     QStringList Filters;
-    for (const TKind& Kind : Kinds)
-        Filters << QString::fromLatin1(Kind.Filter);
+    for (const output::TPictureKindName& Kind : output::PictureKinds)
+        Filters << Filter(Kind);
     Dialog.setNameFilters(Filters);
-    Dialog.setDefaultSuffix(QString::fromLatin1(Kinds[0].Suffix));
-    QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog,
-                     [&Dialog, Filters](const QString& Filter) {
-                         const qsizetype At = Filters.indexOf(Filter);
-                         if (At >= 0)
-                             Dialog.setDefaultSuffix(QString::fromLatin1(Kinds[At].Suffix));
-                     });
+    Dialog.setDefaultSuffix(QString::fromLatin1(output::PictureKinds[0].Suffix));
+    QObject::connect(
+        &Dialog, &QFileDialog::filterSelected, &Dialog, [&Dialog, Filters](const QString& Filter) {
+            const qsizetype At = Filters.indexOf(Filter);
+            if (At >= 0)
+                Dialog.setDefaultSuffix(
+                    QString::fromLatin1(output::PictureKinds[static_cast<std::size_t>(At)].Suffix));
+        });
     Dialog.selectFile(Suggested);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return {};
     return Dialog.selectedFiles().constFirst();
@@ -48,20 +44,16 @@ QString AskSaveFileName(QWidget* Parent, const QString& Suggested) {
 
 void SavePicture(const QString& Path, QSize Size, const TScene& Scene, const QString& Title,
                  const QString& DocumentName) {
-    const QString Suffix = QFileInfo(Path).suffix().toLower();
-    if (Suffix != QLatin1String("png") && Suffix != QLatin1String("svg") &&
-        Suffix != QLatin1String("pdf"))
-        throw std::runtime_error(
-            QStringLiteral("Cannot save to %1: the name must end in .png, .svg or .pdf.")
-                .arg(Path)
-                .toStdString());
-    cli::TProgram Program;
-    Program.Title = Title.toStdString();
-    Program.DocumentName = DocumentName.toStdString();
-    Program.DrawPicture = [&Scene](kernel::TCanvas& Canvas) {
-        if (Scene) Scene(Canvas);
-    };
-    cli::ExportPicture(Program, QFile::encodeName(Path).toStdString(), Size.width(), Size.height());
+    const std::string Name = QFile::encodeName(Path).toStdString();
+    if (!output::PictureKindOf(Name))
+        throw std::runtime_error(QStringLiteral("Cannot save to %1: the name must end in %2.")
+                                     .arg(Path, QLatin1String(output::PictureEndings))
+                                     .toStdString());
+    output::WritePicture(
+        Name, {Size.width(), Size.height(), DocumentName.toStdString(), Title.toStdString()},
+        [&Scene](kernel::TCanvas& Canvas) {
+            if (Scene) Scene(Canvas);
+        });
 }
 
 void SavePictureAs(QWidget* Parent, const TImage& Picture, const QString& Title,

@@ -1,6 +1,6 @@
 #include "scenes/hidden.h"
 
-#include "kernel/algebra.h"
+#include "wireplot/kernel/algebra.h"
 
 #include <algorithm>
 #include <array>

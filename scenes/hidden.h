@@ -8,9 +8,9 @@
 // segments DrawMesh draws, each drawn once; only the fills hide them.
 #pragma once
 
-#include "kernel/canvas.h"
-#include "kernel/figure.h"
-#include "kernel/pantograph.h"
+#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
+#include "wireplot/kernel/pantograph.h"
 #include "scenes/surface.h"
 #include "scenes/views.h"
 

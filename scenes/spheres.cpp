@@ -1,7 +1,7 @@
 #include "scenes/spheres.h"
 
-#include "kernel/pantograph.h"
-#include "kernel/viewing.h"
+#include "wireplot/kernel/pantograph.h"
+#include "wireplot/kernel/viewing.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The sphere scene: nine views of a cube and a wire-frame sphere on one canvas.
 #pragma once
 
-#include "kernel/canvas.h"
-#include "kernel/pantograph.h"
 #include "scenes/hooks.h"
 #include "scenes/views.h"
+#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/pantograph.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "scenes/surface.h"
 
-#include "kernel/algebra.h"
-#include "kernel/viewing.h"
+#include "wireplot/kernel/algebra.h"
+#include "wireplot/kernel/viewing.h"
 
 #include <algorithm>
 

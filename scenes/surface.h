@@ -12,10 +12,10 @@
 // - A gap is NaN: a point without a height. No mesh line runs to or from a gap.
 #pragma once
 
-#include "kernel/canvas.h"
-#include "kernel/pantograph.h"
 #include "scenes/hooks.h"
 #include "scenes/views.h"
+#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/pantograph.h"
 
 #include <array>
 #include <cmath>

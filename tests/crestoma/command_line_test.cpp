@@ -197,7 +197,7 @@ TEST(CommandLine, PrintsOneLandscapePageWithTheFourViewsToAPdf) {
     const crestomatest::TPdfInfo Info = crestomatest::PdfInfo(Pdf);
     EXPECT_EQ(Info.Pages, 1);
     EXPECT_GT(Info.Width, Info.Height);
-    crestomatest::ExpectFourViewsOnPage(crestomatest::RenderPage(Pdf, 60));
+    crestomatest::ExpectFourViewsOnPage(crestomatest::RenderPdf(Pdf, 60));
 }
 
 } // namespace

@@ -3,13 +3,11 @@
 #pragma once
 
 #include "crestoma/surfform.h"
-#include "kernel/canvas.h"
 #include "platform/bitmap.h"
+#include "tests/support/pdf_support.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,48 +45,10 @@ inline QRgb Rgb(kernel::TColor Color) {
     return platform::ToRgb(Color) & 0xFFFFFF;
 }
 
-/// Output of a tool run to its end.
-inline QByteArray Run(const QString& Program, const QStringList& Arguments) {
-    QProcess Process;
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(60000) || Process.exitCode() != 0) {
-        ADD_FAILURE() << qPrintable(Program)
-                      << " failed: " << Process.readAllStandardError().toStdString();
-        return {};
-    }
-    return Process.readAllStandardOutput();
-}
-
-/// Number of pages and size of the first in points, from pdfinfo.
-struct TPdfInfo {
-    int Pages = 0;
-    double Width = 0, Height = 0;
-};
-
-inline TPdfInfo PdfInfo(const QString& Path) {
-    const QString Text = QString::fromUtf8(Run(QStringLiteral("pdfinfo"), {Path}));
-    TPdfInfo Info;
-    const auto Pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Text);
-    const auto Size =
-        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(Text);
-    if (Pages.hasMatch()) Info.Pages = Pages.captured(1).toInt();
-    if (Size.hasMatch()) {
-        Info.Width = Size.captured(1).toDouble();
-        Info.Height = Size.captured(2).toDouble();
-    }
-    return Info;
-}
-
-/// The first page rendered at Dpi without antialiasing, so lines keep their exact colours.
-inline QImage RenderPage(const QString& Pdf, int Dpi) {
-    QTemporaryDir Dir;
-    const QString Base = Dir.filePath(QStringLiteral("page"));
-    Run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-aa"), QStringLiteral("no"),
-         QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-singlefile"),
-         QStringLiteral("-png"), Pdf, Base});
-    return QImage(Base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-}
+using testsupport::PdfInfo;
+using testsupport::RenderPdf;
+using testsupport::RunTool;
+using testsupport::TPdfInfo;
 
 /// Where one colour shows on an image: how many pixels, their bounding box and mean.
 struct TColourSpread {

@@ -197,8 +197,8 @@ TEST_F(SurfaceWindow, PrintSendsOneLandscapePageAndLeavesTheScreenAlone) {
     const crestomatest::TPdfInfo Info = crestomatest::PdfInfo(Pdf);
     EXPECT_EQ(Info.Pages, 1);
     EXPECT_GT(Info.Width, Info.Height);
-    EXPECT_TRUE(crestomatest::Run(QStringLiteral("pdfinfo"), {Pdf}).contains("3D Surface"));
-    crestomatest::ExpectFourViewsOnPage(crestomatest::RenderPage(Pdf, 60));
+    EXPECT_TRUE(crestomatest::RunTool(QStringLiteral("pdfinfo"), {Pdf}).contains("3D Surface"));
+    crestomatest::ExpectFourViewsOnPage(crestomatest::RenderPdf(Pdf, 60));
 }
 
 TEST_F(SurfaceWindow, PrintWithoutPrinterIsReportedAndLeavesNoJobOrCursor) {

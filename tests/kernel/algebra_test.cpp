@@ -1,4 +1,4 @@
-#include "kernel/algebra.h"
+#include "wireplot/kernel/algebra.h"
 
 #include "tests/kernel/kernel_test_util.h"
 #include "tests/support/cout_capture.h"
@@ -261,6 +261,20 @@ TEST(DegToRad, ConvertsWithoutReducing) {
     EXPECT_EQ(DegToRad(0), 0.0);
     EXPECT_DOUBLE_EQ(DegToRad(720), 4 * Pi);
     EXPECT_DOUBLE_EQ(DegToRad(30), Pi / 6);
+}
+
+TEST(DegToRad, RoundsTheExactProductOnce) {
+    // The correctly rounded products of the angles with pi / 180; the sphere scene's
+    // parallels step by 14.4 degrees.
+    const struct {
+        double Degrees, Radians;
+    } Cases[] = {
+        {30.0, 0.5235987755982989},
+        {14.4 * 13, 3.2672563597333855},
+        {187.2, 3.2672563597333846},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(DegToRad(Case.Degrees), Case.Radians) << Case.Degrees << " degrees";
 }
 
 TEST_F(ToleranceTest, SnapZeroKeepsMagnitudesAtOrAboveTheTolerance) {

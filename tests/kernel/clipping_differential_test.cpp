@@ -3,7 +3,7 @@
 // edges and corners of the region within a few ulps. Every drawn line must lie within one
 // device pixel of the exact visible part, nothing visible may be lost, and nothing may be
 // drawn outside the viewport.
-#include "kernel/pantograph.h"
+#include "wireplot/kernel/pantograph.h"
 
 #include "tests/kernel/kernel_test_util.h"
 #include "tests/support/recording_canvas.h"

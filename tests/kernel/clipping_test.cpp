@@ -1,4 +1,4 @@
-#include "kernel/pantograph.h"
+#include "wireplot/kernel/pantograph.h"
 
 #include "tests/kernel/kernel_test_util.h"
 #include "tests/support/recording_canvas.h"

@@ -1,7 +1,7 @@
 // Comparisons of kernel records that look only at the parts that carry a meaning.
 #pragma once
 
-#include "kernel/algebra.h"
+#include "wireplot/kernel/algebra.h"
 
 #include <gtest/gtest.h>
 

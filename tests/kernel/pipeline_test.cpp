@@ -1,5 +1,5 @@
-#include "kernel/pantograph.h"
-#include "kernel/viewing.h"
+#include "wireplot/kernel/pantograph.h"
+#include "wireplot/kernel/viewing.h"
 
 #include "tests/kernel/kernel_test_util.h"
 #include "tests/support/cout_capture.h"

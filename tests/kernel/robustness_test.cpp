@@ -1,7 +1,7 @@
 // Hostile numbers through every entry point of the kernel. Under the sanitizer build any
 // undefined behaviour aborts the test; the assertions check what must hold all the same.
-#include "kernel/pantograph.h"
-#include "kernel/viewing.h"
+#include "wireplot/kernel/pantograph.h"
+#include "wireplot/kernel/viewing.h"
 
 #include "tests/support/cout_capture.h"
 #include "tests/support/recording_canvas.h"

@@ -1,6 +1,6 @@
-#include "kernel/viewing.h"
+#include "wireplot/kernel/viewing.h"
 
-#include "kernel/pantograph.h"
+#include "wireplot/kernel/pantograph.h"
 
 #include "tests/kernel/kernel_test_util.h"
 #include "tests/support/cout_capture.h"

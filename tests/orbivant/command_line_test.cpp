@@ -285,7 +285,7 @@ TEST_F(OrbivantProgram, PdfExportIsOnePageOfThePicture) {
     ASSERT_TRUE(R.Finished);
     ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
     EXPECT_TRUE(R.Err.isEmpty()) << R.Err.toStdString();
-    const TPdfInfo Info = ReadPdfInfo(File);
+    const TPdfInfo Info = PdfInfo(File);
     EXPECT_EQ(Info.Pages, 1);
     // A pixel is a point of 1/96 inch.
     EXPECT_DOUBLE_EQ(Info.Width, 270);
@@ -308,7 +308,7 @@ TEST_F(OrbivantProgram, PrintToWritesOneLandscapePageLikeAnyOtherOutput) {
     EXPECT_TRUE(Print.Out.isEmpty() && Print.Err.isEmpty());
     EXPECT_EQ(Files(), QStringList{QStringLiteral("page.pdf")});
 
-    const TPdfInfo Info = ReadPdfInfo(Path(QStringLiteral("page.pdf")));
+    const TPdfInfo Info = PdfInfo(Path(QStringLiteral("page.pdf")));
     EXPECT_EQ(Info.Pages, 1);
     EXPECT_GT(Info.Width, Info.Height);
     const QImage Page = RenderPdf(Path(QStringLiteral("page.pdf")), 30);

@@ -1,6 +1,8 @@
 // What the sphere pictures should look like, and how to look into PDF files.
 #pragma once
 
+#include "tests/support/pdf_support.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -57,40 +59,8 @@ inline QRect BoundsOf(const QImage& Image, QRect Area, QRgb A, QRgb B) {
     return Box;
 }
 
-/// Pages and size of the first page, in points, as pdfinfo reads them; Pages -1 on failure.
-struct TPdfInfo {
-    int Pages = -1;
-    double Width = 0, Height = 0;
-};
-
-inline TPdfInfo ReadPdfInfo(const QString& Path) {
-    QProcess Info;
-    Info.start(QStringLiteral("pdfinfo"), {Path});
-    if (!Info.waitForFinished(30000) || Info.exitCode() != 0) return {};
-    const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
-    TPdfInfo Result;
-    const auto Pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Text);
-    const auto Size =
-        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(Text);
-    if (!Pages.hasMatch() || !Size.hasMatch()) return {};
-    Result.Pages = Pages.captured(1).toInt();
-    Result.Width = Size.captured(1).toDouble();
-    Result.Height = Size.captured(2).toDouble();
-    return Result;
-}
-
-/// The first page rendered at Dpi without anti-aliasing, so that colours stay pure.
-inline QImage RenderPdf(const QString& Path, int Dpi) {
-    const QString Prefix = Path + QStringLiteral(".render");
-    QProcess Render;
-    Render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-aa"),
-                  QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
-                  QStringLiteral("-singlefile"), QStringLiteral("-png"), Path, Prefix});
-    if (!Render.waitForFinished(60000) || Render.exitCode() != 0) return {};
-    QImage Page(Prefix + QStringLiteral(".png"));
-    QFile::remove(Prefix + QStringLiteral(".png"));
-    return Page.convertToFormat(QImage::Format_RGB32);
-}
+using testsupport::PdfInfo;
+using testsupport::RenderPdf;
+using testsupport::TPdfInfo;
 
 } // namespace orbtest

@@ -334,7 +334,7 @@ TEST_F(DrawDemoWindow, PrintWritesOneLandscapePageAndLeavesThePicturesAlone) {
     orbivant::RefreshPicture();
     EXPECT_EQ(BigPaints.Count() + SmallPaints.Count(), 0);
 
-    const TPdfInfo Info = ReadPdfInfo(Path);
+    const TPdfInfo Info = PdfInfo(Path);
     EXPECT_EQ(Info.Pages, 1);
     EXPECT_GT(Info.Width, Info.Height) << "not landscape";
 
@@ -396,7 +396,7 @@ TEST_F(DrawDemoWindow, AnErrorInTheMiddleOfPrintingRestoresTheCursorAndClosesThe
     const QString Path = PrintToFile(QStringLiteral("next.pdf"));
     Click(Window->PrintButton);
     EXPECT_TRUE(Boxes.Texts.size() == 1) << Boxes.Texts.join(u'\n').toStdString();
-    EXPECT_EQ(ReadPdfInfo(Path).Pages, 1);
+    EXPECT_EQ(PdfInfo(Path).Pages, 1);
 }
 
 // An open job keeps its page set-up: a second document or another orientation is refused,
@@ -424,7 +424,7 @@ TEST_F(DrawDemoWindow, AnOpenJobRefusesASecondDocumentAndAnOrientationChange) {
     orbivant::DrawSpheres(Printer.Canvas(), 2);
     Printer.EndDoc();
     EXPECT_FALSE(Printer.Printing());
-    const TPdfInfo Info = ReadPdfInfo(Path);
+    const TPdfInfo Info = PdfInfo(Path);
     EXPECT_EQ(Info.Pages, 1);
     EXPECT_GT(Info.Width, Info.Height);
 }
@@ -457,7 +457,7 @@ TEST_F(DrawDemoWindow, ClicksWhileThePageIsSentRunInsideThePrint) {
         EXPECT_TRUE(OuterHourglass) << "the inner click took the hourglass of the print";
         EXPECT_FALSE(HasOwnCursor(Window->PrintButton));
         EXPECT_FALSE(platform::Printer().Printing());
-        EXPECT_EQ(ReadPdfInfo(Path).Pages, 1);
+        EXPECT_EQ(PdfInfo(Path).Pages, 1);
         switch (Inner) {
         case TClick::Draw:
             EXPECT_TRUE(Boxes.Texts.isEmpty());

@@ -1,7 +1,7 @@
 // The safe file: an output is complete or absent, an old file survives a failure, nothing is
 // left behind, and only regular files are written over.
-#include "output/file.h"
 #include "tests/support/temp_dir.h"
+#include "wireplot/output/file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The scenes drawn into the outputs, and a look into PNG and PDF files without Qt.
 #pragma once
 
-#include "output/raster.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
 #include "tests/support/run_process.h"
+#include "wireplot/output/raster.h"
 
 #include <png.h>
 

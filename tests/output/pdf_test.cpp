@@ -1,9 +1,11 @@
 // PDF pages: exact size in points, well-formed, and the picture's colours where the PNG has
 // them when rendered at 96 dpi; text in Helvetica and filled polygons.
-#include "output/file.h"
-#include "output/pdf.h"
+#include "wireplot/output/file.h"
+#include "wireplot/output/pdf.h"
 #include "output_test_util.h"
 #include "tests/support/temp_dir.h"
+#include "wireplot/output/file.h"
+#include "wireplot/output/pdf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // PNG files hold the raster's pixels exactly, in a palette of the raster's colours or, past
 // 256 colours, as RGB.
-#include "output/png.h"
+#include "wireplot/output/png.h"
 #include "output_test_util.h"
 #include "tests/support/temp_dir.h"
+#include "wireplot/output/png.h"
 
 #include <gtest/gtest.h>
 

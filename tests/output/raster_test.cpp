@@ -1,9 +1,9 @@
 // The palette raster draws the window bitmap's lines, fills and end points; lines far outside
 // the picture are clipped before any stepping. Polygons fill by the pixel-centre rule, text
 // stays in its box, and colours past a palette's 256 are kept.
-#include "output/raster.h"
+#include "wireplot/output/raster.h"
 
-#include "output/file.h"
+#include "wireplot/output/file.h"
 #include "output/font.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The headless raster and its PNG file against the window's bitmap: the same pixels.
-#include "output/png.h"
-#include "output/raster.h"
 #include "platform/bitmap.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
 #include "tests/support/temp_dir.h"
+#include "wireplot/output/png.h"
+#include "wireplot/output/raster.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 // One view from its own camera over a whole canvas is that view's cell of the full scene.
-#include "output/raster.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
+#include "wireplot/output/raster.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/algebra.h"
+#include "wireplot/kernel/algebra.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

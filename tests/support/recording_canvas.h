@@ -1,7 +1,7 @@
 // A canvas that draws nothing and remembers every call, so tests can assert what reached it.
 #pragma once
 
-#include "kernel/figure.h"
+#include "wireplot/kernel/figure.h"
 
 #include <ostream>
 #include <string>

@@ -1,17 +1,17 @@
 // Both windows on the offscreen platform at the pixel ratio QT_SCALE_FACTOR gives: sharp
 // pictures, resizing, keys, the first focus, saving, and a view turned in its own window.
-#include "cli/export.h"
 #include "crestoma/program.h"
 #include "crestoma/surfform.h"
 #include "orbivant/drawsph.h"
 #include "orbivant/program.h"
-#include "output/raster.h"
 #include "platform/explore.h"
 #include "platform/printer.h"
 #include "platform/save.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
 #include "tests/support/qt_support.h"
+#include "wireplot/output/picture_file.h"
+#include "wireplot/output/raster.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -333,10 +333,6 @@ TEST_F(Windows, SaveWritesEachKindAsTheExportDoesAtThePicturesSize) {
     EXPECT_EQ(Save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(Demo.ImageBig->contextMenuPolicy(), Qt::ActionsContextMenu);
 
-    cli::TProgram Program;
-    Program.Title = "ORBIVANT";
-    Program.DocumentName = "Spheres";
-    Program.DrawPicture = Spheres;
     for (const char* Kind : {"png", "svg", "pdf"}) {
         SCOPED_TRACE(Kind);
         const QString Path = Dir.filePath(QStringLiteral("saved.%1").arg(QLatin1String(Kind)));
@@ -347,8 +343,8 @@ TEST_F(Windows, SaveWritesEachKindAsTheExportDoesAtThePicturesSize) {
             QTest::keyClick(&Demo, Qt::Key_S, Qt::ControlModifier);
         else
             Save->trigger();
-        cli::ExportPicture(Program, QFile::encodeName(Reference).toStdString(), Size.width(),
-                           Size.height());
+        output::WritePicture(QFile::encodeName(Reference).toStdString(),
+                             {Size.width(), Size.height(), "Spheres", "ORBIVANT"}, Spheres);
         QFile Saved(Path), Exported(Reference);
         ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
         ASSERT_TRUE(Exported.open(QIODevice::ReadOnly));

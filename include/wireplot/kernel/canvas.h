@@ -2,6 +2,7 @@
 // Canvas pixels have their origin at the top-left pixel, y growing downwards.
 #pragma once
 
+#include "wireplot/kernel/export.h"
 #include <cstdint>
 
 namespace kernel {
@@ -37,7 +38,7 @@ struct TBrush {
 };
 
 /// The abstract drawing surface: a bitmap, a printer page or a recording.
-class TCanvas {
+class WIREPLOT_KERNEL_EXPORT TCanvas {
 public:
     virtual ~TCanvas() = default;
     TPen Pen;     ///< colour of the lines drawn from now on

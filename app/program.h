@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "kernel/canvas.h"
+#include "wireplot/kernel/canvas.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace app {
 
 struct TProgramInfo {
     cli::TProgram Program; ///< name, texts and picture size, as the launcher has them
@@ -35,4 +35,4 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info);
 /// std::runtime_error.
 void PrintToFile(const TProgramInfo& Info, const std::string& Path);
 
-} // namespace platform
+} // namespace app

@@ -1,7 +1,8 @@
 // The camera of the perspective views: a matrix from world to eye coordinates.
 #pragma once
 
-#include "kernel/algebra.h"
+#include "wireplot/kernel/algebra.h"
+#include "wireplot/kernel/export.h"
 
 #include <cstdint>
 
@@ -18,7 +19,8 @@ inline constexpr std::uint8_t kEyeSpherical = 1; ///< azimuth, elevation and dis
 /// where the azimuth has no direction) it gives Dim 1.
 /// kEyeSpherical: azimuth Eye1 and elevation Eye2 in radians, distance Eye3; azimuth 0 looks
 /// along +y. Any other EyeMode defines no eye and gives Dim 1. Nothing is written.
-TMatrix ViewingMatrix(std::uint8_t EyeMode, double Eye1, double Eye2, double Eye3,
-                      double ScreenWidth, double ScreenHeight, double ScreenDistance);
+WIREPLOT_KERNEL_EXPORT TMatrix ViewingMatrix(std::uint8_t EyeMode, double Eye1, double Eye2,
+                                             double Eye3, double ScreenWidth, double ScreenHeight,
+                                             double ScreenDistance);
 
 } // namespace kernel

@@ -2,6 +2,7 @@
 // which replaces the target only once every byte is written and the file closed.
 #pragma once
 
+#include "wireplot/output/export.h"
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -10,7 +11,7 @@
 namespace output {
 
 /// An output that cannot be written; the text says which file and what the system said.
-class EOutput : public std::runtime_error {
+class WIREPLOT_OUTPUT_EXPORT EOutput : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -20,7 +21,7 @@ public:
 /// anything else is refused. Until Commit, the target is untouched; a file that is destroyed
 /// uncommitted, or whose program is ended by SIGINT, SIGTERM or SIGHUP, leaves nothing
 /// behind. Every failure throws EOutput.
-class TSafeFile {
+class WIREPLOT_OUTPUT_EXPORT TSafeFile {
 public:
     explicit TSafeFile(std::string Target);
     ~TSafeFile();
@@ -53,7 +54,7 @@ private:
 
 /// A file of the program's own, for a writer that wants a name (Stem and a random suffix, in
 /// Directory); removed when destroyed, or when SIGINT, SIGTERM or SIGHUP ends the program.
-class TScratchFile {
+class WIREPLOT_OUTPUT_EXPORT TScratchFile {
 public:
     TScratchFile(const std::string& Directory, const std::string& Stem);
     ~TScratchFile();
@@ -67,6 +68,6 @@ private:
 };
 
 /// Writes Bytes to Target through a TSafeFile.
-void WriteFile(const std::string& Target, std::string_view Bytes);
+WIREPLOT_OUTPUT_EXPORT void WriteFile(const std::string& Target, std::string_view Bytes);
 
 } // namespace output

@@ -2,12 +2,13 @@
 // hold it, or 8-bit RGB for a picture of more than 256 colours.
 #pragma once
 
-#include "output/file.h"
-#include "output/raster.h"
+#include "wireplot/output/export.h"
+#include "wireplot/output/file.h"
+#include "wireplot/output/raster.h"
 
 namespace output {
 
 /// Encodes Picture into File (not committed); throws EOutput on failure.
-void WritePng(const TRasterCanvas& Picture, TSafeFile& File);
+WIREPLOT_OUTPUT_EXPORT void WritePng(const TRasterCanvas& Picture, TSafeFile& File);
 
 } // namespace output

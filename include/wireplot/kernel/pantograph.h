@@ -6,8 +6,9 @@
 // nothing reaches the canvas outside the viewport, whatever the numbers.
 #pragma once
 
-#include "kernel/algebra.h"
-#include "kernel/canvas.h"
+#include "wireplot/kernel/algebra.h"
+#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/export.h"
 
 #include <cstdint>
 #include <string_view>
@@ -39,10 +40,10 @@ inline constexpr std::uint8_t kTransform3D = 1; ///< the space transformation
 
 /// The point P read in coordinate system System: 0 cartesian; 1 spherical (r, theta, phi)
 /// for 3D and polar (r, theta) otherwise; any other value polar on the first two components.
-TVector ToCartesian(std::uint8_t System, TVector P);
+WIREPLOT_KERNEL_EXPORT TVector ToCartesian(std::uint8_t System, TVector P);
 
 /// One plotter draws on one canvas for one drawing pass; it never owns the canvas.
-class TPantoGraph {
+class WIREPLOT_KERNEL_EXPORT TPantoGraph {
 public:
     /// Window 0..1, the whole canvas as viewport, perspective, clipping on, cartesian input.
     explicit TPantoGraph(TCanvas& Canvas);

@@ -5,7 +5,8 @@
 // which keeps PNG files small; the 257th colour turns them into colours of their own.
 #pragma once
 
-#include "kernel/figure.h"
+#include "wireplot/kernel/figure.h"
+#include "wireplot/output/export.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ namespace output {
 
 class TFont;
 
-class TRasterCanvas : public kernel::TFigureCanvas {
+class WIREPLOT_OUTPUT_EXPORT TRasterCanvas : public kernel::TFigureCanvas {
 public:
     /// Throws std::bad_alloc when the picture does not fit in memory.
     TRasterCanvas(int Width, int Height);

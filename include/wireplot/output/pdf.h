@@ -6,13 +6,14 @@
 // less code than adapting a general library, and it loads nothing beyond zlib.
 #pragma once
 
-#include "kernel/figure.h"
+#include "wireplot/kernel/figure.h"
+#include "wireplot/output/export.h"
 
 #include <string>
 
 namespace output {
 
-class TPdfCanvas : public kernel::TFigureCanvas {
+class WIREPLOT_OUTPUT_EXPORT TPdfCanvas : public kernel::TFigureCanvas {
 public:
     /// A page of Width x Height pixels of 1/96 inch, white.
     TPdfCanvas(int Width, int Height);

@@ -1,6 +1,6 @@
 // What sampling and reading allocate: one grid, never a block per point or per row, and a
 // bounded amount whatever the length of a line.
-#include "scenes/surface_input.h"
+#include "input/surface_input.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

@@ -8,6 +8,7 @@
 // - Magnitudes below the tolerance (1e-6 at start-up) count as zero in every product.
 #pragma once
 
+#include "wireplot/kernel/export.h"
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -32,35 +33,39 @@ struct TMatrix {
 enum TAxis : std::uint8_t { axisX = 0, axisY = 1, axisZ = 2 };
 
 /// The plane point (X, Y, 1).
-TVector Vec2(double X, double Y);
+WIREPLOT_KERNEL_EXPORT TVector Vec2(double X, double Y);
 /// The space point (X, Y, Z, 1).
-TVector Vec3(double X, double Y, double Z);
+WIREPLOT_KERNEL_EXPORT TVector Vec3(double X, double Y, double Z);
 /// A + B with weight 1 (weights are not added); Dim 1, silently, unless both are 3D or both 2D.
-TVector VecAdd(TVector A, TVector B);
+WIREPLOT_KERNEL_EXPORT TVector VecAdd(TVector A, TVector B);
 /// V * M with weight 1, each component snapped; Dim 1 and a MAT03 line if the orders differ.
-TVector VecMatMul(TVector V, TMatrix M);
+WIREPLOT_KERNEL_EXPORT TVector VecMatMul(TVector V, TMatrix M);
 /// The order-3 matrix of nine reals given row by row.
-TMatrix Mat3(double a11, double a12, double a13, double a21, double a22, double a23, double a31,
-             double a32, double a33);
+WIREPLOT_KERNEL_EXPORT TMatrix Mat3(double a11, double a12, double a13, double a21, double a22,
+                                    double a23, double a31, double a32, double a33);
 /// The order-4 matrix of sixteen reals given row by row.
-TMatrix Mat4(double a11, double a12, double a13, double a14, double a21, double a22, double a23,
-             double a24, double a31, double a32, double a33, double a34, double a41, double a42,
-             double a43, double a44);
+WIREPLOT_KERNEL_EXPORT TMatrix Mat4(double a11, double a12, double a13, double a14, double a21,
+                                    double a22, double a23, double a24, double a31, double a32,
+                                    double a33, double a34, double a41, double a42, double a43,
+                                    double a44);
 /// A * B, every element snapped; Dim 1 and a MAT01 line if the orders differ.
-TMatrix MatMul(TMatrix A, TMatrix B);
+WIREPLOT_KERNEL_EXPORT TMatrix MatMul(TMatrix A, TMatrix B);
 /// Rotation about Axis; Space 0 = plane (axisZ only; MAT02 for axisX/axisY), 1 = space.
 /// Sense 1 turns points by +Angle (right-hand rule); any other Sense turns the axes instead.
 /// Cases outside these build no matrix and return Dim 1.
-TMatrix RotationMatrix(std::uint8_t Space, TAxis Axis, double Angle, std::uint8_t Sense);
+WIREPLOT_KERNEL_EXPORT TMatrix RotationMatrix(std::uint8_t Space, TAxis Axis, double Angle,
+                                              std::uint8_t Sense);
 /// Diagonal matrix of S's factors, order S.Dim (3 or 4); the last diagonal element is 1.
-TMatrix ScalingMatrix(TVector S);
+WIREPLOT_KERNEL_EXPORT TMatrix ScalingMatrix(TVector S);
 /// Translation by T's offsets, order T.Dim (3 or 4).
-TMatrix TranslationMatrix(TVector T);
+WIREPLOT_KERNEL_EXPORT TMatrix TranslationMatrix(TVector T);
 /// Degrees to radians; the angle is not reduced.
-double DegToRad(double Degrees);
+WIREPLOT_KERNEL_EXPORT double DegToRad(double Degrees);
+/// The near-zero tolerance at start-up.
+inline constexpr double DefaultTolerance = 1e-6;
 namespace detail {
 /// The tolerance behind SetTolerance and GetTolerance; read inline on every snap.
-extern double Tolerance;
+extern WIREPLOT_KERNEL_EXPORT double Tolerance;
 } // namespace detail
 
 /// X, or 0 where |X| is below the tolerance; a magnitude equal to the tolerance is kept.
@@ -69,8 +74,8 @@ inline double SnapZero(double X) {
     return std::fabs(X) < detail::Tolerance ? 0.0 : X;
 }
 /// Sets the program-wide near-zero tolerance; no check of sign or size.
-void SetTolerance(double T);
+WIREPLOT_KERNEL_EXPORT void SetTolerance(double T);
 /// The program-wide near-zero tolerance.
-double GetTolerance();
+WIREPLOT_KERNEL_EXPORT double GetTolerance();
 
 } // namespace kernel

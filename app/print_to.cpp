@@ -1,14 +1,14 @@
 // --print-to: the printed page, written to a file like any other output.
-#include "output/file.h"
+#include "app/program.h"
 #include "platform/printer.h"
-#include "platform/program.h"
+#include "wireplot/output/file.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <stdexcept>
 
-namespace platform {
+namespace app {
 
 void PrintToFile(const TProgramInfo& Info, const std::string& Path) {
     // The printer writes a file by name: a scratch file of ours (removed however the program
@@ -18,10 +18,10 @@ void PrintToFile(const TProgramInfo& Info, const std::string& Path) {
     const QByteArray Folder = QFile::encodeName(QDir::tempPath());
     const output::TScratchFile Page(Folder.toStdString(), Info.Program.Name + "-page");
     {
-        TPrinter& ThePrinter = Printer();
-        ThePrinter.SetOrientation(TPrinter::TOrientation::Landscape);
-        TPrintJob Job(ThePrinter, QString::fromStdString(Info.Program.DocumentName),
-                      QFile::decodeName(Page.Path().c_str()));
+        platform::TPrinter& ThePrinter = platform::Printer();
+        ThePrinter.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+        platform::TPrintJob Job(ThePrinter, QString::fromStdString(Info.Program.DocumentName),
+                                QFile::decodeName(Page.Path().c_str()));
         Info.DrawPage(Job.Canvas());
         Job.End();
     }
@@ -36,4 +36,4 @@ void PrintToFile(const TProgramInfo& Info, const std::string& Path) {
     Target.Commit();
 }
 
-} // namespace platform
+} // namespace app

@@ -1,6 +1,6 @@
-#include "scenes/surface_input.h"
+#include "input/surface_input.h"
 
-#include "kernel/algebra.h"
+#include "wireplot/kernel/algebra.h"
 
 #include <muParser.h>
 

@@ -1,7 +1,5 @@
 // The window job: the application object, the display, the main window.
-#include "platform/program.h"
-
-#include "kernel/algebra.h"
+#include "app/program.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +14,7 @@
 #define PLOT_VERSION "0"
 #endif
 
-namespace platform {
+namespace app {
 
 namespace {
 
@@ -67,7 +65,6 @@ int PrintJob(int& Argc, char** Argv, const TProgramInfo& Info, const std::string
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QGuiApplication App(Argc, Argv);
     QGuiApplication::setApplicationName(QString::fromStdString(Info.Program.Title));
-    kernel::SetTolerance(1e-6);
     try {
         PrintToFile(Info, Path);
     } catch (const std::exception& Error) {
@@ -98,7 +95,6 @@ int WindowJob(int& Argc, char** Argv, const TProgramInfo& Info) {
     QApplication::setApplicationName(QString::fromStdString(Info.Program.Title));
     QApplication::setApplicationVersion(QStringLiteral(PLOT_VERSION));
     if (!Info.IconPath.isEmpty()) QApplication::setWindowIcon(QIcon(Info.IconPath));
-    kernel::SetTolerance(1e-6);
     const std::unique_ptr<QWidget> Window = Info.CreateWindow();
     Window->show();
     QApplication::exec();
@@ -125,7 +121,6 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
     if (!Command.PrintTo && !Command.ShowsWindow()) return 0;
     // Before the display is opened: a bad input never shows a window.
     TProgramInfo Taken = Info;
-    kernel::SetTolerance(1e-6);
     try {
         if (Info.TakeOptions)
             Info.TakeOptions(Command, Taken);
@@ -140,4 +135,4 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
     return WindowJob(Argc, Argv, Taken);
 }
 
-} // namespace platform
+} // namespace app

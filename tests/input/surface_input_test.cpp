@@ -1,6 +1,6 @@
 // Heights from formulas and files: known surfaces, gaps, every refusal with its words, standard
 // input, bounded reading, and the fitting into the built-in surface's box.
-#include "scenes/surface_input.h"
+#include "input/surface_input.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,8 @@
 // in every output, its size given as the em height in pixels; text is UTF-8.
 #pragma once
 
-#include "kernel/canvas.h"
+#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/export.h"
 
 #include <climits>
 #include <cstdint>
@@ -58,7 +59,7 @@ constexpr TRect TextBox(int X, int Y, TTextSize Size, TAnchor Anchor) {
 }
 
 /// A canvas that also writes text and fills polygons.
-class TFigureCanvas : public TCanvas {
+class WIREPLOT_KERNEL_EXPORT TFigureCanvas : public TCanvas {
 public:
     /// Writes Text in Pen.Color, Size pixels to the em, its box (TextBox of TextExtent) placed
     /// at (X, Y) by Anchor. Nothing is inked outside that box. Bytes that are not UTF-8, and

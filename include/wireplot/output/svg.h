@@ -2,7 +2,8 @@
 // texts as <text> and filled polygons as <polygon>.
 #pragma once
 
-#include "kernel/figure.h"
+#include "wireplot/kernel/figure.h"
+#include "wireplot/output/export.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@ namespace output {
 class TFont;
 class TSafeFile;
 
-class TSvgCanvas : public kernel::TFigureCanvas {
+class WIREPLOT_OUTPUT_EXPORT TSvgCanvas : public kernel::TFigureCanvas {
 public:
     /// A document held in memory, for Document.
     TSvgCanvas(int Width, int Height);

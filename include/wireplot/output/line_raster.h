@@ -1,0 +1,96 @@
+// The one rule by which a canvas line becomes pixels, shared by the raster canvas and the
+// window's bitmap so that a picture is the same pixels wherever it is drawn.
+//
+// From (X0, Y0) the line takes a steps along its major axis and b <= a along the minor one;
+// step u of the major axis is step floor((2 b u + a) / (2 a)) of the minor axis, halves rounded
+// away from the start. Both ends are drawn. The pixels inside the picture are found without
+// stepping through those outside it, so the ends may lie anywhere in int's range.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace output {
+
+namespace detail {
+
+using TWide = __int128;
+
+struct TMinorAxis {
+    long long a, b;
+    static constexpr long long Small = 1LL << 30;
+    // Lines within the device range fit in 64 bits; 128-bit division is many times slower.
+    bool Narrow(long long u) const { return a < Small && b < Small && u < Small; }
+    long long At(long long u) const {
+        if (Narrow(u)) return (2 * b * u + a) / (2 * a);
+        return static_cast<long long>((TWide{2} * b * u + a) / (TWide{2} * a));
+    }
+    long long Remainder(long long u) const {
+        if (Narrow(u)) return (2 * b * u + a) % (2 * a);
+        return static_cast<long long>((TWide{2} * b * u + a) % (TWide{2} * a));
+    }
+    // The first u >= 0 whose minor step reaches v (v >= 1).
+    long long FirstReaching(long long v) const {
+        // 2 b u + a >= 2 a v  <=>  u >= (2 a v - a) / (2 b), rounded up.
+        const TWide Need = TWide{2} * a * v - a;
+        return static_cast<long long>((Need + 2 * b - 1) / (2 * b));
+    }
+};
+
+// The steps u in [0, Steps] after which From + Sign u lies inside [0, Size).
+inline void StepsInside(long long From, int Sign, long long Size, long long Steps, long long& First,
+                        long long& Last) {
+    const long long Lo = Sign > 0 ? -From : From - (Size - 1);
+    const long long Hi = Sign > 0 ? Size - 1 - From : From;
+    First = std::max(Lo, 0LL);
+    Last = std::min(Hi, Steps);
+}
+
+} // namespace detail
+
+/// Calls Plot(x, y) for every pixel of the line from (X0, Y0) to (X1, Y1) that lies inside a
+/// Width x Height picture, in order from the start.
+template <class TPlot>
+void RasterizeLine(int X0, int Y0, int X1, int Y1, int Width, int Height, TPlot&& Plot) {
+    if (Width <= 0 || Height <= 0) return;
+    const long long dx = std::llabs(static_cast<long long>(X1) - X0);
+    const long long dy = std::llabs(static_cast<long long>(Y1) - Y0);
+    const bool XMajor = dx >= dy;
+    // Major axis p, minor axis q, both counted from the start in the direction of travel.
+    const long long a = XMajor ? dx : dy, b = XMajor ? dy : dx;
+    const long long P0 = XMajor ? X0 : Y0, Q0 = XMajor ? Y0 : X0;
+    const int Sp = (XMajor ? X1 > X0 : Y1 > Y0) ? 1 : -1;
+    const int Sq = (XMajor ? Y1 > Y0 : X1 > X0) ? 1 : -1;
+    const long long PSize = XMajor ? Width : Height, QSize = XMajor ? Height : Width;
+
+    long long First, Last;
+    detail::StepsInside(P0, Sp, PSize, a, First, Last);
+    if (First > Last) return;
+    const detail::TMinorAxis Minor{a, b};
+    if (a > 0 && b > 0) {
+        // The minor axis: the steps v that land inside, as a range of u.
+        long long VFirst, VLast;
+        detail::StepsInside(Q0, Sq, QSize, b, VFirst, VLast);
+        if (VFirst > VLast) return;
+        if (VFirst > 0) First = std::max(First, Minor.FirstReaching(VFirst));
+        if (VLast < b) Last = std::min(Last, Minor.FirstReaching(VLast + 1) - 1);
+        if (First > Last) return;
+    } else if (b == 0) {
+        if (Q0 < 0 || Q0 >= QSize) return;
+    }
+
+    // Step from the first pixel inside, with the remainder of (2 b u + a) / (2 a).
+    long long v = a > 0 ? Minor.At(First) : 0;
+    long long Rest = a > 0 ? Minor.Remainder(First) : 0;
+    for (long long u = First; u <= Last; ++u) {
+        const long long p = P0 + Sp * u, q = Q0 + Sq * v;
+        Plot(static_cast<int>(XMajor ? p : q), static_cast<int>(XMajor ? q : p));
+        Rest += 2 * b;
+        if (Rest >= 2 * a) {
+            Rest -= 2 * a;
+            ++v;
+        }
+    }
+}
+
+} // namespace output

@@ -1,0 +1,58 @@
+// The picture file: its kind chosen by its name, and the picture written in it. The one place
+// that knows which endings make which file.
+#pragma once
+
+#include "wireplot/kernel/canvas.h"
+#include "wireplot/output/export.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace output {
+
+/// What a picture file holds.
+enum class TPictureKind { Png, Svg, Pdf };
+
+/// One kind of picture file as a file dialog offers it.
+struct TPictureKindName {
+    TPictureKind Kind;
+    const char* Suffix;      ///< the ending without its dot, e.g. "png"
+    const char* Description; ///< e.g. "PNG picture"
+};
+
+/// Every kind, the default first.
+inline constexpr std::array<TPictureKindName, 3> PictureKinds{{
+    {TPictureKind::Png, "png", "PNG picture"},
+    {TPictureKind::Svg, "svg", "SVG drawing"},
+    {TPictureKind::Pdf, "pdf", "PDF document"},
+}};
+
+/// The endings a picture file's name may have, for messages: ".png, .svg or .pdf".
+inline constexpr const char* PictureEndings = ".png, .svg or .pdf";
+
+/// The kind the ending of Path's last name gives, in any case ("x.PNG" is a PNG); none for
+/// another ending or none.
+WIREPLOT_OUTPUT_EXPORT std::optional<TPictureKind> PictureKindOf(std::string_view Path);
+
+/// What writing a picture needs besides the drawing.
+struct TPictureInfo {
+    int Width = 0, Height = 0; ///< pixels
+    std::string Title;         ///< the document's title, in a PDF
+    std::string Creator;       ///< the program that made it, in a PDF
+};
+
+/// Draws the picture.
+using TDrawPicture = std::function<void(kernel::TCanvas& Canvas)>;
+
+/// Writes the picture Draw makes at Info's size into Path, of the kind its name asks for. An
+/// existing file is replaced only by a complete one. An SVG is written as it is drawn, so a
+/// large mesh is never held whole. Throws std::invalid_argument for a name of no kind,
+/// EOutput when the file cannot be written, std::runtime_error when the picture does not fit
+/// in memory, and whatever Draw throws.
+WIREPLOT_OUTPUT_EXPORT void WritePicture(const std::string& Path, const TPictureInfo& Info,
+                                         const TDrawPicture& Draw);
+
+} // namespace output

@@ -1,0 +1,64 @@
+#include "wireplot/output/picture_file.h"
+
+#include "wireplot/output/file.h"
+#include "wireplot/output/pdf.h"
+#include "wireplot/output/png.h"
+#include "wireplot/output/raster.h"
+#include "wireplot/output/svg.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace output {
+
+std::optional<TPictureKind> PictureKindOf(std::string_view Path) {
+    const std::size_t Slash = Path.rfind('/');
+    const std::string_view Name = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+    const std::size_t Dot = Name.rfind('.');
+    if (Dot == std::string_view::npos) return std::nullopt;
+    std::string Suffix(Name.substr(Dot + 1));
+    for (char& C : Suffix)
+        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+    for (const TPictureKindName& Kind : PictureKinds)
+        if (Suffix == Kind.Suffix) return Kind.Kind;
+    return std::nullopt;
+}
+
+void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDrawPicture& Draw) {
+    const std::optional<TPictureKind> Kind = PictureKindOf(Path);
+    if (!Kind)
+        throw std::invalid_argument("cannot write '" + Path + "': the name must end in " +
+                                    PictureEndings);
+    switch (*Kind) {
+    case TPictureKind::Png: {
+        std::optional<TRasterCanvas> Picture;
+        try {
+            Picture.emplace(Info.Width, Info.Height);
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error("not enough memory for a " + std::to_string(Info.Width) + "x" +
+                                     std::to_string(Info.Height) + " picture");
+        }
+        Draw(*Picture);
+        TSafeFile File(Path);
+        WritePng(*Picture, File);
+        File.Commit();
+        return;
+    }
+    case TPictureKind::Svg: {
+        TSafeFile File(Path);
+        TSvgCanvas Canvas(Info.Width, Info.Height, File);
+        Draw(Canvas);
+        Canvas.Finish();
+        File.Commit();
+        return;
+    }
+    case TPictureKind::Pdf: {
+        TPdfCanvas Canvas(Info.Width, Info.Height);
+        Draw(Canvas);
+        WriteFile(Path, Canvas.Document(Info.Title, Info.Creator));
+        return;
+    }
+    }
+}
+
+} // namespace output
