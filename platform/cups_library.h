@@ -1,5 +1,5 @@
-// The print service's client library, loaded on first use: a program that only exports never
-// pays for loading it and its many dependencies at start-up.
+// The print service's client library, loaded on first use: a window that is never printed
+// from never loads it and its many dependencies, and starts without them.
 #pragma once
 
 #include <cups/cups.h>

@@ -16,7 +16,7 @@ using TScene = std::function<void(kernel::TCanvas&)>;
 class TImage : public QWidget {
     Q_OBJECT
 public:
-    /// A picture at (Left, Top) in Parent; Center shows a smaller bitmap centred.
+    /// A picture at Geometry in Parent, named Name; Center shows a smaller bitmap centred.
     TImage(QWidget* Parent, const QString& Name, QRect Geometry, bool Center = false);
     ~TImage() override;
 
