@@ -2,11 +2,11 @@
 // drawn plain and hidden (build/bench/hidden_bench). "segment" is the time per mesh segment.
 // Two canvases: one that does nothing, for the scene's own cost, and a 1000 x 1000 raster,
 // for the cost of a picture.
+#include "scenes/hidden.h"
+#include "scenes/surface.h"
 #include "wireplot/kernel/figure.h"
 #include "wireplot/kernel/viewing.h"
 #include "wireplot/output/raster.h"
-#include "scenes/hidden.h"
-#include "scenes/surface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -486,8 +486,8 @@ namespace {
 
 // VecMatMul for a point and a matrix of its own order N, without copying the matrix. Each
 // column sums the same terms in the same order and is snapped the same way. Unrolled, the
-// three columns' chains of additions run side by side in registers: DrawTo takes a third of
-// the time (bench/kernel_bench, GCC 12 -O2).
+// three columns' chains of additions run side by side in registers; without the pragmas
+// DrawTo takes 1.4 to 2.7 times as long (bench/kernel_bench, GCC 12 -O2).
 template <int N> TVector Transformed(const TVector& V, const TMatrix& M) {
     double Sum[N - 1] = {};
 #pragma GCC unroll 4
@@ -570,8 +570,8 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
 }
 
 // The hot path of every picture. Flattened, every stage is inlined here and a point stays in
-// registers between the stages: half the time of the stages called one by one
-// (bench/kernel_bench, GCC 12 -O2).
+// registers between the stages; without it DrawTo takes 1.8 times as long (bench/kernel_bench,
+// GCC 12 -O2).
 [[gnu::flatten]] void TPantoGraph::DrawTo(TVector P) {
     if (CoordMode_ == kRelative) {
         P = VecAdd(RelOrigin_, P);

@@ -1,7 +1,7 @@
 #include "wireplot/output/svg.h"
 
-#include "wireplot/output/file.h"
 #include "output/font.h"
+#include "wireplot/output/file.h"
 
 #include <algorithm>
 #include <charconv>

@@ -51,7 +51,7 @@ void SavePicture(const QString& Path, QSize Size, const TScene& Scene, const QSt
                                      .toStdString());
     output::WritePicture(
         Name, {Size.width(), Size.height(), DocumentName.toStdString(), Title.toStdString()},
-        [&Scene](kernel::TCanvas& Canvas) {
+        [&Scene](kernel::TFigureCanvas& Canvas) {
             if (Scene) Scene(Canvas);
         });
 }

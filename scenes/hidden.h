@@ -8,11 +8,11 @@
 // segments DrawMesh draws, each drawn once; only the fills hide them.
 #pragma once
 
+#include "scenes/surface.h"
+#include "scenes/views.h"
 #include "wireplot/kernel/canvas.h"
 #include "wireplot/kernel/figure.h"
 #include "wireplot/kernel/pantograph.h"
-#include "scenes/surface.h"
-#include "scenes/views.h"
 
 #include <functional>
 

@@ -1,7 +1,5 @@
 // PDF pages: exact size in points, well-formed, and the picture's colours where the PNG has
 // them when rendered at 96 dpi; text in Helvetica and filled polygons.
-#include "wireplot/output/file.h"
-#include "wireplot/output/pdf.h"
 #include "output_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/file.h"

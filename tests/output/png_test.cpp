@@ -1,6 +1,5 @@
 // PNG files hold the raster's pixels exactly, in a palette of the raster's colours or, past
 // 256 colours, as RGB.
-#include "wireplot/output/png.h"
 #include "output_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/png.h"

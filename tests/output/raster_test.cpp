@@ -3,8 +3,8 @@
 // stays in its box, and colours past a palette's 256 are kept.
 #include "wireplot/output/raster.h"
 
-#include "wireplot/output/file.h"
 #include "output/font.h"
+#include "wireplot/output/file.h"
 
 #include <gtest/gtest.h>
 

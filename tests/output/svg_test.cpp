@@ -1,11 +1,11 @@
 // The SVG document: one <line> per canvas line, in the canvas's pixels and pen colours; texts
 // and polygons as elements that a renderer draws where the raster has them.
-#include "wireplot/output/file.h"
 #include "output/font.h"
-#include "wireplot/output/svg.h"
 #include "output_test_util.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/temp_dir.h"
+#include "wireplot/output/file.h"
+#include "wireplot/output/svg.h"
 
 #include <gtest/gtest.h>
 

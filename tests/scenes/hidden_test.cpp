@@ -1,10 +1,10 @@
 // Hidden lines: what lies behind the surface is covered, what lies in front is drawn whole.
 #include "scenes/hidden.h"
 
-#include "wireplot/kernel/viewing.h"
-#include "wireplot/output/raster.h"
 #include "scenes/surface.h"
 #include "tests/support/recording_canvas.h"
+#include "wireplot/kernel/viewing.h"
+#include "wireplot/output/raster.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // that knows which endings make which file.
 #pragma once
 
-#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
 #include "wireplot/output/export.h"
 
 #include <array>
@@ -45,7 +45,7 @@ struct TPictureInfo {
 };
 
 /// Draws the picture.
-using TDrawPicture = std::function<void(kernel::TCanvas& Canvas)>;
+using TDrawPicture = std::function<void(kernel::TFigureCanvas& Canvas)>;
 
 /// Writes the picture Draw makes at Info's size into Path, of the kind its name asks for. An
 /// existing file is replaced only by a complete one. An SVG is written as it is drawn, so a
