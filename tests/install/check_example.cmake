@@ -1,0 +1,46 @@
+# Runs the example built in DIR and checks its pictures: the SVG holds the torus's 12 parallels
+# (blue) and 24 meridians (red) of 48 segments each, starting where the kernel puts them, and
+# the PNG is 480 x 360. With MAKEFILE, the example is first built in DIR through pkg-config
+# against the library installed in PREFIX.
+#   cmake -DDIR=<folder> [-DMAKE=make -DMAKEFILE=examples/Makefile -DPKG_CONFIG=pkg-config
+#         -DPREFIX=<prefix> -DLIBDIR=lib] -P check_example.cmake
+set(environment)
+if(MAKEFILE)
+  file(REMOVE_RECURSE ${DIR})
+  file(MAKE_DIRECTORY ${DIR})
+  set(environment PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig
+                  LD_LIBRARY_PATH=${PREFIX}/${LIBDIR})
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${environment} "CXXFLAGS=-O2 -Wall -Wextra -Werror"
+            ${MAKE} -s -f ${MAKEFILE} PKG_CONFIG=${PKG_CONFIG}
+    WORKING_DIRECTORY ${DIR} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the example does not build through pkg-config: ${status}")
+  endif()
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ./torus WORKING_DIRECTORY ${DIR}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${DIR}/torus failed: ${status}")
+endif()
+
+file(STRINGS ${DIR}/torus.svg blue REGEX "<line [^>]*stroke=\"#0000ff\"")
+file(STRINGS ${DIR}/torus.svg red REGEX "<line [^>]*stroke=\"#ff0000\"")
+list(LENGTH blue blue_count)
+list(LENGTH red red_count)
+if(NOT blue_count EQUAL 576 OR NOT red_count EQUAL 1152)
+  message(FATAL_ERROR "torus.svg: ${blue_count} blue lines (not 576), ${red_count} red (not 1152)")
+endif()
+file(READ ${DIR}/torus.svg svg)
+string(FIND "${svg}" "<line x1=\"396\" y1=\"237\" x2=\"401\" y2=\"223\" stroke=\"#0000ff\"/>" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "torus.svg: the outer equator does not start at (396, 237) - (401, 223)")
+endif()
+
+# The PNG's header chunk: width and height as 32-bit big-endian numbers from byte 16.
+file(READ ${DIR}/torus.png header LIMIT 24 HEX)
+string(SUBSTRING "${header}" 0 16 signature)
+string(SUBSTRING "${header}" 32 16 size)
+if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT size STREQUAL "000001e000000168")
+  message(FATAL_ERROR "torus.png is no 480 x 360 PNG (header ${header})")
+endif()
