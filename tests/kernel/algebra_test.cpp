@@ -34,7 +34,7 @@ TMatrix InvalidMatrix() {
 // Tests that change the program-wide tolerance put it back.
 class ToleranceTest : public testing::Test {
 protected:
-    void TearDown() override { SetTolerance(1e-6); }
+    void TearDown() override { SetTolerance(DefaultTolerance); }
 };
 
 } // namespace

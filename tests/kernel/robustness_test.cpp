@@ -35,7 +35,7 @@ const std::vector<double> Edges = {NaN, Inf, -Inf, Max, -Max, 1e-300, 0.0, 0.5, 
 
 class ToleranceRestored : public testing::Test {
 protected:
-    void TearDown() override { SetTolerance(1e-6); }
+    void TearDown() override { SetTolerance(DefaultTolerance); }
 };
 
 } // namespace
