@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wireplot/kernel/figure.h"
+#include "wireplot/output/export.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,7 @@ namespace output {
 
 /// The font file every raster and SVG text is measured and drawn with (Debian's
 /// fonts-dejavu-core unless the build names another).
-extern const char* const DefaultFontFile;
+WIREPLOT_OUTPUT_EXPORT extern const char* const DefaultFontFile;
 
 /// Text sizes are taken within 1 to this many pixels to the em: a glyph's bitmap grows with
 /// the square of its size. Smaller sizes draw nothing.
@@ -23,7 +24,7 @@ inline constexpr int MaxTextSize = 2048;
 /// The code point that starts at Text[At], advancing At past it. A byte that does not start
 /// a well-formed, shortest UTF-8 sequence of a scalar value reads as U+FFFD and is skipped
 /// alone.
-char32_t NextCodePoint(std::string_view Text, std::size_t& At);
+WIREPLOT_OUTPUT_EXPORT char32_t NextCodePoint(std::string_view Text, std::size_t& At);
 
 /// Where a text lies around the pen's start on its baseline, in whole pixels.
 struct TTextLayout {
@@ -42,7 +43,7 @@ struct TGlyphImage {
 };
 
 /// A face loaded from a font file. Not shared between threads: each canvas loads its own.
-class TFont {
+class WIREPLOT_OUTPUT_EXPORT TFont {
 public:
     /// Throws EOutput naming the file and the package to install when it cannot be read.
     explicit TFont(const std::string& Path = DefaultFontFile);
