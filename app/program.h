@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,7 +18,7 @@ struct TProgramInfo {
     cli::TProgram Program; ///< name, texts and picture size, as the launcher has them
     QString IconPath;      ///< resource path of the program's icon
     /// Draws the printed page on the page's canvas.
-    std::function<void(kernel::TCanvas&)> DrawPage;
+    std::function<void(kernel::TFigureCanvas&)> DrawPage;
     /// Builds the main window (its creation handler included).
     std::function<std::unique_ptr<QWidget>()> CreateWindow;
     /// Takes the program's own options in place of Program.TakeOptions, readying the

@@ -122,7 +122,8 @@ void TSurface::SavePictureClick() {
 }
 
 void TSurface::PrintDialogClick() {
-    platform::PrintWithDialog(this, Title(), [](kernel::TCanvas& Canvas) { DrawSurface(Canvas); });
+    platform::PrintWithDialog(this, Title(),
+                              [](kernel::TFigureCanvas& Canvas) { DrawSurface(Canvas); });
 }
 
 platform::TExploreWindow* TSurface::OpenView(int View) {
@@ -132,7 +133,8 @@ platform::TExploreWindow* TSurface::OpenView(int View) {
     const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
     auto* Window = new platform::TExploreWindow(
         this, QStringLiteral("%1, view %2").arg(Title()).arg(View + 1), V.Camera,
-        [Heights = ViewHeights, Color = V.Color](kernel::TCanvas& Canvas, scenes::TCamera Camera) {
+        [Heights = ViewHeights, Color = V.Color](kernel::TFigureCanvas& Canvas,
+                                                 scenes::TCamera Camera) {
             scenes::DrawSurfaceView(Canvas, Camera, *Heights, Color);
         });
     Window->show();
@@ -153,13 +155,13 @@ void RefreshPicture() {
 
 namespace {
 
-void SurfaceScene(kernel::TCanvas& Canvas) {
+void SurfaceScene(kernel::TFigureCanvas& Canvas) {
     Shown().Draw(Canvas);
 }
 
 } // namespace
 
-void DrawSurface(kernel::TCanvas& Canvas) {
+void DrawSurface(kernel::TFigureCanvas& Canvas) {
     // On the picture's canvas: a resize while the heights are computed waits for the end.
     platform::TImage* Picture = Surface && Surface->Image->Owns(Canvas) ? Surface->Image : nullptr;
     const platform::TImage::TDrawing OnPicture(Picture, SurfaceScene);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "input/surface_input.h"
+#include "wireplot/kernel/figure.h"
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
@@ -58,6 +59,6 @@ void RefreshPicture();
 /// The surface shown in four perspective views, one a quarter of Canvas, each in its own colour.
 /// The window handles pending messages while the heights are computed and repaints the
 /// picture after each mesh line while DrawingOnScreen.
-void DrawSurface(kernel::TCanvas& Canvas);
+void DrawSurface(kernel::TFigureCanvas& Canvas);
 
 } // namespace crestoma

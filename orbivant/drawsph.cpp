@@ -117,7 +117,7 @@ void TDrawDemo::SavePictureClick() {
 
 void TDrawDemo::PrintDialogClick() {
     platform::PrintWithDialog(this, QStringLiteral("Spheres"),
-                              [](kernel::TCanvas& Canvas) { DrawSpheres(Canvas, 2); });
+                              [](kernel::TFigureCanvas& Canvas) { DrawSpheres(Canvas, 2); });
 }
 
 platform::TExploreWindow* TDrawDemo::OpenView(int View) {
@@ -146,13 +146,13 @@ platform::TImage* PictureOf(const kernel::TCanvas& Canvas) {
     return nullptr;
 }
 
-void SpheresScene(kernel::TCanvas& Canvas) {
+void SpheresScene(kernel::TFigureCanvas& Canvas) {
     scenes::DrawSpheres(Canvas);
 }
 
 } // namespace
 
-void DrawSpheres(kernel::TCanvas& Canvas, std::uint8_t Target) {
+void DrawSpheres(kernel::TFigureCanvas& Canvas, std::uint8_t Target) {
     DrawTarget = Target;
     const platform::TImage::TDrawing OnPicture(PictureOf(Canvas), SpheresScene);
     scenes::DrawSpheres(Canvas, RefreshPicture);

@@ -1,6 +1,7 @@
 // The sphere viewer's window, its handlers and its scene.
 #pragma once
 
+#include "wireplot/kernel/figure.h"
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
@@ -49,6 +50,6 @@ extern std::uint8_t DrawTarget;
 void RefreshPicture();
 /// Nine views of a cube and a sphere on Canvas, refreshing the picture that Target names
 /// (DrawTarget) after each cube and circle.
-void DrawSpheres(kernel::TCanvas& Canvas, std::uint8_t Target);
+void DrawSpheres(kernel::TFigureCanvas& Canvas, std::uint8_t Target);
 
 } // namespace orbivant

@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     app::TProgramInfo Info;
     Info.Program = orbivant::Program();
     Info.IconPath = QStringLiteral(":/orbivant.png");
-    Info.DrawPage = [](kernel::TCanvas& Canvas) { orbivant::DrawSpheres(Canvas, 2); };
+    Info.DrawPage = [](kernel::TFigureCanvas& Canvas) { orbivant::DrawSpheres(Canvas, 2); };
     Info.CreateWindow = [] { return std::make_unique<orbivant::TDrawDemo>(); };
     return app::RunWindowProgram(argc, argv, Info);
 }

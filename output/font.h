@@ -17,9 +17,7 @@ namespace output {
 /// fonts-dejavu-core unless the build names another).
 WIREPLOT_OUTPUT_EXPORT extern const char* const DefaultFontFile;
 
-/// Text sizes are taken within 1 to this many pixels to the em: a glyph's bitmap grows with
-/// the square of its size. Smaller sizes draw nothing.
-inline constexpr int MaxTextSize = 2048;
+using kernel::MaxTextSize;
 
 /// The code point that starts at Text[At], advancing At past it. A byte that does not start
 /// a well-formed, shortest UTF-8 sequence of a scalar value reads as U+FFFD and is skipped

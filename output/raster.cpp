@@ -90,30 +90,30 @@ void TRasterCanvas::FillRect(const kernel::TRect& R) {
 
 namespace {
 
-// ceil(N / D) for D > 0; division truncates towards zero.
-template <class TInt> long long CeilDiv(TInt N, TInt D) {
+// floor(N / D) for D > 0; division truncates towards zero.
+template <class TInt> long long FloorDiv(TInt N, TInt D) {
     TInt Q = N / D;
-    if (N % D > 0) ++Q;
+    if (N % D < 0) --Q;
     return static_cast<long long>(Q);
 }
 
-// The first pixel whose centre lies at or right of where the edge crosses the centre line of
-// row Y: ceil(x - 1/2) with x = XA + (Y + 1/2 - YA) (XB - XA) / (YB - YA), in integers as
-// ceil(((2 XA - 1)(YB - YA) + (2 Y + 1 - 2 YA)(XB - XA)) / (2 (YB - YA))).
+// The first pixel whose centre lies right of where the edge crosses the centre line of row Y:
+// floor(x + 1/2) with x = XA + (Y + 1/2 - YA) (XB - XA) / (YB - YA), in integers as
+// floor(((2 XA + 1)(YB - YA) + (2 Y + 1 - 2 YA)(XB - XA)) / (2 (YB - YA))).
 template <class TInt>
 long long Crossing(long long XA, long long YA, long long XB, long long YB, long long Y) {
-    const TInt N = TInt(2 * XA - 1) * TInt(YB - YA) + TInt(2 * Y + 1 - 2 * YA) * TInt(XB - XA);
-    return CeilDiv<TInt>(N, TInt(2) * TInt(YB - YA));
+    const TInt N = TInt(2 * XA + 1) * TInt(YB - YA) + TInt(2 * Y + 1 - 2 * YA) * TInt(XB - XA);
+    return FloorDiv<TInt>(N, TInt(2) * TInt(YB - YA));
 }
 
 } // namespace
 
-void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
-    if (Points.size() < 3 || Width_ == 0 || Height_ == 0) return;
-    if (Indexed_) Index(Brush.Color);
+void TPolygonFill::Spans(std::span<const kernel::TPoint> Points, int Width, int Height,
+                         const std::function<void(int Y, int Left, int Right)>& Span) {
+    if (Points.size() < 3 || Width <= 0 || Height <= 0) return;
     // Edges that cross a row's centre line: horizontal ones never do.
     Edges_.clear();
-    long long Top = Height_, Bottom = 0;
+    long long Top = Height, Bottom = 0;
     bool Narrow = true;
     for (std::size_t i = 0; i < Points.size(); ++i) {
         const kernel::TPoint A = Points[i], B = Points[(i + 1) % Points.size()];
@@ -129,7 +129,7 @@ void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
     }
     // Rows y whose centre y + 1/2 lies within [YA, YB) of some edge, inside the picture.
     Top = std::max(Top, 0LL);
-    Bottom = std::min(Bottom, static_cast<long long>(Height_));
+    Bottom = std::min(Bottom, static_cast<long long>(Height));
     if (Top >= Bottom) return;
     std::sort(Edges_.begin(), Edges_.end(),
               [](const TEdge& A, const TEdge& B) { return A.YA < B.YA; });
@@ -156,12 +156,19 @@ void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
             Winding += C.Winding;
             if (Winding != 0) continue;
             const long long Left = std::max(From, 0LL);
-            const long long Right = std::min(C.X, static_cast<long long>(Width_));
+            const long long Right = std::min(C.X, static_cast<long long>(Width));
             if (Left < Right)
-                Span(static_cast<int>(y), static_cast<int>(Left), static_cast<int>(Right),
-                     Brush.Color);
+                Span(static_cast<int>(y), static_cast<int>(Left), static_cast<int>(Right));
         }
     }
+}
+
+void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
+    if (Points.size() < 3 || Width_ == 0 || Height_ == 0) return;
+    if (Indexed_) Index(Brush.Color);
+    const kernel::TColor Color = Brush.Color;
+    Fill_.Spans(Points, Width_, Height_,
+                [&](int Y, int Left, int Right) { Span(Y, Left, Right, Color); });
 }
 
 TFont& TRasterCanvas::Font() const {

@@ -2,6 +2,9 @@
 
 #include "wireplot/output/line_raster.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,6 +13,63 @@ namespace platform {
 QRgb ToRgb(kernel::TColor Color) {
     const kernel::TRgb Rgb = kernel::RgbOf(Color);
     return qRgb(Rgb.R, Rgb.G, Rgb.B);
+}
+
+QFont TextFont(int Size) {
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(std::clamp(Size, 1, kernel::MaxTextSize));
+    return Font;
+}
+
+namespace {
+
+QString ToQString(std::string_view Text) {
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+// The box around the pen's start on the baseline: the advance and the ink, ascent over
+// descent.
+struct TExtent {
+    int Left, Right, Ascent, Descent;
+};
+
+TExtent ExtentOf(const QFontMetrics& Metrics, const QString& Text) {
+    const QRect Ink = Metrics.boundingRect(Text);
+    const int Advance = Metrics.horizontalAdvance(Text);
+    TExtent E{0, Advance, Metrics.ascent(), Metrics.descent()};
+    if (!Ink.isEmpty()) {
+        E.Left = std::min(E.Left, Ink.left());
+        E.Right = std::max(E.Right, Ink.left() + Ink.width());
+    }
+    return E;
+}
+
+} // namespace
+
+kernel::TTextSize QtTextExtent(const QFontMetrics& Metrics, std::string_view Text) {
+    if (Text.empty()) return {};
+    const TExtent E = ExtentOf(Metrics, ToQString(Text));
+    return {E.Right - E.Left, E.Ascent + E.Descent};
+}
+
+TQtText PlaceQtText(const QFontMetrics& Metrics, int X, int Y, std::string_view Text,
+                    kernel::TAnchor Anchor) {
+    const TExtent E = ExtentOf(Metrics, ToQString(Text));
+    const kernel::TRect Box =
+        kernel::TextBox(X, Y, {E.Right - E.Left, E.Ascent + E.Descent}, Anchor);
+    return {Box, Box.Left - E.Left, Box.Top + E.Ascent};
+}
+
+void DrawQtText(QPainter& Painter, const QFont& Font, int X, int Y, std::string_view Text,
+                kernel::TAnchor Anchor, kernel::TColor Color) {
+    if (Text.empty()) return;
+    Painter.setFont(Font);
+    const TQtText Placed = PlaceQtText(Painter.fontMetrics(), X, Y, Text, Anchor);
+    const kernel::TRect& B = Placed.Box;
+    Painter.setClipRect(QRect(B.Left, B.Top, B.Right - B.Left, B.Bottom - B.Top));
+    Painter.setPen(QColor(ToRgb(Color)));
+    Painter.drawText(QPoint(Placed.BaselineX, Placed.BaselineY), ToQString(Text));
 }
 
 kernel::TRect TBitmapCanvas::ClipRect() const {
@@ -44,6 +104,39 @@ void TBitmapCanvas::FillRect(const kernel::TRect& R) {
     if (Left == 0 && Top == 0 && Right == Image_.width() && Bottom == Image_.height() &&
         (Brush.Color & 0xFFFFFF) == kernel::clWhite && OnCleared)
         OnCleared();
+    NoteChange();
+}
+
+// A painter in the bitmap's own pixels: the image's pixel ratio would scale them.
+std::unique_ptr<QPainter> TBitmapCanvas::Painter() {
+    auto P = std::make_unique<QPainter>(&Image_);
+    const double Ratio = Image_.devicePixelRatio();
+    P->setWorldTransform(QTransform::fromScale(1 / Ratio, 1 / Ratio));
+    return P;
+}
+
+void TBitmapCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
+    if (Size < 1 || Text.empty() || Image_.isNull()) return;
+    {
+        const auto P = Painter();
+        P->setRenderHint(QPainter::TextAntialiasing, true);
+        DrawQtText(*P, TextFont(Size), X, Y, Text, Anchor, Pen.Color);
+    }
+    NoteChange();
+}
+
+kernel::TTextSize TBitmapCanvas::TextExtent(std::string_view Text, int Size) const {
+    if (Size < 1) return {};
+    return QtTextExtent(QFontMetrics(TextFont(Size)), Text);
+}
+
+void TBitmapCanvas::Polygon(std::span<const kernel::TPoint> Points) {
+    if (Points.size() < 3 || Image_.isNull()) return;
+    const QRgb Colour = ToRgb(Brush.Color);
+    Fill_.Spans(Points, Image_.width(), Image_.height(), [&](int Y, int Left, int Right) {
+        QRgb* Row = reinterpret_cast<QRgb*>(Image_.scanLine(Y));
+        std::fill(Row + Left, Row + Right, Colour);
+    });
     NoteChange();
 }
 

@@ -1,25 +1,55 @@
 // A white bitmap of fixed size and the canvas that draws on it.
 #pragma once
 
-#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
+#include "wireplot/output/raster.h"
 
+#include <QFont>
 #include <QImage>
 
+#include <memory>
+
 #include <functional>
+
+class QFontMetrics;
+class QPainter;
 
 namespace platform {
 
 /// Qt's 0xAARRGGBB for a kernel colour (0x00BBGGRR).
 QRgb ToRgb(kernel::TColor Color);
 
+/// The face of text in the windows and on the printed page: DejaVu Sans, or the system's sans
+/// serif where it is missing, Size pixels of the device to the em.
+QFont TextFont(int Size);
+
+/// Where a text goes: its box and the start of its baseline.
+struct TQtText {
+    kernel::TRect Box;
+    int BaselineX, BaselineY;
+};
+kernel::TTextSize QtTextExtent(const QFontMetrics& Metrics, std::string_view Text);
+TQtText PlaceQtText(const QFontMetrics& Metrics, int X, int Y, std::string_view Text,
+                    kernel::TAnchor Anchor);
+/// Writes Text in Font and Color with its box placed by Anchor, the painter clipped to the box.
+void DrawQtText(QPainter& Painter, const QFont& Font, int X, int Y, std::string_view Text,
+                kernel::TAnchor Anchor, kernel::TColor Color);
+
 /// A canvas on a QImage: 1-pixel lines without antialiasing, both ends drawn.
-class TBitmapCanvas : public kernel::TCanvas {
+class TBitmapCanvas : public kernel::TFigureCanvas {
 public:
     explicit TBitmapCanvas(QImage& Image) : Image_(Image) {}
     kernel::TRect ClipRect() const override;
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
+    /// Text through QPainter in TextFont, antialiased, cut to its box.
+    void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
+    /// The box of the text's advance and ink, the face's ascent plus descent high.
+    kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
+    /// The raster's own fill (output::TPolygonFill), so that the window and the PNG export
+    /// have the same pixels: Qt's aliased fill differs on slanted edges by a pixel.
+    void Polygon(std::span<const kernel::TPoint> Points) override;
     /// Called on the first change after construction or after ChangeShown.
     std::function<void()> OnChange;
     /// Called when a white fill has covered the whole bitmap.
@@ -29,8 +59,10 @@ public:
 
 private:
     void NoteChange();
+    std::unique_ptr<QPainter> Painter();
 
     QImage& Image_;
+    output::TPolygonFill Fill_;
     int PenX_ = 0;
     int PenY_ = 0;
     bool Notified_ = false;

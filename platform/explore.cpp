@@ -83,7 +83,8 @@ void TExploreWindow::SetCamera(scenes::TCamera Camera) {
     Camera.Distance = std::clamp(Camera.Distance, NearestDistance, FarthestDistance);
     Camera_ = Camera;
     setWindowTitle(QStringLiteral("%1: %2").arg(Subject_, CameraText(Camera_)));
-    Picture->SetScene([Draw = Draw_, Camera](kernel::TCanvas& Canvas) { Draw(Canvas, Camera); });
+    Picture->SetScene(
+        [Draw = Draw_, Camera](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Camera); });
 }
 
 void TExploreWindow::mousePressEvent(QMouseEvent* Event) {

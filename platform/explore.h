@@ -15,7 +15,7 @@ class TExploreWindow : public QWidget {
     Q_OBJECT
 public:
     /// Draws the view from a camera over the whole canvas.
-    using TViewScene = std::function<void(kernel::TCanvas&, scenes::TCamera)>;
+    using TViewScene = std::function<void(kernel::TFigureCanvas&, scenes::TCamera)>;
 
     /// Degrees the camera turns for a pixel of drag: across turns the azimuth (right: the
     /// view turns with the mouse, the eye the other way), down raises the eye.

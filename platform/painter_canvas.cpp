@@ -2,6 +2,9 @@
 
 #include "platform/bitmap.h"
 
+#include <QFontMetrics>
+#include <QPolygon>
+
 namespace platform {
 
 namespace {
@@ -31,6 +34,31 @@ void TPainterCanvas::LineTo(int X, int Y) {
     const QPointF Half(0.5, 0.5);
     Painter_.drawLine(QPointF(Pen_) + Half, QPointF(X, Y) + Half);
     Pen_ = QPoint(X, Y);
+}
+
+void TPainterCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor,
+                             int Size) {
+    if (Size < 1 || Text.empty()) return;
+    Painter_.save();
+    DrawQtText(Painter_, TextFont(Size), X, Y, Text, Anchor, Pen.Color);
+    Painter_.restore();
+}
+
+kernel::TTextSize TPainterCanvas::TextExtent(std::string_view Text, int Size) const {
+    if (Size < 1) return {};
+    return QtTextExtent(QFontMetrics(TextFont(Size), Painter_.device()), Text);
+}
+
+void TPainterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
+    if (Points.size() < 3) return;
+    QPolygon Corners(static_cast<qsizetype>(Points.size()));
+    for (std::size_t i = 0; i < Points.size(); ++i)
+        Corners[static_cast<qsizetype>(i)] = QPoint(Points[i].X, Points[i].Y);
+    Painter_.setPen(Qt::NoPen);
+    Painter_.setBrush(QColor(ToRgb(Brush.Color)));
+    Painter_.drawPolygon(Corners, Qt::WindingFill);
+    Painter_.setBrush(Qt::NoBrush);
+    Painter_.setPen(LinePen(PenColor_, LineWidth_));
 }
 
 void TPainterCanvas::FillRect(const kernel::TRect& R) {

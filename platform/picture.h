@@ -11,7 +11,7 @@
 namespace platform {
 
 /// What a picture shows, drawn again on a fresh white canvas of any size.
-using TScene = std::function<void(kernel::TCanvas&)>;
+using TScene = std::function<void(kernel::TFigureCanvas&)>;
 
 class TImage : public QWidget {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
     /// The bitmap shown; a white one of the picture's size is made on first use.
     TBitmap& Bitmap();
     /// The canvas of the bitmap; drawing on it has the picture repainted by the event loop.
-    kernel::TCanvas& Canvas() { return Bitmap().Canvas(); }
+    kernel::TFigureCanvas& Canvas() { return Bitmap().Canvas(); }
     /// True when Canvas is this picture's canvas.
     bool Owns(const kernel::TCanvas& Canvas) const {
         return Bitmap_ && &Bitmap_->Canvas() == &Canvas;

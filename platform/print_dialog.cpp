@@ -11,7 +11,7 @@
 namespace platform {
 
 void PrintWithDialog(QWidget* Parent, const QString& Title,
-                     const std::function<void(kernel::TCanvas&)>& DrawPage) {
+                     const std::function<void(kernel::TFigureCanvas&)>& DrawPage) {
     QPrinter Device(QPrinter::HighResolution);
     Device.setDocName(Title);
     Device.setCreator(Title);

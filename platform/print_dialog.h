@@ -1,7 +1,7 @@
 // Printing through the system's print dialog: any printer, paper and number of copies.
 #pragma once
 
-#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,6 +14,6 @@ namespace platform {
 /// as the Print button prints it. Nothing happens when the dialog is cancelled; throws
 /// EPrinter when the page cannot be printed.
 void PrintWithDialog(QWidget* Parent, const QString& Title,
-                     const std::function<void(kernel::TCanvas&)>& DrawPage);
+                     const std::function<void(kernel::TFigureCanvas&)>& DrawPage);
 
 } // namespace platform

@@ -102,7 +102,7 @@ void TPrinter::BeginDoc(const QString& Title, const QString& OutputFile) {
     File_ = OutputFile;
 }
 
-kernel::TCanvas& TPrinter::Canvas() {
+kernel::TFigureCanvas& TPrinter::Canvas() {
     if (!Printing()) throw EPrinter("No print job is open.");
     return *Canvas_;
 }

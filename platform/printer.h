@@ -1,7 +1,7 @@
 // The program's printer: one landscape or portrait page on the default printer or a PDF file.
 #pragma once
 
-#include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
 
 #include <QString>
 
@@ -42,7 +42,7 @@ public:
     /// is given, for that PDF file; refused while a job is open.
     void BeginDoc(const QString& Title, const QString& OutputFile = QString());
     /// The page's canvas while a job is open.
-    kernel::TCanvas& Canvas();
+    kernel::TFigureCanvas& Canvas();
     /// Handles pending messages, then ends the document and sends the page; throws EPrinter
     /// when the printer refuses it.
     void EndDoc();
@@ -80,7 +80,7 @@ public:
     }
     TPrintJob(const TPrintJob&) = delete;
     TPrintJob& operator=(const TPrintJob&) = delete;
-    kernel::TCanvas& Canvas() { return Printer_.Canvas(); }
+    kernel::TFigureCanvas& Canvas() { return Printer_.Canvas(); }
     void End() {
         Ended_ = true;
         Printer_.EndDoc();

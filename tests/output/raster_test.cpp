@@ -171,7 +171,7 @@ TEST(RasterCanvas, KeepsAPaletteUpTo256ColoursAndEachPixelsColourPastThem) {
 }
 
 // Which pixels a polygon fills, pixel by pixel: the centre (x + 1/2, y + 1/2) counts as inside
-// when the edges at or left of it wind around it. Doubled coordinates keep it in integers.
+// when the edges strictly left of it wind around it. Doubled coordinates keep it in integers.
 std::vector<bool> ReferenceFill(const std::vector<kernel::TPoint>& P, int W, int H) {
     std::vector<bool> Inside(std::size_t(W) * H);
     for (int y = 0; y < H; ++y)
@@ -186,10 +186,10 @@ std::vector<bool> ReferenceFill(const std::vector<kernel::TPoint>& P, int W, int
                     Direction = -1;
                 }
                 if (!(2LL * A.Y <= Cy && Cy < 2LL * B.Y)) continue;
-                // The centre on or right of the downward edge A -> B.
+                // The centre strictly right of the downward edge A -> B.
                 const __int128 Side = (Cx - 2LL * A.X) * (__int128(B.Y) - A.Y) -
                                       (Cy - 2LL * A.Y) * (__int128(B.X) - A.X);
-                if (Side >= 0) Winding += Direction;
+                if (Side > 0) Winding += Direction;
             }
             Inside[std::size_t(y) * W + x] = Winding != 0;
         }
@@ -251,9 +251,10 @@ TEST(RasterPolygon, ARectanglesCornersFillWhatFillRectFillsAndSharedEdgesSplitEx
         if (!RedFirst) Fill(kernel::clRed, Upper);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x) {
-                // The centre (x + 1/2, y + 1/2) on the diagonal x + y = 9 goes to the lower one.
+                // A centre (x + 1/2, y + 1/2) on the diagonal x + y = 9 goes to the upper one,
+                // whose inside lies left of it.
                 const TColor Want = x >= 10 || y >= 10 ? kernel::clWhite
-                                    : x + y < 9        ? kernel::clRed
+                                    : x + y <= 9       ? kernel::clRed
                                                        : kernel::clGreen;
                 ASSERT_EQ(Raster.Pixel(x, y), Want) << x << ", " << y << " red first " << RedFirst;
             }

@@ -1,12 +1,17 @@
-// The headless raster and its PNG file against the window's bitmap: the same pixels.
+// The headless raster and its PNG file against the window's bitmap: the same pixels, polygons
+// included; text in the bitmap and on a painter's page stays inside its box.
 #include "platform/bitmap.h"
+#include "platform/painter_canvas.h"
+#include "platform/printer.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/png.h"
 #include "wireplot/output/raster.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,103 @@ TEST(WindowBitmap, PngFileHasTheBitmapsPixels) {
             QImage(QString::fromStdString(Path)).convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(Read == Bitmap.Image());
     }
+}
+
+TEST(WindowBitmap, PolygonsFillTheRastersPixels) {
+    std::mt19937 Random(77);
+    for (int Round = 0; Round < 200; ++Round) {
+        const int W = 1 + Random() % 40, H = 1 + Random() % 40;
+        SCOPED_TRACE(testing::Message() << W << "x" << H << " round " << Round);
+        output::TRasterCanvas Raster(W, H);
+        platform::TBitmap Bitmap(W, H);
+        std::uniform_int_distribution<int> X(-10, W + 10), Y(-10, H + 10);
+        std::vector<kernel::TPoint> P(3 + Random() % 4);
+        for (kernel::TPoint& Point : P)
+            Point = {X(Random), Y(Random)};
+        // Every fourth a triangle with an edge through pixel centres, where the rule decides.
+        if (Round % 4 == 0) P = {{0, 0}, {2 * (W / 2), 0}, {0, 2 * (H / 2)}};
+        for (kernel::TFigureCanvas* Canvas :
+             {static_cast<kernel::TFigureCanvas*>(&Raster),
+              static_cast<kernel::TFigureCanvas*>(&Bitmap.Canvas())}) {
+            Canvas->Brush.Color = kernel::clPurple;
+            Canvas->Polygon(P);
+        }
+        ExpectSamePixels(Raster, Bitmap.Image());
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(WindowBitmap, TextInksOnlyInsideItsBoxAtAnyPixelRatio) {
+    for (const double Ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(Ratio);
+        platform::TBitmap Bitmap(160, 60, Ratio);
+        kernel::TFigureCanvas& Canvas = Bitmap.Canvas();
+        const kernel::TAnchor Anchor{kernel::THorizontalAnchor::Right,
+                                     kernel::TVerticalAnchor::Middle};
+        const kernel::TTextSize Extent = Canvas.TextExtent("y = -2.5", 18);
+        EXPECT_GE(Extent.Height, 18);
+        EXPECT_GT(Extent.Width, 40);
+        Canvas.TextOut(150, 30, "y = -2.5", Anchor, 18);
+        const kernel::TRect Box = kernel::TextBox(150, 30, Extent, Anchor);
+        int Dark = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const QRgb Pixel = Bitmap.Image().pixel(x, y);
+                const bool InBox = x >= Box.Left && x < Box.Right && y >= Box.Top && y < Box.Bottom;
+                ASSERT_TRUE(InBox || Pixel == qRgb(255, 255, 255)) << x << ", " << y;
+                Dark += qGreen(Pixel) < 128;
+            }
+        EXPECT_GT(Dark, 60);
+    }
+}
+
+TEST(PainterCanvas, FillsPolygonsAsTheRasterAndKeepsTextInItsBox) {
+    QImage Image(120, 80, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    output::TRasterCanvas Raster(120, 80);
+    {
+        QPainter Painter(&Image);
+        platform::TPainterCanvas Canvas(Painter, Image.size(), 1);
+        const kernel::TPoint Kite[] = {{10, 5}, {60, 20}, {30, 35}, {0, 30}};
+        for (kernel::TFigureCanvas* C : {static_cast<kernel::TFigureCanvas*>(&Raster),
+                                         static_cast<kernel::TFigureCanvas*>(&Canvas)}) {
+            C->Brush.Color = kernel::clGreen;
+            C->Polygon(Kite);
+        }
+        Canvas.Pen.Color = kernel::clBlue;
+        Canvas.TextOut(60, 79, "Title",
+                       {kernel::THorizontalAnchor::Centre, kernel::TVerticalAnchor::Bottom}, 20);
+        const kernel::TRect Box =
+            kernel::TextBox(60, 79, Canvas.TextExtent("Title", 20),
+                            {kernel::THorizontalAnchor::Centre, kernel::TVerticalAnchor::Bottom});
+        Painter.end();
+        int Inked = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const QRgb Pixel = Image.pixel(x, y);
+                if (y < 40) {
+                    ASSERT_EQ(Pixel, platform::ToRgb(Raster.Pixel(x, y))) << x << ", " << y;
+                    continue;
+                }
+                const bool InBox = x >= Box.Left && x < Box.Right && y >= Box.Top && y < Box.Bottom;
+                ASSERT_TRUE(InBox || Pixel == qRgb(255, 255, 255)) << x << ", " << y;
+                Inked += Pixel != qRgb(255, 255, 255);
+            }
+        EXPECT_GT(Inked, 40);
+    }
+}
+
+TEST(PainterCanvas, ThePrintedPageHoldsTheText) {
+    testsupport::TTempDir Dir;
+    const std::string Path = Dir.File("page.pdf");
+    {
+        platform::TPrintJob Job(platform::Printer(), QStringLiteral("Text"),
+                                QString::fromStdString(Path));
+        Job.Canvas().TextOut(600, 600, "z = 100 + f", {}, 120);
+        Job.End();
+    }
+    const auto Text = testsupport::RunProcess("/usr/bin/pdftotext", {"pdftotext", Path, "-"});
+    EXPECT_NE(Text.Out.find("z = 100 + f"), std::string::npos) << Text.Out << Text.Err;
 }
 
 } // namespace

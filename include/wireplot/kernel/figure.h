@@ -17,6 +17,10 @@
 
 namespace kernel {
 
+/// Text sizes are taken within 1 to this many pixels to the em: a glyph's bitmap grows with
+/// the square of its size. Larger sizes are drawn at this size; smaller ones draw nothing.
+inline constexpr int MaxTextSize = 2048;
+
 /// A canvas pixel, y down.
 struct TPoint {
     int X, Y;
@@ -72,8 +76,8 @@ public:
     /// outline; fewer than three points fill nothing. The points are pixel corners, as
     /// FillRect's edges are: pixel (x, y) is filled when its centre (x + 1/2, y + 1/2) lies
     /// inside, and a centre on the boundary counts as inside when the inside lies to its
-    /// right. So the polygon through a rectangle's corners fills exactly what FillRect fills,
-    /// and polygons that share an edge never both fill a pixel along it.
+    /// left, as in Qt's aliased fill. So the polygon through a rectangle's corners fills exactly
+    /// what FillRect fills, and polygons that share an edge never both fill a pixel along it.
     virtual void Polygon(std::span<const TPoint> Points) = 0;
 };
 

@@ -9,12 +9,38 @@
 #include "wireplot/output/export.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace output {
 
 class TFont;
+
+/// The pixels a polygon fills by the rule of kernel::TFigureCanvas::Polygon, found row by row
+/// in exact integer arithmetic for any int coordinates; shared by every bitmap canvas so that
+/// they fill alike. Keeps its working lists, so that a fill allocates nothing once they have
+/// grown.
+class WIREPLOT_OUTPUT_EXPORT TPolygonFill {
+public:
+    /// Calls Span for each run of pixels Left to Right - 1 of row Y that the polygon through
+    /// Points fills inside a Width x Height picture, top row first.
+    void Spans(std::span<const kernel::TPoint> Points, int Width, int Height,
+               const std::function<void(int Y, int Left, int Right)>& Span);
+
+private:
+    struct TEdge {
+        long long XA, YA, XB, YB; // downwards: YA < YB
+        int Winding;              // +1 where the polygon runs down, -1 up
+    };
+    struct TCrossing {
+        long long X; // the first pixel whose centre lies right of the edge
+        int Winding;
+    };
+    std::vector<TEdge> Edges_;
+    std::vector<std::size_t> Active_;
+    std::vector<TCrossing> Crossings_;
+};
 
 class WIREPLOT_OUTPUT_EXPORT TRasterCanvas : public kernel::TFigureCanvas {
 public:
@@ -34,8 +60,8 @@ public:
     void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
     /// The box of the glyphs' advances and ink, the face's ascent plus descent high.
     kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
-    /// A scanline fill with the pixel-centre rule of kernel::TFigureCanvas::Polygon, in exact
-    /// integer arithmetic for any int coordinates.
+    /// A scanline fill (TPolygonFill) with the pixel-centre rule of
+    /// kernel::TFigureCanvas::Polygon.
     void Polygon(std::span<const kernel::TPoint> Points) override;
 
     int Width() const { return Width_; }
@@ -73,18 +99,7 @@ private:
     std::uint8_t LastIndex_ = 0; // of the colour last asked for
     int PenX_ = 0, PenY_ = 0;
 
-    // Kept between polygons, so that filling one allocates nothing once they have grown.
-    struct TEdge {
-        long long XA, YA, XB, YB; // downwards: YA < YB
-        int Winding;              // +1 where the polygon runs down, -1 up
-    };
-    struct TCrossing {
-        long long X; // the first pixel whose centre lies at or right of the edge
-        int Winding;
-    };
-    std::vector<TEdge> Edges_;
-    std::vector<std::size_t> Active_;
-    std::vector<TCrossing> Crossings_;
+    TPolygonFill Fill_;
     mutable std::unique_ptr<TFont> Font_; // read on the first text
 };
 
