@@ -2,11 +2,11 @@
 #pragma once
 
 #include "input/surface_input.h"
-#include "wireplot/kernel/figure.h"
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
 
 #include <QPushButton>
 #include <QWidget>

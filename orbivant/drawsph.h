@@ -1,11 +1,11 @@
 // The sphere viewer's window, its handlers and its scene.
 #pragma once
 
-#include "wireplot/kernel/figure.h"
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "wireplot/kernel/canvas.h"
+#include "wireplot/kernel/figure.h"
 
 #include <QPushButton>
 #include <QWidget>
