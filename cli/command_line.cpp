@@ -122,8 +122,17 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
                 TakeValue(Size, Name, Inline, i);
             } else if (Name == "print-to") {
                 TakeValue(Command.PrintTo, Name, Inline, i);
-            } else if (std::any_of(Program.Options.begin(), Program.Options.end(),
-                                   [&Name](const TOption& O) { return O.Name == Name; })) {
+            } else if (const auto Own =
+                           std::find_if(Program.Options.begin(), Program.Options.end(),
+                                        [&Name](const TOption& O) { return O.Name == Name; });
+                       Own != Program.Options.end() && Own->Value.empty()) {
+                if (Inline)
+                    Error = "Unexpected value after '--" + Name + "'.";
+                else if (Command.Values.count(Name))
+                    Error = "--" + Name + " is given more than once";
+                else
+                    Command.Values[Name] = "";
+            } else if (Own != Program.Options.end()) {
                 std::optional<std::string> Slot;
                 if (Command.Values.count(Name)) Slot = Command.Values[Name];
                 TakeValue(Slot, Name, Inline, i);
@@ -187,7 +196,8 @@ TProgram TakeOptions(const TCommand& Command, const TProgram& Program) {
 std::string HelpText(const TProgram& Program) {
     std::string Own;
     for (const TOption& Option : Program.Options) {
-        std::string Head = "  --" + Option.Name + " <" + Option.Value + ">";
+        std::string Head =
+            "  --" + Option.Name + (Option.Value.empty() ? "" : " <" + Option.Value + ">");
         Head.resize(std::max<std::size_t>(Head.size() + 1, 25), ' ');
         std::string Help;
         for (const char C : Option.Help)

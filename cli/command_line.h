@@ -16,10 +16,11 @@ namespace cli {
 struct TCommand;
 struct TProgram;
 
-/// An option of one program alone, taking a value: --Name VALUE or --Name=VALUE.
+/// An option of one program alone, taking a value (--Name VALUE or --Name=VALUE), or a switch
+/// taking none (--Name) when Value is empty.
 struct TOption {
     std::string Name;  ///< without the dashes, e.g. "function"
-    std::string Value; ///< how --help names its value, e.g. "EXPR"
+    std::string Value; ///< how --help names its value, e.g. "EXPR"; empty for a switch
     std::string Help;  ///< --help's words for it, lines after the first indented by the caller
 };
 
@@ -59,7 +60,8 @@ struct TCommand {
     std::optional<std::string> PrintTo; ///< --print-to FILE.pdf
     int Width = 0, Height = 0;          ///< of the export: --size, or the picture's size
     std::vector<std::string> QtOptions; ///< Qt's own options, with their values, for the window
-    std::map<std::string, std::string> Values; ///< the program's own options, by name
+    /// The program's own options, by name; a switch given has an empty value.
+    std::map<std::string, std::string> Values;
 
     /// The value of the program's own option Name, if given.
     std::optional<std::string> Value(const std::string& Name) const {

@@ -3,6 +3,8 @@
 #include "scenes/surface.h"
 
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 
 namespace crestoma {
@@ -52,11 +54,60 @@ scenes::TSurfaceSource ChooseSurface(const cli::TCommand& Command) {
 
 std::string SurfaceTitle(const scenes::TSurfaceSource& Source) {
     if (Source.BuiltIn()) return "3D Surface";
-    if (Source.Formula()) return OneLine("z = " + Source.Name());
-    return OneLine(Source.Name());
+    return OneLine(Source.Title());
 }
 
-cli::TProgram Program(const scenes::TSurfaceSource& Source) {
+namespace {
+
+// A switch and its opposite: on, off or not given; both is a conflict.
+std::optional<bool> Switch(const cli::TCommand& Command, const std::string& Name) {
+    const bool On = Command.Value(Name).has_value();
+    const bool Off = Command.Value("no-" + Name).has_value();
+    if (On && Off)
+        throw cli::EUsage("--" + Name + " and --no-" + Name + " cannot be given together");
+    if (On) return true;
+    if (Off) return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+scenes::TSurfaceRequest StyleRequest(const cli::TCommand& Command) {
+    scenes::TSurfaceRequest Request;
+    try {
+        Request.Hidden = Switch(Command, "hidden");
+        Request.Axes = Switch(Command, "axes");
+        if (const auto Colour = Command.Value("colour")) {
+            scenes::CheckColouring(*Colour);
+            Request.ColourByHeight = true;
+        }
+        Request.Title = Command.Value("title");
+        if (const auto View = Command.Value("view")) Request.View = scenes::ParseView(*View);
+        // The title's length is checked here, before any input is read.
+        scenes::ResolveSurfaceStyle(Request, true, "");
+    } catch (const scenes::TStyleError& Error) {
+        throw cli::EUsage(Error.what());
+    }
+    return Request;
+}
+
+scenes::TSurfaceStyle ChooseStyle(const cli::TCommand& Command,
+                                  const scenes::TSurfaceSource& Source) {
+    try {
+        return scenes::ResolveSurfaceStyle(StyleRequest(Command), !Source.BuiltIn(),
+                                           Source.Title());
+    } catch (const scenes::TStyleError& Error) {
+        throw cli::EUsage(Error.what());
+    }
+}
+
+void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
+                 const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks) {
+    if (Style.Plain() && !Style.View) return Source.Draw(Canvas, Hooks);
+    Source.Draw(Canvas, Style, Hooks);
+}
+
+cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style) {
     cli::TProgram P;
     P.Name = "crestoma";
     P.Title = "CRESTOMA";
@@ -65,7 +116,9 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source) {
     P.DocumentName = SurfaceTitle(Source);
     P.Width = 400;
     P.Height = 400;
-    P.DrawPicture = [Source](kernel::TCanvas& Canvas) { Source.Draw(Canvas); };
+    P.DrawPicture = [Source, Style](kernel::TFigureCanvas& Canvas) {
+        DrawPicture(Canvas, Source, Style);
+    };
     P.Options = {
         {"function", "EXPR", "Draws z = EXPR, a formula in x and y such as\n'sin(x) * cos(y)'."},
         {"range", "X0:X1,Y0:Y1", "The x and y range of the surface (default -2:2,-2:2)."},
@@ -76,10 +129,27 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source) {
          "Draws the heights in FILE (- for standard input):\na matrix, one row "
          "of numbers a line, rows along y;\nor x y z columns, one point a line, "
          "on a grid."},
+        {"hidden", "",
+         "Hides the parts of the mesh behind the surface (the\ndefault for --function and "
+         "--data)."},
+        {"no-hidden", "", "Shows every wire."},
+        {"axes", "",
+         "Draws axes with ticks, values and names (the default\nfor --function and --data)."},
+        {"no-axes", "", "Draws no axes."},
+        {"colour", "height", "Colours the mesh by height, with a colour bar beside\nthe views."},
+        {"title", "TEXT",
+         "The title at the top of the picture (default \"z = \"\nand the formula, or the "
+         "file's name)."},
+        {"view", "AZ,EL[,DIST]",
+         "One perspective view that fills the picture: azimuth\nand elevation in degrees "
+         "(-90 to 90), distance (default\n15)."},
     };
     P.Operand = "data";
     P.TakeOptions = [](const cli::TCommand& Command, cli::TProgram& Taken) {
-        Taken = Program(ChooseSurface(Command));
+        // The style's values are checked first: a bad one reads no input.
+        StyleRequest(Command);
+        const scenes::TSurfaceSource Source = ChooseSurface(Command);
+        Taken = Program(Source, ChooseStyle(Command, Source));
     };
     return P;
 }

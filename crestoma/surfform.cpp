@@ -24,6 +24,11 @@ scenes::TSurfaceSource& Shown() {
     return Source;
 }
 
+scenes::TSurfaceStyle& Style() {
+    static scenes::TSurfaceStyle Style;
+    return Style;
+}
+
 QString Title() {
     return QString::fromStdString(SurfaceTitle(Shown()));
 }
@@ -65,15 +70,32 @@ TSurface::TSurface(QWidget* Parent)
                &TSurface::SavePictureClick);
     AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
                &TSurface::PrintDialogClick);
+    HiddenLinesAction =
+        AddCommand(QStringLiteral("Hidden Lines"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
+                   &TSurface::HiddenLinesClick);
+    AxesAction = AddCommand(QStringLiteral("Axes"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                            &TSurface::AxesClick);
+    ColourByHeightAction =
+        AddCommand(QStringLiteral("Colour by Height"),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TSurface::ColourByHeightClick);
+    for (QAction* Switch : {HiddenLinesAction, AxesAction, ColourByHeightAction})
+        Switch->setCheckable(true);
+    HiddenLinesAction->setChecked(Style().Hidden);
+    AxesAction->setChecked(Style().Axes);
+    ColourByHeightAction->setChecked(Style().ColourByHeight);
     SetFirstFocus(DrawButton);
     Image->ToolTipAt = [](double X, double Y) {
+        if (Style().View)
+            return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
+                .arg(platform::CameraText(*Style().View));
         const int View = scenes::SurfaceViewAt(X, Y);
         if (View < 0) return QString();
         return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
             .arg(platform::CameraText(scenes::SurfaceViews[std::size_t(View)].Camera));
     };
     Image->DoubleClicked = [this](double X, double Y) {
-        platform::RunHandler(this, [&] { OpenView(scenes::SurfaceViewAt(X, Y)); });
+        platform::RunHandler(this,
+                             [&] { OpenView(Style().View ? 0 : scenes::SurfaceViewAt(X, Y)); });
     };
 
     FormCreate();
@@ -129,20 +151,50 @@ void TSurface::PrintDialogClick() {
 platform::TExploreWindow* TSurface::OpenView(int View) {
     if (View < 0) return nullptr;
     // The heights the picture shows, computed once and shared by the windows of its views.
-    if (!ViewHeights) ViewHeights = Shown().Heights();
+    if (!ViewHeights) ViewHeights = Shown().Fitted();
     const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
+    const scenes::TCamera Home = Style().View ? *Style().View : V.Camera;
+    const kernel::TColor Colour = Style().View ? Style().ViewColour : V.Color;
+    // The window draws in the style of the moment: the switches of the menu reach it.
     auto* Window = new platform::TExploreWindow(
-        this, QStringLiteral("%1, view %2").arg(Title()).arg(View + 1), V.Camera,
-        [Heights = ViewHeights, Color = V.Color](kernel::TFigureCanvas& Canvas,
-                                                 scenes::TCamera Camera) {
-            scenes::DrawSurfaceView(Canvas, Camera, *Heights, Color);
+        this, QStringLiteral("%1, view %2").arg(Title()).arg(View + 1), Home,
+        [Heights = ViewHeights, Colour](kernel::TFigureCanvas& Canvas, scenes::TCamera Camera) {
+            scenes::TSurfaceStyle OneView = Style();
+            OneView.View = Camera;
+            OneView.ViewColour = Colour;
+            scenes::DrawSurfacePicture(Canvas, Heights->Grid, Heights->Box, OneView);
         });
     Window->show();
     return Window;
 }
 
-void ShowSurface(scenes::TSurfaceSource Source) {
+void TSurface::HiddenLinesClick() {
+    Restyle(&scenes::TSurfaceStyle::Hidden, HiddenLinesAction->isChecked());
+}
+
+void TSurface::AxesClick() {
+    Restyle(&scenes::TSurfaceStyle::Axes, AxesAction->isChecked());
+}
+
+void TSurface::ColourByHeightClick() {
+    Restyle(&scenes::TSurfaceStyle::ColourByHeight, ColourByHeightAction->isChecked());
+}
+
+void TSurface::Restyle(bool scenes::TSurfaceStyle::*Part, bool On) {
+    Style().*Part = On;
+    for (auto* View : findChildren<platform::TExploreWindow*>(Qt::FindDirectChildrenOnly))
+        View->SetCamera(View->Camera());
+    ClearButtonClick();
+    DrawButtonClick();
+}
+
+void ShowSurface(scenes::TSurfaceSource Source, scenes::TSurfaceStyle Style) {
     Shown() = std::move(Source);
+    crestoma::Style() = std::move(Style);
+}
+
+const scenes::TSurfaceStyle& ShownStyle() {
+    return Style();
 }
 
 const scenes::TSurfaceSource& ShownSurface() {
@@ -156,7 +208,7 @@ void RefreshPicture() {
 namespace {
 
 void SurfaceScene(kernel::TFigureCanvas& Canvas) {
-    Shown().Draw(Canvas);
+    DrawPicture(Canvas, Shown(), Style());
 }
 
 } // namespace
@@ -167,7 +219,8 @@ void DrawSurface(kernel::TFigureCanvas& Canvas) {
     const platform::TImage::TDrawing OnPicture(Picture, SurfaceScene);
     // A copy: the surface drawn stays alive whatever a message handled meanwhile does.
     const scenes::TSurfaceSource Source = Shown();
-    Source.Draw(Canvas, {RefreshPicture, platform::ProcessMessages});
+    const scenes::TSurfaceStyle Drawn = Style();
+    DrawPicture(Canvas, Source, Drawn, {RefreshPicture, platform::ProcessMessages});
 }
 
 } // namespace crestoma

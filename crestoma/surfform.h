@@ -8,6 +8,7 @@
 #include "wireplot/kernel/canvas.h"
 #include "wireplot/kernel/figure.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QWidget>
 
@@ -34,19 +35,34 @@ public:
     void SavePictureClick();
     /// Print…: the same page on a printer, paper and copies chosen in the print dialog.
     void PrintDialogClick();
-    /// Opens the view under a double click in a window of its own.
+    /// Opens the view under a double click in a window of its own (the one view of a picture
+    /// drawn from --view, whatever View is).
     platform::TExploreWindow* OpenView(int View);
+    /// The context menu's switches: each turns its part of the style on or off and draws the
+    /// picture and the windows of its views again.
+    void HiddenLinesClick();
+    void AxesClick();
+    void ColourByHeightClick();
+
+    QAction* HiddenLinesAction;
+    QAction* AxesAction;
+    QAction* ColourByHeightAction;
 
 private:
+    // Draws the picture afresh in the style shown, and every window of a view with it.
+    void Restyle(bool scenes::TSurfaceStyle::*Part, bool On);
+
     // The heights the windows of the views turn, computed for the first of them.
-    std::shared_ptr<const scenes::THeightGrid> ViewHeights;
+    std::shared_ptr<const scenes::TFittedSurface> ViewHeights;
 };
 
-/// Makes Source the surface that windows created afterwards show, and that DrawSurface draws;
-/// the built-in surface until then.
-void ShowSurface(scenes::TSurfaceSource Source);
+/// Makes Source the surface that windows created afterwards show, and that DrawSurface draws,
+/// in Style; the built-in surface in its plain style until then.
+void ShowSurface(scenes::TSurfaceSource Source, scenes::TSurfaceStyle Style = {});
 /// The surface shown.
 const scenes::TSurfaceSource& ShownSurface();
+/// The style it is shown in.
+const scenes::TSurfaceStyle& ShownStyle();
 
 /// The one window, set before its creation handler runs.
 extern TSurface* Surface;

@@ -11,9 +11,11 @@ int main(int argc, char** argv) {
     Info.CreateWindow = [] { return std::make_unique<crestoma::TSurface>(); };
     // The surface is read before the display is opened: bad input never shows a window.
     Info.TakeOptions = [](const cli::TCommand& Command, app::TProgramInfo& Taken) {
+        crestoma::StyleRequest(Command);
         scenes::TSurfaceSource Source = crestoma::ChooseSurface(Command);
-        Taken.Program = crestoma::Program(Source);
-        crestoma::ShowSurface(std::move(Source));
+        scenes::TSurfaceStyle Style = crestoma::ChooseStyle(Command, Source);
+        Taken.Program = crestoma::Program(Source, Style);
+        crestoma::ShowSurface(std::move(Source), std::move(Style));
     };
     return app::RunWindowProgram(argc, argv, Info);
 }

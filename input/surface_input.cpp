@@ -783,32 +783,51 @@ TSurfaceSource::TSurfaceSource(TFormula Formula, TGridSize Size, TRange Range)
 TSurfaceSource::TSurfaceSource(THeightGrid Heights, std::string Name,
                                std::array<std::string, 3> AxisNames)
     : Name_(std::move(Name)), AxisNames_(std::move(AxisNames)) {
-    FitIntoBuiltInBox(Heights);
-    Heights_ = std::make_shared<const THeightGrid>(std::move(Heights));
+    const TSurfaceBox Box = FitIntoBuiltInBox(Heights);
+    Heights_ = std::make_shared<const TFittedSurface>(TFittedSurface{std::move(Heights), Box});
 }
 
-THeightGrid TSurfaceSource::Sampled(const THook& ColumnDone) const {
-    THeightGrid Grid = Formula_->Sample(Size_, Range_, ColumnDone);
-    FitIntoBuiltInBox(Grid);
-    return Grid;
+std::string TSurfaceSource::Title() const {
+    if (Formula_) return "z = " + Name_;
+    return Name_;
+}
+
+TFittedSurface TSurfaceSource::Sampled(const THook& ColumnDone) const {
+    TFittedSurface Surface{Formula_->Sample(Size_, Range_, ColumnDone), {}};
+    Surface.Box = FitIntoBuiltInBox(Surface.Grid);
+    return Surface;
+}
+
+std::shared_ptr<const TFittedSurface> TSurfaceSource::Fitted(const THook& ColumnDone) const {
+    if (Heights_) return Heights_;
+    if (Formula_) return std::make_shared<const TFittedSurface>(Sampled(ColumnDone));
+    return std::make_shared<const TFittedSurface>(
+        TFittedSurface{BuiltInHeights(ColumnDone), BuiltInBox()});
 }
 
 std::shared_ptr<const THeightGrid> TSurfaceSource::Heights(const THook& ColumnDone) const {
-    if (Heights_) return Heights_;
-    return std::make_shared<const THeightGrid>(Formula_ ? Sampled(ColumnDone)
-                                                        : BuiltInHeights(ColumnDone));
+    const std::shared_ptr<const TFittedSurface> Surface = Fitted(ColumnDone);
+    return {Surface, &Surface->Grid};
 }
 
 void TSurfaceSource::Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks) const {
     if (Heights_) {
-        DrawSurface(Canvas, *Heights_, Hooks.LineDone);
+        DrawSurface(Canvas, Heights_->Grid, Hooks.LineDone);
     } else if (Formula_) {
         // This call's own grid: a call nested from ColumnDone has its own.
-        const THeightGrid Grid = Sampled(Hooks.ColumnDone);
-        DrawSurface(Canvas, Grid, Hooks.LineDone);
+        const TFittedSurface Surface = Sampled(Hooks.ColumnDone);
+        DrawSurface(Canvas, Surface.Grid, Hooks.LineDone);
     } else {
         DrawSurface(Canvas, Hooks);
     }
+}
+
+void TSurfaceSource::Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& Style,
+                          const TSurfaceHooks& Hooks) const {
+    if (Style.Plain() && !Style.View) return Draw(static_cast<kernel::TCanvas&>(Canvas), Hooks);
+    // This call's own heights: a call nested from ColumnDone has its own.
+    const std::shared_ptr<const TFittedSurface> Surface = Fitted(Hooks.ColumnDone);
+    DrawSurfacePicture(Canvas, Surface->Grid, Surface->Box, Style, Hooks.LineDone);
 }
 
 } // namespace scenes

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "scenes/surface.h"
+#include "scenes/surface_picture.h"
 
 #include <array>
 #include <cmath>
@@ -165,22 +166,30 @@ public:
     const std::string& Name() const { return Name_; }
     /// The names of x, y and z from a file's header; empty strings otherwise.
     const std::array<std::string, 3>& AxisNames() const { return AxisNames_; }
+    /// What a picture calls the surface by default: "z = " and the formula, or the file's
+    /// name; empty for the built-in surface.
+    std::string Title() const;
     /// The heights as drawn: a file's are held and shared; the built-in's and a formula's are
     /// computed afresh, ColumnDone running after each line of constant y.
     std::shared_ptr<const THeightGrid> Heights(const THook& ColumnDone = {}) const;
+    /// The heights as drawn with the box that tells where their data was (Heights' sharing).
+    std::shared_ptr<const TFittedSurface> Fitted(const THook& ColumnDone = {}) const;
     /// The four views on Canvas: the heights first (ColumnDone between their lines), then the
     /// mesh (LineDone after each of its lines). The built-in surface is drawn as DrawSurface
     /// draws it.
     void Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks = {}) const;
+    /// The picture Style asks for on Canvas (DrawSurfacePicture), the heights computed first.
+    void Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& Style,
+              const TSurfaceHooks& Hooks = {}) const;
 
 private:
     // A formula's heights, fitted; Heights_ for a file.
-    THeightGrid Sampled(const THook& ColumnDone) const;
+    TFittedSurface Sampled(const THook& ColumnDone) const;
 
     std::shared_ptr<const TFormula> Formula_;
     TGridSize Size_;
     TRange Range_;
-    std::shared_ptr<const THeightGrid> Heights_;
+    std::shared_ptr<const TFittedSurface> Heights_;
     std::string Name_;
     std::array<std::string, 3> AxisNames_;
 };

@@ -7,9 +7,6 @@
 
 namespace scenes {
 
-namespace {
-
-// The viewing matrix of a view: the eye's azimuth first, then its elevation.
 kernel::TMatrix ViewMatrix(TCamera Camera) {
     using kernel::DegToRad;
     const double Azimuth = DegToRad(Camera.Azimuth);
@@ -18,6 +15,8 @@ kernel::TMatrix ViewMatrix(TCamera Camera) {
     return kernel::ViewingMatrix(kernel::kEyeSpherical, Azimuth, Elevation, Distance, 4.0, 4.0,
                                  10.0);
 }
+
+namespace {
 
 // A grid whose heights cover its points; any other draws nothing rather than read past them.
 bool Whole(const THeightGrid& Grid) {
@@ -75,20 +74,62 @@ THeightRange BuiltInHeightRange() {
     return Range;
 }
 
-void FitIntoBuiltInBox(THeightGrid& Grid) {
-    Grid.X0 = -2.0;
-    Grid.X1 = 2.0;
-    Grid.Y0 = -2.0;
-    Grid.Y1 = 2.0;
-    const THeightRange Box = BuiltInHeightRange();
+TSurfaceBox BuiltInBox() {
+    const THeightRange Heights = BuiltInHeightRange();
+    TSurfaceBox Box;
+    Box.X = {-2.0, 2.0, -2.0, 2.0};
+    Box.Y = {-2.0, 2.0, -2.0, 2.0};
+    Box.Z = {Heights.Min, Heights.Max, Heights.Min, Heights.Max};
+    Box.Empty = false;
+    return Box;
+}
+
+TSurfaceBox FitIntoBuiltInBox(THeightGrid& Grid) {
+    TSurfaceBox Box;
+    Box.X = {Grid.X0, Grid.X1, 0.0, 0.0};
+    Box.Y = {Grid.Y0, Grid.Y1, 0.0, 0.0};
+    // Halves: a width of two finite ends can overflow where half of it cannot.
+    const double HalfX = Grid.X1 * 0.5 - Grid.X0 * 0.5;
+    const double HalfY = Grid.Y1 * 0.5 - Grid.Y0 * 0.5;
+    const double Longer = std::max(HalfX, HalfY);
+    const double SideX = Longer > 0.0 ? 2.0 * (HalfX / Longer) : 2.0;
+    const double SideY = Longer > 0.0 ? 2.0 * (HalfY / Longer) : 2.0;
+    Grid.X0 = Box.X.Lo = -SideX;
+    Grid.X1 = Box.X.Hi = SideX;
+    Grid.Y0 = Box.Y.Lo = -SideY;
+    Grid.Y1 = Box.Y.Hi = SideY;
+
+    const THeightRange Target = BuiltInHeightRange();
     const THeightRange Own = HeightRange(Grid);
-    if (Own.Empty) return;
-    // Each ratio is >= 0 and 0 only for a side without heights; dividing by the larger keeps
-    // both sides inside the box. Heights divided by it cannot overflow: |Z| / Extent <= 1.2.
-    const double Extent = std::max(Own.Max / Box.Max, Own.Min / Box.Min);
-    if (!(Extent > 0.0)) return;
-    for (double& Z : Grid.Z)
-        Z /= Extent;
+    if (Own.Empty) {
+        const double Middle = Target.Min * 0.5 + Target.Max * 0.5;
+        Box.Z = {0.0, 0.0, Middle, Middle};
+        return Box;
+    }
+    Box.Empty = false;
+    Box.Z = {Own.Min, Own.Max, Target.Min, Target.Max};
+    // Already in the box: nothing to round.
+    if (Own.Min == Target.Min && Own.Max == Target.Max) return Box;
+    const double Middle = Target.Min * 0.5 + Target.Max * 0.5;
+    const double Reach = Target.Max * 0.5 - Target.Min * 0.5;
+    // Each height as its place from the middle of its range, -1..1. Near the ends of the
+    // doubles the differences are taken in halves, which cannot overflow.
+    const bool Moderate = std::fabs(Own.Min) < 1e300 && std::fabs(Own.Max) < 1e300;
+    const double OwnReach = Moderate ? (Own.Max - Own.Min) * 0.5 : Own.Max * 0.5 - Own.Min * 0.5;
+    const double OwnMiddle = Own.Min + OwnReach;
+    if (!(OwnReach > 0.0)) {
+        Box.Z.Lo = Box.Z.Hi = Middle;
+        for (double& Z : Grid.Z)
+            if (!IsGap(Z)) Z = Middle;
+        return Box;
+    }
+    for (double& Z : Grid.Z) {
+        if (IsGap(Z)) continue;
+        const double Place =
+            Moderate ? (Z - OwnMiddle) / OwnReach : (Z * 0.5 - OwnMiddle * 0.5) / (OwnReach * 0.5);
+        Z = Middle + std::clamp(Place, -1.0, 1.0) * Reach;
+    }
+    return Box;
 }
 
 void DrawMesh(kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const THook& LineDone) {

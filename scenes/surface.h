@@ -69,20 +69,52 @@ THeightRange HeightRange(const THeightGrid& Grid);
 /// HeightRange(BuiltInHeights()), computed once: -1.2 to 1.2 up to rounding.
 THeightRange BuiltInHeightRange();
 
-/// Fits Grid, in place, into the built-in surface's box so that the views frame it alike:
-/// - x and y: the range becomes -2..2 x -2..2, X0 going to -2 and X1 to 2 (Y likewise), so
-///   orientation is kept; column i lies at i * (4 / (Columns - 1)) - 2.
-/// - z: every height is divided by one positive number, the smallest that brings all heights
-///   within the built-in's height range [Min, Max] (Min < 0 < Max): max(highest / Max,
-///   lowest / Min). So 0 stays 0, no height changes sign, and the highest height reaches Max
-///   or the lowest reaches Min. A surface of zeros, or of gaps only, keeps its heights.
-/// - Gaps stay gaps. The built-in surface is left exactly as it is.
-void FitIntoBuiltInBox(THeightGrid& Grid);
+/// One axis of a fitted grid: data values Data0..Data1 lie at world Lo..Hi, affinely. A flat
+/// axis (Data0 == Data1) lies at Lo == Hi.
+struct TAxisScale {
+    double Data0 = 0.0, Data1 = 0.0;
+    double Lo = 0.0, Hi = 0.0;
+
+    /// Where the data value V lies in the world.
+    double World(double V) const {
+        if (!(Data1 > Data0)) return Lo;
+        // In halves near the ends of the doubles, where a difference can overflow.
+        const bool Moderate =
+            std::fabs(Data0) < 1e300 && std::fabs(Data1) < 1e300 && std::fabs(V) < 1e300;
+        const double Along = Moderate ? (V - Data0) / (Data1 - Data0)
+                                      : (V * 0.5 - Data0 * 0.5) / (Data1 * 0.5 - Data0 * 0.5);
+        return Lo + Along * (Hi - Lo);
+    }
+};
+
+/// Where a fitted grid came from: its x, y and z in the data's own units and in the world.
+struct TSurfaceBox {
+    TAxisScale X, Y, Z;
+    /// Whether any height is there to show.
+    bool Empty = true;
+};
+
+/// The built-in surface's box: -2..2 in x and y, its own heights in z, data and world alike.
+TSurfaceBox BuiltInBox();
+
+/// Fits Grid, in place, into the built-in surface's box so that the views frame it alike, and
+/// returns where its data was:
+/// - x and y keep the proportions of their range: the longer side becomes -2..2, the other
+///   keeps its ratio, both centred on 0; X0 stays the lower x (Y likewise).
+/// - z maps affinely from [lowest, highest] onto the built-in's height range, so an offset
+///   added to every height changes nothing drawn; a flat surface lies at the middle of it.
+/// - Gaps stay gaps. A grid that already has the built-in's square and height range keeps its
+///   heights exactly.
+TSurfaceBox FitIntoBuiltInBox(THeightGrid& Grid);
 
 /// Draws the grid as a mesh with Plotter's settings and the canvas's pen: the lines of
 /// constant x, then those of constant y, each a MoveTo to its first height and a DrawTo to
 /// each next one, a gap lifting the pen until the next height. LineDone runs after each line.
 void DrawMesh(kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const THook& LineDone);
+
+/// The viewing matrix of Camera, the azimuth first, then the elevation; the screen is 4 x 4 at
+/// distance 10, as in every view of the surface.
+kernel::TMatrix ViewMatrix(TCamera Camera);
 
 /// One of the four views: its pen colour, its quarter of the canvas and its eye (the screen
 /// is 4 x 4 at distance 10).

@@ -88,6 +88,33 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
          "twice.csv: x y z points carry their own coordinates; a range goes with a matrix"},
         {{"row.txt", "--data", "row.txt"}, 2, "'row.txt' and --data cannot be given together"},
         {{"row.txt", "column.txt"}, 2, "unexpected argument 'column.txt'"},
+        {{"--function", "x", "--view", "30"},
+         2,
+         "view \"30\" is not AZ,EL or AZ,EL,DIST in numbers"},
+        {{"--function", "x", "--view", "30,up"},
+         2,
+         "view \"30,up\" is not AZ,EL or AZ,EL,DIST in numbers"},
+        {{"--function", "x", "--view", "30,90.5"},
+         2,
+         "view elevation must lie within -90 to 90 degrees"},
+        {{"--view", "30,-91"}, 2, "view elevation must lie within -90 to 90 degrees"},
+        {{"--function", "x", "--view", "30,20,0"}, 2, "view distance must be above 0"},
+        {{"--function", "x", "--colour", "rainbow"},
+         2,
+         "colour \"rainbow\" is not known: the colouring is \"height\""},
+        {{"--function", "x", "--title", std::string(1001, 't')},
+         2,
+         "title has 1001 characters; at most 1000 are allowed"},
+        {{"--function", "x", "--axes", "--no-axes"},
+         2,
+         "--axes and --no-axes cannot be given together"},
+        {{"--no-hidden", "--hidden"}, 2, "--hidden and --no-hidden cannot be given together"},
+        {{"--function", "x", "--axes=yes"}, 2, "Unexpected value after '--axes'."},
+        {{"--hidden", "--hidden"}, 2, "--hidden is given more than once"},
+        // A bad style is refused before any input is read.
+        {{"--data", "missing.txt", "--colour", "red"},
+         2,
+         "colour \"red\" is not known: the colouring is \"height\""},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
     // export, the printed page; the window and the page only where the window program is built.
@@ -101,7 +128,7 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         for (const std::vector<std::string>& Job : Jobs) {
             std::vector<std::string> Arguments = C.Arguments;
             Arguments.insert(Arguments.end(), Job.begin(), Job.end());
-            SCOPED_TRACE(C.Arguments[0] + " " + C.Arguments.back() +
+            SCOPED_TRACE(C.Arguments[0] + " " + C.Arguments.back().substr(0, 20) +
                          (Job.empty() ? " (window)" : " " + Job[0]));
             const TProcessResult R = Crestoma(Dir, Arguments);
             EXPECT_EQ(R.Code, C.Code);
@@ -116,7 +143,8 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
 
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {
     TTempDir Dir;
-    for (const char* Option : {"--function", "--range", "--grid", "--data"}) {
+    for (const char* Option : {"--function", "--range", "--grid", "--data", "--axes", "--no-axes",
+                               "--hidden", "--no-hidden", "--colour", "--title", "--view"}) {
         const TProcessResult R =
             RunProcess(ORBIVANT_PROGRAM, {"orbivant", Option, "1", "--export", "o.png"}, {},
                        NoDisplay, Dir.Path());
@@ -135,7 +163,10 @@ const char* const Heights = "# x = 0 1 2 3\n"
 TEST(SurfaceOptions, AFormulaAndAFileOfItsHeightsDrawTheSameLines) {
     TTempDir Dir;
     Write(Dir.File("heights.txt"), Heights);
-    const std::vector<std::string> Range = {"--range", "0:3,1:2"};
+    // The same picture: no axes, whose numbers could differ in their last digits, and one
+    // title.
+    const std::vector<std::string> Range = {"--range",     "0:3,1:2", "--no-axes",
+                                            "--no-hidden", "--title", "x y - y^2"};
     std::vector<std::string> Formula = {"--function", "x*y - y^2", "--grid",
                                         "4x3",        "--export",  "formula.svg"};
     std::vector<std::string> File = {"--data", "heights.txt", "--export", "file.svg"};
@@ -162,12 +193,15 @@ TEST(SurfaceOptions, ColumnsAndABareFileNameDrawAsTheMatrixDoes) {
                                   "3,2,2\n2,2,0\n1,2,-2\n0,2,-4\n\n"
                                   "3,1.5,2.25\n2,1.5,0.75\n1,1.5,-0.75\n0,1.5,-2.25\n\n"
                                   "3,1,2\n2,1,1\n1,1,0\n0,1,-1\n");
-    ASSERT_EQ(
-        Crestoma(Dir, {"--data", "heights.txt", "--range", "0:3,1:2", "--export", "m.svg"}).Code,
-        0);
-    const TProcessResult Columns = Crestoma(Dir, {"--data", "points.csv", "--export", "c.svg"});
+    // One title for all: by default each would be named after its file.
+    ASSERT_EQ(Crestoma(Dir, {"--data", "heights.txt", "--range", "0:3,1:2", "--title", "T",
+                             "--export", "m.svg"})
+                  .Code,
+              0);
+    const TProcessResult Columns =
+        Crestoma(Dir, {"--data", "points.csv", "--title", "T", "--export", "c.svg"});
     ASSERT_EQ(Columns.Code, 0) << Columns.Err;
-    const TProcessResult Bare = Crestoma(Dir, {"points.csv", "--export", "b.svg"});
+    const TProcessResult Bare = Crestoma(Dir, {"points.csv", "--title", "T", "--export", "b.svg"});
     ASSERT_EQ(Bare.Code, 0) << Bare.Err;
     const std::string Matrix = ReadAll(Dir.File("m.svg"));
     EXPECT_NE(Matrix.find("<line"), std::string::npos);
@@ -178,9 +212,11 @@ TEST(SurfaceOptions, ColumnsAndABareFileNameDrawAsTheMatrixDoes) {
 TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {
     TTempDir Dir;
     Write(Dir.File("heights.txt"), Heights);
-    ASSERT_EQ(Crestoma(Dir, {"--data", "heights.txt", "--export", "file.svg"}).Code, 0);
-    const TProcessResult Export =
-        Crestoma(Dir, {"--data", "-", "--export", "stdin.svg"}, Dir.File("heights.txt"));
+    // One title for both: by default each would be named after its source.
+    ASSERT_EQ(Crestoma(Dir, {"--data", "heights.txt", "--title", "T", "--export", "file.svg"}).Code,
+              0);
+    const TProcessResult Export = Crestoma(
+        Dir, {"--data", "-", "--title", "T", "--export", "stdin.svg"}, Dir.File("heights.txt"));
     EXPECT_EQ(Export.Code, 0) << Export.Err;
     EXPECT_EQ(ReadAll(Dir.File("stdin.svg")), ReadAll(Dir.File("file.svg")));
 

@@ -63,7 +63,7 @@ TEST(CommandLine, RefusesWhatItCannotDoWithAMessageAndItsCode) {
     QTemporaryDir Dir;
     const QString Missing = Dir.filePath(QStringLiteral("no/such/dir/picture.png"));
     const std::vector<TBadCall> Calls = {
-        {{"--colour"}, 2, "Unknown option"},
+        {{"--shade"}, 2, "Unknown option"},
         {{"a.txt", "picture.png"}, 2, "unexpected argument 'picture.png'"},
         {{"--size", "10x10"}, 2, "--size goes with --export"},
         {{"--export", Dir.filePath("p.png"), "--size", "0x10"}, 2, "--size must be WIDTHxHEIGHT"},

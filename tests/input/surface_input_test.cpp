@@ -664,60 +664,100 @@ TEST(BuiltIn, ComputesRowsFromTheTopAndCallsBackAfterEach) {
 
 TEST(Box, LeavesTheBuiltInSurfaceExactlyAsItIs) {
     THeightGrid Grid = BuiltInHeights();
-    FitIntoBuiltInBox(Grid);
+    const TSurfaceBox Box = FitIntoBuiltInBox(Grid);
     ExpectSameGrid(Grid, BuiltInHeights());
+    const TSurfaceBox Own = BuiltInBox();
+    for (const auto& [Fitted, Known] :
+         {std::pair{Box.X, Own.X}, std::pair{Box.Y, Own.Y}, std::pair{Box.Z, Own.Z}}) {
+        EXPECT_EQ(Fitted.Data0, Known.Data0);
+        EXPECT_EQ(Fitted.Data1, Known.Data1);
+        EXPECT_EQ(Fitted.Lo, Known.Lo);
+        EXPECT_EQ(Fitted.Hi, Known.Hi);
+    }
 }
 
-TEST(Box, ScalesHeightsByOnePositiveFactorIntoTheBuiltInRange) {
+TEST(Box, MapsHeightsAffinelyOntoTheBuiltInRangeWhateverTheirOffset) {
     const THeightRange Box = BuiltInHeightRange();
     const struct {
         const char* Formula;
         TRange Range;
-        double Low, High; // the fitted lowest and highest height
+        double Low, High; // the data's lowest and highest height
     } Cases[] = {
-        {"x + 3", {0, 1, 0, 1}, 3 * Box.Max / 4, Box.Max},  // all above 0: stays above
-        {"-x - 3", {0, 1, 0, 1}, Box.Min, 3 * Box.Min / 4}, // all below 0: stays below
-        {"x", {-1, 3, 0, 1}, Box.Max / 3 * -1, Box.Max},    // lopsided: the longer side fits
-        {"-1000*x", {-1, 3, 0, 1}, Box.Min, Box.Min / -3},
-        {"1e300*x", {-1, 1, 0, 1}, Box.Min, Box.Max},
-        {"1e-300*x*y", {-2, 2, -2, 2}, Box.Min, Box.Max},
+        {"x + 3", {0, 1, 0, 1}, 3, 4},
+        {"-1000*x", {-1, 3, 0, 1}, -3000, 1000},
+        {"1e300*x", {-1, 1, 0, 1}, -1e300, 1e300},
+        {"1.7e308*x", {-1, 1, 0, 1}, -1.7e308, 1.7e308},
+        {"1e-300*x*y", {-2, 2, -2, 2}, -4e-300, 4e-300},
+        {"1e9 + x", {0, 1, 0, 1}, 1e9, 1e9 + 1},
     };
     for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Formula);
         THeightGrid Grid = TFormula(Case.Formula).Sample({5, 4}, Case.Range);
         const THeightGrid Before = Grid;
-        FitIntoBuiltInBox(Grid);
+        const TSurfaceBox Fitted = FitIntoBuiltInBox(Grid);
         const THeightRange After = HeightRange(Grid);
-        EXPECT_DOUBLE_EQ(After.Min, Case.Low) << Case.Formula;
-        EXPECT_DOUBLE_EQ(After.Max, Case.High) << Case.Formula;
-        for (std::size_t k = 0; k < Grid.Z.size(); ++k) {
-            EXPECT_EQ(std::signbit(Grid.Z[k]), std::signbit(Before.Z[k])) << Case.Formula;
-            EXPECT_EQ(Grid.Z[k] == 0.0, Before.Z[k] == 0.0) << Case.Formula;
-        }
+        EXPECT_DOUBLE_EQ(After.Min, Box.Min);
+        EXPECT_DOUBLE_EQ(After.Max, Box.Max);
+        EXPECT_DOUBLE_EQ(Fitted.Z.Data0, Case.Low);
+        EXPECT_DOUBLE_EQ(Fitted.Z.Data1, Case.High);
+        EXPECT_EQ(Fitted.Z.Lo, Box.Min);
+        EXPECT_EQ(Fitted.Z.Hi, Box.Max);
+        // Affine: each height where the box's scale puts its data value.
+        for (std::size_t k = 0; k < Grid.Z.size(); ++k)
+            EXPECT_NEAR(Grid.Z[k], Fitted.Z.World(Before.Z[k]), 1e-9) << k;
+    }
+    // An offset changes nothing drawn: 100 + f has the heights of f.
+    THeightGrid Plain = TFormula("sin(3*x)*cos(2*y)").Sample({31, 17}, {});
+    THeightGrid Raised = TFormula("100 + sin(3*x)*cos(2*y)").Sample({31, 17}, {});
+    FitIntoBuiltInBox(Plain);
+    FitIntoBuiltInBox(Raised);
+    for (std::size_t k = 0; k < Plain.Z.size(); ++k)
+        EXPECT_NEAR(Plain.Z[k], Raised.Z[k], 1e-12) << k;
+}
+
+TEST(Box, KeepsTheProportionsOfTheRangeAndItsOrientation) {
+    const struct {
+        TRange Range;
+        double X, Y; // the fitted half sides
+    } Cases[] = {
+        {{10, 30, -5, -4}, 2.0, 0.1},
+        {{0, 1, 0, 10}, 0.2, 2.0},
+        {{-2, 2, -2, 2}, 2.0, 2.0},
+        {{-5e307, 5e307, 0, 5e307}, 2.0, 1.0},
+    };
+    for (const auto& Case : Cases) {
+        THeightGrid Grid = TFormula("x - y").Sample({41, 11}, Case.Range);
+        const THeightGrid Before = Grid;
+        const TSurfaceBox Box = FitIntoBuiltInBox(Grid);
+        EXPECT_DOUBLE_EQ(Grid.X0, -Case.X);
+        EXPECT_DOUBLE_EQ(Grid.X1, Case.X);
+        EXPECT_DOUBLE_EQ(Grid.Y0, -Case.Y);
+        EXPECT_DOUBLE_EQ(Grid.Y1, Case.Y);
+        EXPECT_EQ(Box.X.Data0, Case.Range.X0);
+        EXPECT_EQ(Box.Y.Data1, Case.Range.Y1);
+        EXPECT_EQ(Box.X.Lo, Grid.X0);
+        EXPECT_EQ(Box.Y.Hi, Grid.Y1);
+        // The first column (lowest x) stays lowest: heights rise along x and fall along y.
+        EXPECT_LT(Grid.At(0, 10), Grid.At(40, 10));
+        EXPECT_LT(Grid.At(0, 10), Grid.At(0, 0));
     }
 }
 
-TEST(Box, MapsTheRangeOntoTheBuiltInSquareKeepingOrientation) {
-    THeightGrid Grid = TFormula("x - y").Sample({41, 11}, {10, 30, -5, -4});
-    FitIntoBuiltInBox(Grid);
-    for (int i = 0; i < 41; ++i)
-        EXPECT_EQ(Grid.X(i), i * 0.1 + -2.0);
-    EXPECT_EQ(Grid.Y(0), -2.0);
-    EXPECT_EQ(Grid.Y(10), 2.0);
-    // The first column (x = 10, lowest) stays lowest at x = -2: heights fall along y still.
-    EXPECT_LT(Grid.At(0, 10), Grid.At(40, 10));
-    EXPECT_LT(Grid.At(0, 10), Grid.At(0, 0));
-}
-
-TEST(Box, KeepsGapsAndLeavesFlatOrEmptySurfacesAlone) {
-    THeightGrid Flat = Read("0 0\n0 -0\n");
-    FitIntoBuiltInBox(Flat);
-    EXPECT_EQ(Flat.Z, (std::vector<double>{0, 0, 0, 0}));
+TEST(Box, KeepsGapsAndPutsAFlatSurfaceInTheMiddle) {
+    const THeightRange Range = BuiltInHeightRange();
+    const double Middle = Range.Min * 0.5 + Range.Max * 0.5;
+    THeightGrid Flat = Read("7 7\n7 7\n");
+    const TSurfaceBox FlatBox = FitIntoBuiltInBox(Flat);
+    EXPECT_EQ(Flat.Z, (std::vector<double>{Middle, Middle, Middle, Middle}));
+    EXPECT_EQ(FlatBox.Z.Data0, 7.0);
+    EXPECT_EQ(FlatBox.Z.Data1, 7.0);
+    EXPECT_EQ(FlatBox.Z.World(7.0), Middle);
 
     THeightGrid Empty = Read("nan nan\ninf nan\n", TRange{5, 6, 7, 8});
-    FitIntoBuiltInBox(Empty);
+    const TSurfaceBox EmptyBox = FitIntoBuiltInBox(Empty);
     for (const double Z : Empty.Z)
         EXPECT_TRUE(IsGap(Z));
-    EXPECT_TRUE(HeightRange(Empty).Empty);
+    EXPECT_TRUE(EmptyBox.Empty);
     EXPECT_EQ(Empty.X0, -2.0);
     EXPECT_EQ(Empty.Y1, 2.0);
 
@@ -725,9 +765,9 @@ TEST(Box, KeepsGapsAndLeavesFlatOrEmptySurfacesAlone) {
     FitIntoBuiltInBox(Gappy);
     EXPECT_TRUE(IsGap(Gappy.Z[0]));
     EXPECT_TRUE(IsGap(Gappy.Z[2]));
-    EXPECT_GT(Gappy.Z[1], 0.0);
-    EXPECT_LE(Gappy.Z[1], BuiltInHeightRange().Max);
-    EXPECT_EQ(Gappy.Z[3], 0.0);
+    EXPECT_FALSE(IsGap(Gappy.Z[1]));
+    EXPECT_LE(Gappy.Z[1], Range.Max);
+    EXPECT_GE(Gappy.Z[3], Range.Min);
 }
 
 } // namespace

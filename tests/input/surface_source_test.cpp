@@ -17,17 +17,25 @@ using namespace scenes;
 using testsupport::TCanvasCall;
 using testsupport::TRecordingCanvas;
 
-TEST(SurfaceSource, APlaneAndASaddleGetTheirHeightsScaledIntoTheBox) {
+TEST(SurfaceSource, APlaneAndASaddleGetTheirProportionsAndHeightsFittedIntoTheBox) {
     struct TCase {
         const char* Formula;
         TRange Range;
+        double SideX, SideY;                  // the fitted half sides
         double (*Fitted)(double X, double Y); // at the box's coordinates
     } Cases[] = {
-        // Highest 8 at x = 4: divided by 8 / 1.2.
-        {"2*x", {0, 4, -1, 1}, [](double X, double) { return 0.15 * (2 * (X + 2)); }},
-        // Lowest -4, highest 4: divided by 4 / 1.2; the box's x and y are the range's.
-        {"x*y", {-2, 2, -2, 2}, [](double X, double Y) { return 0.3 * X * Y; }},
-        {"x^2 - y^2", {-1, 1, -1, 1}, [](double X, double Y) { return 1.2 * (X * X - Y * Y) / 4; }},
+        // 0..8 onto -1.2..1.2; x 0..4 onto -2..2, y -1..1 onto -1..1.
+        {"2*x", {0, 4, -1, 1}, 2, 1, [](double X, double) { return 0.6 * X; }},
+        {"x*y", {-2, 2, -2, 2}, 2, 2, [](double X, double Y) { return 0.3 * X * Y; }},
+        // 0..10 along y onto -2..2; -1..1 along x onto -0.4..0.4; heights -100..1 onto the box.
+        {"x^2 - y^2",
+         {-1, 1, 0, 10},
+         0.4,
+         2,
+         [](double X, double Y) {
+             const double x = X / 0.4, y = (Y + 2) * 2.5;
+             return -1.2 + (x * x - y * y + 100) / 101 * 2.4;
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Formula);
@@ -35,13 +43,31 @@ TEST(SurfaceSource, APlaneAndASaddleGetTheirHeightsScaledIntoTheBox) {
         const auto Grid = Source.Heights();
         ASSERT_EQ(Grid->Columns, 5);
         ASSERT_EQ(Grid->Rows, 3);
-        EXPECT_EQ(Grid->X0, -2.0);
-        EXPECT_EQ(Grid->Y1, 2.0);
+        EXPECT_DOUBLE_EQ(Grid->X0, -C.SideX);
+        EXPECT_DOUBLE_EQ(Grid->Y1, C.SideY);
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 5; ++i)
                 EXPECT_NEAR(Grid->At(i, j), C.Fitted(Grid->X(i), Grid->Y(j)), 1e-12)
                     << i << ", " << j;
     }
+}
+
+TEST(SurfaceSource, ATenToOneRangeDrawsATenToOneFootprintSeenFromAbove) {
+    // Straight down, the floor is drawn as it lies: its extent on the canvas along x and y.
+    const TSurfaceSource Source(TFormula("5"), {11, 11}, {0, 10, 0, 1});
+    const auto Surface = Source.Fitted();
+    TRecordingCanvas Canvas(400, 400);
+    DrawSurfaceView(Canvas, {0, 90, 15}, Surface->Grid, kernel::clBlack);
+    int Left = 400, Right = 0, Top = 400, Bottom = 0;
+    for (const auto& L : Canvas.Lines) {
+        Left = std::min({Left, L.X1, L.X2});
+        Right = std::max({Right, L.X1, L.X2});
+        Top = std::min({Top, L.Y1, L.Y2});
+        Bottom = std::max({Bottom, L.Y1, L.Y2});
+    }
+    const double Wide = Right - Left, High = Bottom - Top;
+    EXPECT_NEAR(std::max(Wide, High) / std::min(Wide, High), 10.0, 0.6)
+        << Left << " " << Right << " " << Top << " " << Bottom;
 }
 
 TEST(SurfaceSource, AFlatSurfaceSeenFromTheSideLiesOnTheCentreLineOfItsQuarter) {

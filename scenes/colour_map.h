@@ -1,0 +1,23 @@
+// Colour by height: a perceptually uniform map from dark violet through blue and green to
+// yellow, in a modest number of distinct colours so that a palette picture never runs out.
+#pragma once
+
+#include "wireplot/kernel/canvas.h"
+
+#include <functional>
+
+namespace scenes {
+
+/// The colour of a height Z as the grid stores it; an empty function means the pen's colour.
+using THeightColour = std::function<kernel::TColor(double Z)>;
+
+/// How many distinct colours the map has.
+inline constexpr int ColourSteps = 64;
+
+/// The map at T, 0 (lowest) to 1 (highest); T outside is held to the ends, NaN is the middle.
+kernel::TColor ColourAt(double T);
+
+/// Heights Low..High along the whole map; a flat range (Low == High) is the map's middle.
+THeightColour HeightColour(double Low, double High);
+
+} // namespace scenes

@@ -1,0 +1,322 @@
+#include "scenes/surface_picture.h"
+
+#include "scenes/ticks.h"
+#include "wireplot/kernel/algebra.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace scenes {
+
+// --- The style ----------------------------------------------------------------------------------
+
+namespace {
+
+std::size_t Characters(std::string_view Utf8) {
+    // Every byte but a continuation byte starts a character.
+    return std::size_t(std::count_if(Utf8.begin(), Utf8.end(), [](char C) {
+        return (static_cast<unsigned char>(C) & 0xc0) != 0x80;
+    }));
+}
+
+std::string OneLine(std::string_view Text) {
+    std::string Line(Text);
+    for (char& C : Line)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
+    return Line;
+}
+
+bool ParseNumber(std::string_view Text, double& Value) {
+    while (!Text.empty() && Text.front() == ' ')
+        Text.remove_prefix(1);
+    while (!Text.empty() && Text.back() == ' ')
+        Text.remove_suffix(1);
+    if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
+    if (Text.empty()) return false;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    return Error == std::errc() && End == Text.data() + Text.size() && std::isfinite(Value);
+}
+
+} // namespace
+
+void CheckView(TCamera View) {
+    if (!std::isfinite(View.Azimuth) || !std::isfinite(View.Elevation) ||
+        !std::isfinite(View.Distance))
+        throw TStyleError("view needs finite numbers");
+    if (View.Elevation < -90.0 || View.Elevation > 90.0)
+        throw TStyleError("view elevation must lie within -90 to 90 degrees");
+    if (!(View.Distance > 0.0)) throw TStyleError("view distance must be above 0");
+}
+
+TCamera ParseView(std::string_view Text) {
+    std::vector<std::string_view> Parts;
+    for (std::size_t From = 0;;) {
+        const std::size_t Comma = Text.find(',', From);
+        Parts.push_back(Text.substr(From, Comma == std::string_view::npos ? Comma : Comma - From));
+        if (Comma == std::string_view::npos) break;
+        From = Comma + 1;
+    }
+    TCamera View{0.0, 0.0, DefaultViewDistance};
+    const bool Numbers = (Parts.size() == 2 || Parts.size() == 3) &&
+                         ParseNumber(Parts[0], View.Azimuth) &&
+                         ParseNumber(Parts[1], View.Elevation) &&
+                         (Parts.size() == 2 || ParseNumber(Parts[2], View.Distance));
+    if (!Numbers) {
+        std::string Shown = OneLine(Text.substr(0, 40));
+        if (Text.size() > 40) Shown += "...";
+        throw TStyleError("view \"" + Shown + "\" is not AZ,EL or AZ,EL,DIST in numbers");
+    }
+    CheckView(View);
+    return View;
+}
+
+void CheckColouring(std::string_view Text) {
+    if (Text != "height") {
+        std::string Shown = OneLine(Text.substr(0, 40));
+        if (Text.size() > 40) Shown += "...";
+        throw TStyleError("colour \"" + Shown + "\" is not known: the colouring is \"height\"");
+    }
+}
+
+TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
+                                  std::string_view DefaultTitle) {
+    TSurfaceStyle Style;
+    Style.Hidden = Request.Hidden.value_or(UserSurface);
+    Style.Axes = Request.Axes.value_or(UserSurface);
+    Style.ColourByHeight = Request.ColourByHeight.value_or(false);
+    const std::string_view Title = Request.Title ? std::string_view(*Request.Title)
+                                   : UserSurface ? DefaultTitle
+                                                 : "";
+    if (Characters(Title) > MaxTitleCharacters)
+        throw TStyleError("title has " + std::to_string(Characters(Title)) +
+                          " characters; at most " + std::to_string(MaxTitleCharacters) +
+                          " are allowed");
+    Style.Title = OneLine(Title);
+    if (Request.View) {
+        CheckView(*Request.View);
+        Style.View = Request.View;
+    }
+    return Style;
+}
+
+// --- The mesh -----------------------------------------------------------------------------------
+
+void DrawColouredMesh(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas,
+                      const THeightGrid& Grid, const THeightColour& Colour, const THook& LineDone) {
+    if (!Colour) return DrawMesh(Plotter, Grid, LineDone);
+    const double StepX = Grid.StepX(), StepY = Grid.StepY();
+    bool PenDown = false;
+    double Last = 0.0;
+    const auto Visit = [&](int i, int j) {
+        const double Height = Grid.At(i, j);
+        if (IsGap(Height)) {
+            PenDown = false;
+            return;
+        }
+        const kernel::TVector P = kernel::Vec3(i * StepX + Grid.X0, j * StepY + Grid.Y0, Height);
+        if (PenDown) {
+            Canvas.Pen.Color = Colour(Last * 0.5 + Height * 0.5);
+            Plotter.DrawTo(P);
+        } else {
+            Plotter.MoveTo(P);
+        }
+        PenDown = true;
+        Last = Height;
+    };
+    for (int i = 0; i < Grid.Columns; ++i) {
+        PenDown = false;
+        for (int j = 0; j < Grid.Rows; ++j)
+            Visit(i, j);
+        Call(LineDone);
+    }
+    for (int j = 0; j < Grid.Rows; ++j) {
+        PenDown = false;
+        for (int i = 0; i < Grid.Columns; ++i)
+            Visit(i, j);
+        Call(LineDone);
+    }
+}
+
+// --- The picture --------------------------------------------------------------------------------
+
+namespace {
+
+bool Whole(const THeightGrid& Grid) {
+    if (Grid.Columns < 2 || Grid.Rows < 2) return false;
+    return Grid.Z.size() >= std::size_t(Grid.Columns) * std::size_t(Grid.Rows);
+}
+
+// One view's place: its viewport in the plotter's fractions, and the canvas pixels its labels
+// may use.
+struct TCell {
+    TViewport Viewport;
+    kernel::TRect Bounds;
+    TCamera Camera;
+    kernel::TColor Colour;
+};
+
+struct TLayout {
+    int FontSize = 10;
+    int TitleSize = 13;
+    int Margin = 5;
+    int TitleBottom = 0; // canvas rows above this hold the title
+    int BarLeft = 0;     // canvas columns from here hold the colour bar and its numbers
+    kernel::TRect Bar{}; // the bar itself
+    std::vector<TCell> Cells;
+};
+
+std::string Shortened(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
+                      int Width) {
+    if (Canvas.TextExtent(Text, Size).Width <= Width) return Text;
+    std::string Short = Text;
+    while (!Short.empty()) {
+        // Off by whole characters: never in the middle of one.
+        do
+            Short.pop_back();
+        while (!Short.empty() && (static_cast<unsigned char>(Short.back()) & 0xc0) == 0x80);
+        if (!Short.empty()) Short.pop_back();
+        if (Canvas.TextExtent(Short + "...", Size).Width <= Width) return Short + "...";
+    }
+    return {};
+}
+
+TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const TSurfaceStyle& Style,
+            std::string& Title) {
+    const kernel::TRect Clip = Canvas.ClipRect();
+    const int W = Clip.Right, H = Clip.Bottom;
+    const double MaxX = std::max(1, W - 1), MaxY = std::max(1, H - 1);
+    TLayout L;
+    L.FontSize = std::clamp(int(std::lround(std::min(W, H) / 36.0)), 8, 24);
+    L.TitleSize = L.FontSize * 4 / 3;
+    L.Margin = std::max(2, L.FontSize / 2);
+    L.BarLeft = W;
+    if (!Style.Title.empty()) {
+        Title = Shortened(Canvas, Style.Title, L.TitleSize, W - 2 * L.Margin);
+        L.TitleBottom = std::min(H / 3, 2 * L.Margin + Canvas.TextExtent("Ag", L.TitleSize).Height);
+    }
+    if (Style.ColourByHeight) {
+        const TTicks Ticks = NiceTicks(Box.Z.Data0, Box.Z.Data1);
+        int Widest = 0;
+        for (int k = 0; k < Ticks.Count; ++k)
+            Widest = std::max(
+                Widest, Canvas.TextExtent(TickLabel(Ticks.At(k), Ticks.Step), L.FontSize).Width);
+        const int Band = 3 * L.Margin + L.FontSize + L.FontSize / 2 + Widest;
+        L.BarLeft = std::max(W / 2, W - Band);
+        const int Left = L.BarLeft + L.Margin;
+        L.Bar = {Left, L.TitleBottom + L.Margin + L.FontSize, Left + L.FontSize,
+                 H - L.Margin - L.FontSize};
+    }
+    // The views' area in the plotter's fractions, y upwards.
+    const double AreaX0 = 0.0, AreaX1 = double(std::max(1, L.BarLeft - 1)) / MaxX;
+    const double AreaY0 = 0.0, AreaY1 = (MaxY - L.TitleBottom) / MaxY;
+    const double Pad = Style.Axes ? 2.5 * L.FontSize : 0.0;
+    const auto Place = [&](TViewport Part, TCamera Camera, kernel::TColor Colour) {
+        TViewport V{AreaX0 + Part.XMin * (AreaX1 - AreaX0), AreaX0 + Part.XMax * (AreaX1 - AreaX0),
+                    AreaY0 + Part.YMin * (AreaY1 - AreaY0), AreaY0 + Part.YMax * (AreaY1 - AreaY0)};
+        TCell Cell;
+        Cell.Bounds = {int(std::ceil(V.XMin * MaxX)), int(std::ceil(MaxY - V.YMax * MaxY)),
+                       int(std::floor(V.XMax * MaxX)) + 1,
+                       int(std::floor(MaxY - V.YMin * MaxY)) + 1};
+        // Square, so that the views keep the surface's proportions; room for the labels inside.
+        const double Wide = (V.XMax - V.XMin) * MaxX, High = (V.YMax - V.YMin) * MaxY;
+        const double Side = std::max(1.0, std::min(Wide, High) - 2 * Pad);
+        const double CX = (V.XMin + V.XMax) * 0.5, CY = (V.YMin + V.YMax) * 0.5;
+        if (Wide != High || Pad > 0.0) {
+            V.XMin = CX - Side * 0.5 / MaxX, V.XMax = CX + Side * 0.5 / MaxX;
+            V.YMin = CY - Side * 0.5 / MaxY, V.YMax = CY + Side * 0.5 / MaxY;
+        }
+        Cell.Viewport = V;
+        Cell.Camera = Camera;
+        Cell.Colour = Colour;
+        L.Cells.push_back(Cell);
+    };
+    if (Style.View)
+        Place({0.0, 1.0, 0.0, 1.0}, *Style.View, Style.ViewColour);
+    else
+        for (const TSurfaceView& View : SurfaceViews)
+            Place(View.Viewport, View.Camera, View.Color);
+    return L;
+}
+
+void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfaceBox& Box,
+                   TLabelPlacer& Placer) {
+    const kernel::TRect& B = L.Bar;
+    const int Height = B.Bottom - B.Top;
+    if (Height < 2) return;
+    for (int n = 0; n < ColourSteps; ++n) {
+        const int Bottom = B.Bottom - Height * n / ColourSteps;
+        const int Top = B.Bottom - Height * (n + 1) / ColourSteps;
+        if (Top >= Bottom) continue;
+        Canvas.Brush.Color = ColourAt(double(n) / (ColourSteps - 1));
+        Canvas.FillRect({B.Left, Top, B.Right, Bottom});
+    }
+    Canvas.Pen.Color = kernel::clBlack;
+    Canvas.MoveTo(B.Left, B.Top);
+    Canvas.LineTo(B.Right, B.Top);
+    Canvas.LineTo(B.Right, B.Bottom);
+    Canvas.LineTo(B.Left, B.Bottom);
+    Canvas.LineTo(B.Left, B.Top);
+    const TTicks Ticks = NiceTicks(Box.Z.Data0, Box.Z.Data1);
+    const kernel::TRect Clip = Canvas.ClipRect();
+    const kernel::TRect Bounds{L.BarLeft, L.TitleBottom, Clip.Right, Clip.Bottom};
+    const int Tick = std::max(2, L.FontSize / 3);
+    for (int k = 0; k < Ticks.Count; ++k) {
+        const double V = Ticks.At(k);
+        const double Along =
+            Box.Z.Data1 > Box.Z.Data0 ? (V - Box.Z.Data0) / (Box.Z.Data1 - Box.Z.Data0) : 0.5;
+        const int Y = B.Bottom - int(std::lround(Along * Height));
+        Canvas.MoveTo(B.Right, Y);
+        Canvas.LineTo(B.Right + Tick, Y);
+        Placer.Place(B.Right + 2 * Tick, Y, TickLabel(V, Ticks.Step),
+                     {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Middle}, L.FontSize,
+                     Bounds);
+    }
+}
+
+} // namespace
+
+void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
+                        const TSurfaceBox& Box, const TSurfaceStyle& Style, const THook& LineDone) {
+    if (Style.Plain()) {
+        if (Style.View)
+            DrawSurfaceView(Canvas, *Style.View, Grid, Style.ViewColour);
+        else
+            DrawSurface(Canvas, Grid, LineDone);
+        return;
+    }
+    if (!Whole(Grid)) return;
+    std::string Title;
+    const TLayout L = Lay(Canvas, Box, Style, Title);
+    TLabelPlacer Placer(Canvas);
+    const THeightColour Colour =
+        Style.ColourByHeight ? HeightColour(Box.Z.Lo, Box.Z.Hi) : THeightColour{};
+
+    kernel::TPantoGraph Plotter(Canvas);
+    Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
+    for (const TCell& Cell : L.Cells) {
+        const TViewport& V = Cell.Viewport;
+        Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
+        Plotter.SetTransform(ViewMatrix(Cell.Camera));
+        // The axes' lines before the mesh, so that the surface hides what lies behind it.
+        if (Style.Axes) {
+            Canvas.Pen.Color = kernel::clBlack;
+            DrawAxisLines(Plotter, Box);
+        }
+        Canvas.Pen.Color = Cell.Colour;
+        DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
+        if (Style.Axes) {
+            Canvas.Pen.Color = kernel::clBlack;
+            DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);
+        }
+    }
+    Canvas.Pen.Color = kernel::clBlack;
+    if (!Title.empty())
+        Placer.Place(Canvas.ClipRect().Right / 2, L.Margin, Title,
+                     {kernel::THorizontalAnchor::Centre, kernel::TVerticalAnchor::Top}, L.TitleSize,
+                     Canvas.ClipRect());
+    if (Style.ColourByHeight) DrawColourBar(Canvas, L, Box, Placer);
+}
+
+} // namespace scenes

@@ -1,0 +1,101 @@
+// A picture of a surface that a reader can trust: its title, the four views (or one view that
+// fills the picture), axes with values in the data's own units, hidden lines, and colour by
+// height with a colour bar. With nothing of that asked for, the picture is the surface scene's
+// own four views, line for line.
+//
+// The whole road, for any caller (the command line, the windows, a Python module):
+//   TSurfaceStyle Style = ResolveSurfaceStyle(Request, UserSurface, DefaultTitle);
+//   DrawSurfacePicture(Canvas, FittedGrid, Box, Style);
+// where FittedGrid and Box come from FitIntoBuiltInBox (scenes/surface.h), or are the
+// built-in surface's heights and BuiltInBox().
+#pragma once
+
+#include "scenes/axes.h"
+#include "scenes/colour_map.h"
+#include "scenes/hooks.h"
+#include "scenes/surface.h"
+#include "scenes/views.h"
+#include "wireplot/kernel/figure.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace scenes {
+
+/// A grid fitted into the built-in box and the box that tells where its data was.
+struct TFittedSurface {
+    THeightGrid Grid;
+    TSurfaceBox Box;
+};
+
+/// What a picture of a surface shows beyond its mesh; everything off is the plain picture.
+struct TSurfaceStyle {
+    bool Hidden = false;         ///< the parts of the mesh behind the surface are not drawn
+    bool Axes = false;           ///< three edges of the box with ticks, values and names
+    bool ColourByHeight = false; ///< the mesh coloured by height, a colour bar beside the views
+    std::string Title;           ///< one line at the top; empty for none
+    /// One perspective view that fills the picture, in place of the four views.
+    std::optional<TCamera> View;
+    /// The mesh's colour in that one view when not coloured by height.
+    kernel::TColor ViewColour = SurfaceViews[0].Color;
+    TAxisNames Names; ///< what the axes are called
+
+    /// True when nothing beyond the plain views is asked for.
+    bool Plain() const { return !Hidden && !Axes && !ColourByHeight && Title.empty(); }
+};
+
+/// What a caller asked for; what is left unset takes its default.
+struct TSurfaceRequest {
+    std::optional<bool> Hidden;
+    std::optional<bool> Axes;
+    std::optional<bool> ColourByHeight;
+    std::optional<std::string> Title;
+    std::optional<TCamera> View;
+};
+
+/// A value of a style that cannot be drawn: the text says which and why, in one line.
+class TStyleError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+/// The longest title, in characters.
+inline constexpr std::size_t MaxTitleCharacters = 1000;
+/// The eye's distance of a view given without one: the explore window's first.
+inline constexpr double DefaultViewDistance = 15.0;
+
+/// The style Request asks for, checked. Hidden lines, axes and the title DefaultTitle are on
+/// by default for a user's surface (UserSurface) and off for the built-in one; colour by height
+/// is off unless asked. Control characters of a title become spaces. Throws TStyleError for a
+/// title over MaxTitleCharacters or a view that CheckView refuses.
+TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
+                                  std::string_view DefaultTitle);
+
+/// Throws TStyleError unless the camera is finite, its elevation within -90..90 degrees and
+/// its distance above 0.
+void CheckView(TCamera View);
+/// "AZ,EL" or "AZ,EL,DIST" in degrees, degrees and world units, DIST by default
+/// DefaultViewDistance; checked by CheckView. Throws TStyleError.
+TCamera ParseView(std::string_view Text);
+/// "height" is the one colouring there is; throws TStyleError for anything else.
+void CheckColouring(std::string_view Text);
+
+/// Draws the picture of Grid (as fitted into the built-in box, Box telling where its data
+/// was) on Canvas as Style asks: the title at the top, the colour bar at the right, and the
+/// four views (each in its own colour, or coloured by height) or Style.View filling the rest.
+/// With Style.Plain() it is DrawSurface's picture (or DrawSurfaceView's, for one view) exactly.
+/// LineDone runs after each mesh line drawn without hidden lines. A grid with fewer heights
+/// than points draws nothing.
+void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
+                        const TSurfaceBox& Box, const TSurfaceStyle& Style,
+                        const THook& LineDone = {});
+
+/// Grid as a mesh with Plotter's settings, each segment in Colour of its mean height; a plain
+/// DrawMesh in the canvas pen's colour when Colour is empty. LineDone after each line.
+void DrawColouredMesh(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas,
+                      const THeightGrid& Grid, const THeightColour& Colour,
+                      const THook& LineDone = {});
+
+} // namespace scenes

@@ -1,0 +1,314 @@
+// The picture of a surface a reader can trust: nice ticks, the colour map, the style's
+// defaults and refusals, and the layout of titles, axes and colour bar on a recording canvas.
+#include "scenes/colour_map.h"
+#include "scenes/surface_picture.h"
+#include "scenes/ticks.h"
+#include "tests/support/recording_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace scenes;
+using testsupport::TRecordingCanvas;
+
+TEST(Ticks, AreNiceInsideTheRangeAndTheirLabelsDistinct) {
+    const struct {
+        double Low, High;
+        double Step; // 0: only checked to be nice
+    } Cases[] = {
+        {0, 10, 2},
+        {-1.2, 1.2, 0.5},
+        {99.01, 100.99, 0.5},
+        {-7.3, -2.1, 1},
+        {0, 1, 0.2},
+        {1, 1 + 1e-12, 0},
+        {-1e300, 1e300, 0},
+        {1e-9, 3e-9, 5e-10},
+        {-1.7e308, 1.7e308, 0},
+        {123456789, 123456790, 0.2},
+        {0.0, 1.6, 0},
+        {-3e-310, 2e-310, 0},
+    };
+    for (const auto& Case : Cases) {
+        std::ostringstream Trace;
+        Trace << Case.Low << " .. " << Case.High;
+        SCOPED_TRACE(Trace.str());
+        const TTicks Ticks = NiceTicks(Case.Low, Case.High);
+        EXPECT_GE(Ticks.Count, 4);
+        EXPECT_LE(Ticks.Count, 8);
+        if (Case.Step != 0) {
+            EXPECT_DOUBLE_EQ(Ticks.Step, Case.Step);
+        }
+        const double Mantissa = Ticks.Step / std::pow(10.0, std::floor(std::log10(Ticks.Step)));
+        EXPECT_TRUE(std::fabs(Mantissa - 1) < 1e-9 || std::fabs(Mantissa - 2) < 1e-9 ||
+                    std::fabs(Mantissa - 5) < 1e-9)
+            << Ticks.Step;
+        std::set<std::string> Labels;
+        for (int k = 0; k < Ticks.Count; ++k) {
+            // At most 2% of the range beyond either end.
+            const double Slack = (Case.High * 0.5 - Case.Low * 0.5) * 0.0401;
+            EXPECT_GE(Ticks.At(k), Case.Low - Slack);
+            EXPECT_LE(Ticks.At(k), Case.High + Slack);
+            if (k > 0) {
+                EXPECT_GT(Ticks.At(k), Ticks.At(k - 1));
+            }
+            const std::string Label = TickLabel(Ticks.At(k), Ticks.Step);
+            EXPECT_NE(Label, "-0");
+            EXPECT_TRUE(Labels.insert(Label).second) << Label << " twice";
+        }
+    }
+    EXPECT_EQ(NiceTicks(3, 3).Count, 1);
+    EXPECT_EQ(NiceTicks(3, 3).At(0), 3);
+    EXPECT_EQ(NiceTicks(0, NAN).Count, 0);
+    // Neighbours only an ulp apart: no ticks the doubles cannot tell apart.
+    const TTicks Narrow = NiceTicks(1.0, std::nextafter(1.0, 2.0));
+    EXPECT_LE(Narrow.Count, 2);
+}
+
+TEST(Ticks, LabelsReadAsNumbersInTheData) {
+    const struct {
+        double V, Step;
+        const char* Text;
+    } Cases[] = {
+        {100, 0.5, "100.0"},
+        {-0.5, 0.5, "-0.5"},
+        {0, 0.5, "0"},
+        {2000, 500, "2000"},
+        {-1e-17, 0.5, "0"},
+        {1e300, 5e299, "1.0e+300"},
+        {2.5e-7, 5e-8, "2.5e-07"},
+        {123456789.2, 0.2, "123456789.2"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(TickLabel(Case.V, Case.Step), Case.Text) << Case.V;
+}
+
+TEST(ColourMap, RunsFromVioletToYellowThroughItsKeyColoursGettingLighter) {
+    const auto Channels = [](kernel::TColor C) {
+        return std::array<int, 3>{int(C & 0xff), int(C >> 8 & 0xff), int(C >> 16 & 0xff)};
+    };
+    const struct {
+        double T;
+        std::array<int, 3> Rgb;
+    } Keys[] = {{0, {0x44, 0x01, 0x54}}, {0.5, {0x21, 0x91, 0x8c}}, {1, {0xfd, 0xe7, 0x25}}};
+    for (const auto& Key : Keys) {
+        const auto Got = Channels(ColourAt(Key.T));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Got[std::size_t(c)], Key.Rgb[std::size_t(c)], 3) << Key.T;
+    }
+    std::set<kernel::TColor> Distinct;
+    double Last = -1;
+    for (int n = 0; n <= 1000; ++n) {
+        const kernel::TColor C = ColourAt(n / 1000.0);
+        Distinct.insert(C);
+        const auto Rgb = Channels(C);
+        const double Luma = 0.2126 * Rgb[0] + 0.7152 * Rgb[1] + 0.0722 * Rgb[2];
+        EXPECT_GE(Luma, Last - 0.5) << n;
+        Last = Luma;
+    }
+    EXPECT_LE(int(Distinct.size()), ColourSteps);
+    EXPECT_EQ(ColourAt(-5), ColourAt(0));
+    EXPECT_EQ(ColourAt(NAN), ColourAt(0.5));
+    const THeightColour Flat = HeightColour(2, 2);
+    EXPECT_EQ(Flat(2), ColourAt(0.5));
+}
+
+TEST(Style, DefaultsAreOnForAUsersSurfaceAndOffForTheBuiltIn) {
+    const TSurfaceStyle User = ResolveSurfaceStyle({}, true, "z = x");
+    EXPECT_TRUE(User.Hidden);
+    EXPECT_TRUE(User.Axes);
+    EXPECT_FALSE(User.ColourByHeight);
+    EXPECT_EQ(User.Title, "z = x");
+    EXPECT_FALSE(User.View);
+    EXPECT_TRUE(ResolveSurfaceStyle({}, false, "anything").Plain());
+
+    TSurfaceRequest Asked;
+    Asked.Hidden = false;
+    Asked.Axes = true;
+    Asked.ColourByHeight = true;
+    Asked.Title = "line\none";
+    Asked.View = TCamera{30, -45, 8};
+    const TSurfaceStyle BuiltIn = ResolveSurfaceStyle(Asked, false, "");
+    EXPECT_FALSE(BuiltIn.Hidden);
+    EXPECT_TRUE(BuiltIn.Axes);
+    EXPECT_TRUE(BuiltIn.ColourByHeight);
+    EXPECT_EQ(BuiltIn.Title, "line one");
+    EXPECT_EQ(BuiltIn.View, (TCamera{30, -45, 8}));
+}
+
+TEST(Style, RefusesWhatCannotBeDrawn) {
+    const auto Refusal = [](const std::function<void()>& Action) -> std::string {
+        try {
+            Action();
+        } catch (const TStyleError& Error) {
+            return Error.what();
+        }
+        return "(accepted)";
+    };
+    EXPECT_EQ(ParseView("30,20"), (TCamera{30, 20, DefaultViewDistance}));
+    EXPECT_EQ(ParseView("-30,-90,2.5"), (TCamera{-30, -90, 2.5}));
+    const struct {
+        const char* View;
+        const char* Says;
+    } Views[] = {
+        {"30", "view \"30\" is not AZ,EL or AZ,EL,DIST in numbers"},
+        {"a,b", "view \"a,b\" is not AZ,EL or AZ,EL,DIST in numbers"},
+        {"1,2,3,4", "view \"1,2,3,4\" is not AZ,EL or AZ,EL,DIST in numbers"},
+        {"1,nan", "view \"1,nan\" is not AZ,EL or AZ,EL,DIST in numbers"},
+        {"0,91", "view elevation must lie within -90 to 90 degrees"},
+        {"0,-90.5", "view elevation must lie within -90 to 90 degrees"},
+        {"0,10,0", "view distance must be above 0"},
+        {"0,10,-3", "view distance must be above 0"},
+    };
+    for (const auto& Case : Views)
+        EXPECT_EQ(Refusal([&] { ParseView(Case.View); }), Case.Says);
+    EXPECT_EQ(Refusal([] { CheckColouring("height"); }), "(accepted)");
+    EXPECT_EQ(Refusal([] { CheckColouring("rainbow"); }),
+              "colour \"rainbow\" is not known: the colouring is \"height\"");
+    TSurfaceRequest Long;
+    Long.Title = std::string(1000, 'a');
+    EXPECT_EQ(Refusal([&] { ResolveSurfaceStyle(Long, true, ""); }), "(accepted)");
+    // Characters, not bytes: 1000 two-byte letters are allowed, 1001 letters are not.
+    Long.Title = std::string(500, 'a');
+    for (int k = 0; k < 500; ++k)
+        *Long.Title += "\xc3\xa9";
+    EXPECT_EQ(Refusal([&] { ResolveSurfaceStyle(Long, true, ""); }), "(accepted)");
+    *Long.Title += "a";
+    EXPECT_EQ(Refusal([&] { ResolveSurfaceStyle(Long, true, ""); }),
+              "title has 1001 characters; at most 1000 are allowed");
+    TSurfaceRequest Below;
+    Below.View = TCamera{0, 100, 5};
+    EXPECT_NE(Refusal([&] { ResolveSurfaceStyle(Below, true, ""); }), "(accepted)");
+}
+
+// --- The picture --------------------------------------------------------------------------------
+
+TFittedSurface Sampled(double (*F)(double, double), int Columns, int Rows, double X0, double X1,
+                       double Y0, double Y1) {
+    TFittedSurface S;
+    S.Grid = {Columns, Rows, X0, X1, Y0, Y1, {}};
+    for (int j = 0; j < Rows; ++j)
+        for (int i = 0; i < Columns; ++i)
+            S.Grid.Z.push_back(F(S.Grid.X(i), S.Grid.Y(j)));
+    S.Box = FitIntoBuiltInBox(S.Grid);
+    return S;
+}
+
+double Ripple(double X, double Y) {
+    return 100 + std::sin(3 * X) * std::cos(2 * Y);
+}
+
+TEST(Picture, WithNothingAskedIsTheScenesOwnPicture) {
+    const TFittedSurface S = Sampled(Ripple, 21, 13, 0, 4, -1, 1);
+    TRecordingCanvas Scene(400, 400), Picture(400, 400);
+    DrawSurface(Scene, S.Grid);
+    DrawSurfacePicture(Picture, S.Grid, S.Box, ResolveSurfaceStyle({}, false, ""));
+    EXPECT_EQ(Scene.Calls, Picture.Calls);
+    EXPECT_TRUE(Picture.Texts.empty());
+
+    TSurfaceStyle One;
+    One.View = TCamera{10, 20, 12};
+    TRecordingCanvas View(300, 200), OneView(300, 200);
+    DrawSurfaceView(View, *One.View, S.Grid, One.ViewColour);
+    DrawSurfacePicture(OneView, S.Grid, S.Box, One);
+    EXPECT_EQ(View.Calls, OneView.Calls);
+}
+
+bool Overlap(const kernel::TRect& A, const kernel::TRect& B) {
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+kernel::TRect BoxOf(const TRecordingCanvas& Canvas, const testsupport::TCanvasText& T) {
+    return TLabelPlacer(const_cast<TRecordingCanvas&>(Canvas))
+        .Box(T.X, T.Y, T.Text, T.Anchor, T.Size);
+}
+
+TEST(Picture, LabelsNeverOverlapNorLeaveThePictureFromAnyCamera) {
+    const TFittedSurface S = Sampled(Ripple, 31, 31, -2, 2, -2, 2);
+    const TFittedSurface Long = Sampled(Ripple, 31, 5, 0, 10, 0, 1);
+    struct TCase {
+        const TFittedSurface* Surface;
+        int Width, Height;
+        std::optional<TCamera> View;
+    } Cases[] = {
+        {&S, 400, 400, {}},
+        {&S, 120, 90, {}},
+        {&Long, 1123, 794, {}},
+        {&S, 400, 400, TCamera{45, 30, 15}},
+        {&S, 500, 300, TCamera{200, -60, 9}},
+        {&S, 400, 400, TCamera{0, 90, 15}},
+        {&Long, 64, 64, TCamera{45, 30, 3}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Width) + "x" + std::to_string(Case.Height));
+        TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = 100 + sin(3*x)*cos(2*y)");
+        Style.ColourByHeight = true;
+        Style.View = Case.View;
+        TRecordingCanvas Canvas(Case.Width, Case.Height);
+        DrawSurfacePicture(Canvas, Case.Surface->Grid, Case.Surface->Box, Style);
+        std::vector<kernel::TRect> Boxes;
+        for (const auto& T : Canvas.Texts) {
+            const kernel::TRect R = BoxOf(Canvas, T);
+            EXPECT_GE(R.Left, 0) << T.Text;
+            EXPECT_GE(R.Top, 0) << T.Text;
+            EXPECT_LE(R.Right, Case.Width) << T.Text;
+            EXPECT_LE(R.Bottom, Case.Height) << T.Text;
+            for (const kernel::TRect& Other : Boxes)
+                EXPECT_FALSE(Overlap(R, Other)) << T.Text;
+            Boxes.push_back(R);
+        }
+    }
+}
+
+TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
+    const TFittedSurface S = Sampled(Ripple, 41, 41, 0, 10, 0, 5);
+    TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = 100 + sin(3*x)*cos(2*y)");
+    Style.ColourByHeight = true;
+    TRecordingCanvas Canvas(1000, 1000);
+    DrawSurfacePicture(Canvas, S.Grid, S.Box, Style);
+    ASSERT_FALSE(Canvas.Texts.empty());
+    std::multiset<std::string> Texts;
+    for (const auto& T : Canvas.Texts)
+        Texts.insert(T.Text);
+    // The title once, at the top, in the middle.
+    EXPECT_EQ(Texts.count("z = 100 + sin(3*x)*cos(2*y)"), 1u);
+    const auto Title = std::find_if(Canvas.Texts.begin(), Canvas.Texts.end(),
+                                    [](const auto& T) { return T.Text.starts_with("z = "); });
+    EXPECT_EQ(Title->X, 500);
+    EXPECT_LT(Title->Y, 20);
+    // x from 0 to 10 and y from 0 to 5 in their own units; heights about 99 to 101, on the
+    // axes and on the colour bar.
+    for (const char* Value :
+         {"0", "2", "4", "6", "8", "10", "1", "3", "5", "99.5", "100.0", "100.5", "x", "y", "z"})
+        EXPECT_GE(Texts.count(Value), 1u) << Value;
+    // The colour bar: the whole map, to the right of every view.
+    std::set<kernel::TColor> Fills;
+    for (const auto& C : Canvas.Calls)
+        if (C.Kind == testsupport::TCanvasCall::TKind::FillRect) Fills.insert(C.Color);
+    EXPECT_EQ(int(Fills.size()), ColourSteps);
+    // The mesh in colours of the map only; black for the axes.
+    std::set<kernel::TColor> Map;
+    for (int n = 0; n < ColourSteps; ++n)
+        Map.insert(ColourAt(double(n) / (ColourSteps - 1)));
+    for (const auto& L : Canvas.Lines)
+        EXPECT_TRUE(Map.count(L.Color) || L.Color == kernel::clBlack) << L;
+}
+
+TEST(Picture, TheMeshOfAnOffsetSurfaceIsTheMeshOfTheSurface) {
+    const TFittedSurface Raised = Sampled(Ripple, 41, 41, -2, 2, -2, 2);
+    const TFittedSurface Plain = Sampled(
+        [](double X, double Y) { return std::sin(3 * X) * std::cos(2 * Y); }, 41, 41, -2, 2, -2, 2);
+    TRecordingCanvas A(400, 400), B(400, 400);
+    DrawSurface(A, Raised.Grid);
+    DrawSurface(B, Plain.Grid);
+    EXPECT_EQ(A.Calls, B.Calls);
+}
+
+} // namespace
