@@ -10,29 +10,7 @@ namespace scenes {
 
 kernel::TRect TLabelPlacer::Box(int X, int Y, std::string_view Text, kernel::TAnchor Anchor,
                                 int Size) const {
-    const kernel::TTextSize Extent = Canvas_.TextExtent(Text, Size);
-    int Left = X, Top = Y;
-    switch (Anchor.Horizontal) {
-    case kernel::THorizontalAnchor::Left:
-        break;
-    case kernel::THorizontalAnchor::Centre:
-        Left -= Extent.Width / 2;
-        break;
-    case kernel::THorizontalAnchor::Right:
-        Left -= Extent.Width;
-        break;
-    }
-    switch (Anchor.Vertical) {
-    case kernel::TVerticalAnchor::Top:
-        break;
-    case kernel::TVerticalAnchor::Middle:
-        Top -= Extent.Height / 2;
-        break;
-    case kernel::TVerticalAnchor::Bottom:
-        Top -= Extent.Height;
-        break;
-    }
-    return {Left, Top, Left + Extent.Width, Top + Extent.Height};
+    return kernel::TextBox(X, Y, Canvas_.TextExtent(Text, Size), Anchor);
 }
 
 bool TLabelPlacer::Place(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size,

@@ -8,7 +8,8 @@
 
 namespace scenes {
 
-/// The colour of a height Z as the grid stores it; an empty function means the pen's colour.
+/// The colour of a mesh segment from its mean height Z (the grid's own stored heights, not
+/// fitted or transformed); empty draws every segment in the canvas's Pen.Color.
 using THeightColour = std::function<kernel::TColor(double Z)>;
 
 /// How many distinct colours the map has.

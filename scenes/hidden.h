@@ -8,6 +8,7 @@
 // segments DrawMesh draws, each drawn once; only the fills hide them.
 #pragma once
 
+#include "scenes/colour_map.h"
 #include "scenes/surface.h"
 #include "scenes/views.h"
 #include "wireplot/kernel/canvas.h"
@@ -17,10 +18,6 @@
 #include <functional>
 
 namespace scenes {
-
-/// The colour of a mesh segment from its mean height Z (the grid's own stored heights, not
-/// fitted or transformed); empty draws every segment in the canvas's Pen.Color.
-using THeightColour = std::function<kernel::TColor(double Z)>;
 
 /// Draws Grid as DrawMesh does, with Plotter's settings (viewport, the viewing matrix of
 /// Camera installed with SetTransform), but leaves out what lies behind the surface. Canvas

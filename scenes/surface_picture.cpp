@@ -1,5 +1,6 @@
 #include "scenes/surface_picture.h"
 
+#include "scenes/hidden.h"
 #include "scenes/ticks.h"
 #include "wireplot/kernel/algebra.h"
 
@@ -305,7 +306,12 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
             DrawAxisLines(Plotter, Box);
         }
         Canvas.Pen.Color = Cell.Colour;
-        DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
+        if (Style.Hidden) {
+            Canvas.Brush.Color = kernel::clWhite;
+            DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour);
+        } else {
+            DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
+        }
         if (Style.Axes) {
             Canvas.Pen.Color = kernel::clBlack;
             DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);

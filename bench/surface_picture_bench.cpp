@@ -1,0 +1,73 @@
+// The whole picture of a user's surface against its plain mesh: sin(3x) cos(2y) on a 1000 x
+// 1000 grid, its four views (or one, as --view and the explore window draw it) into a
+// 1000 x 1000 raster with text, as --export draws a PNG (build/bench/surface_picture_bench).
+// Plain: the mesh alone. Hidden and axes: hidden lines, axes with values and names, the
+// title. Coloured: the same coloured by height, with the colour bar.
+#include "scenes/surface_picture.h"
+#include "wireplot/output/raster.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Points = 1000;
+constexpr int Side = 1000;
+
+const scenes::TFittedSurface& Surface() {
+    static const scenes::TFittedSurface Fitted = [] {
+        scenes::TFittedSurface S;
+        S.Grid = {Points, Points, -2, 2, -2, 2, {}};
+        S.Grid.Z.resize(std::size_t(Points) * Points);
+        for (int j = 0; j < Points; ++j)
+            for (int i = 0; i < Points; ++i)
+                S.Grid.At(i, j) = std::sin(3 * S.Grid.X(i)) * std::cos(2 * S.Grid.Y(j));
+        S.Box = scenes::FitIntoBuiltInBox(S.Grid);
+        return S;
+    }();
+    return Fitted;
+}
+
+enum class TKind { Plain, HiddenAndAxes, Coloured };
+
+void Picture(benchmark::State& State, TKind Kind, bool OneView) {
+    const scenes::TFittedSurface& S = Surface();
+    scenes::TSurfaceRequest Request;
+    Request.Hidden = Request.Axes = Kind != TKind::Plain;
+    Request.ColourByHeight = Kind == TKind::Coloured;
+    if (Kind == TKind::Plain) Request.Title = "";
+    if (OneView) Request.View = scenes::TCamera{45, 30, 15};
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle(Request, true, "z = sin(3*x)*cos(2*y)");
+    output::TRasterCanvas Canvas(Side, Side);
+    for (auto _ : State) {
+        Canvas.Brush.Color = kernel::clWhite;
+        Canvas.FillRect(Canvas.ClipRect());
+        scenes::DrawSurfacePicture(Canvas, S.Grid, S.Box, Style);
+        benchmark::DoNotOptimize(Canvas.Pixels().data());
+    }
+}
+
+void PlainViews(benchmark::State& S) {
+    Picture(S, TKind::Plain, false);
+}
+void HiddenAndAxesViews(benchmark::State& S) {
+    Picture(S, TKind::HiddenAndAxes, false);
+}
+void ColouredViews(benchmark::State& S) {
+    Picture(S, TKind::Coloured, false);
+}
+void PlainView(benchmark::State& S) {
+    Picture(S, TKind::Plain, true);
+}
+void HiddenAndAxesView(benchmark::State& S) {
+    Picture(S, TKind::HiddenAndAxes, true);
+}
+BENCHMARK(PlainViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(HiddenAndAxesViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(ColouredViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainView)->Unit(benchmark::kMillisecond);
+BENCHMARK(HiddenAndAxesView)->Unit(benchmark::kMillisecond);
+
+} // namespace
