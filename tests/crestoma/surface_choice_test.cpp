@@ -3,6 +3,7 @@
 #include "crestoma/surfform.h"
 #include "platform/bitmap.h"
 #include "platform/explore.h"
+#include "scenes/colour_map.h"
 
 #include <QTest>
 
@@ -82,6 +83,72 @@ TEST_F(ChosenSurface, TheWindowsPictureIsDrawnAgainWhenItsSizeChanges) {
     Source.Draw(Expected.Canvas());
     EXPECT_NE(Picture.width(), 400);
     EXPECT_EQ(Picture, Expected.Image());
+}
+
+int Pixels(const QImage& Image, QRgb Colour) {
+    int Count = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            Count += (Image.pixel(x, y) & 0xffffff) == (Colour & 0xffffff);
+    return Count;
+}
+
+TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain) {
+    const scenes::TSurfaceSource Source(scenes::TFormula("sin(3*x)*cos(2*y)"), {30, 30}, {});
+    crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle({}, true, Source.Title()));
+    crestoma::TSurface Window;
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    EXPECT_TRUE(Window.HiddenLinesAction->isChecked());
+    EXPECT_TRUE(Window.AxesAction->isChecked());
+    EXPECT_FALSE(Window.ColourByHeightAction->isChecked());
+    EXPECT_EQ(Window.HiddenLinesAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    EXPECT_EQ(Window.AxesAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    EXPECT_EQ(Window.ColourByHeightAction->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    // The switches are offered in the picture's context menu.
+    EXPECT_TRUE(Window.Image->actions().contains(Window.AxesAction));
+
+    Window.DrawButton->click();
+    platform::TExploreWindow* View = Window.OpenView(0);
+    ASSERT_NE(View, nullptr);
+    const auto ViewImage = [View] {
+        platform::TBitmap Turned(300, 300);
+        View->Picture->Scene()(Turned.Canvas());
+        return Turned.Image().copy();
+    };
+    const QRgb Red = qRgb(255, 0, 0), Black = qRgb(0, 0, 0);
+    const QImage Before = Window.Image->Bitmap().Image().copy();
+    const QImage ViewBefore = ViewImage();
+    EXPECT_GT(Pixels(Before, Red), 100);
+    EXPECT_GT(Pixels(ViewBefore, Red), 100);
+    EXPECT_GT(Pixels(Before, Black), 50);
+
+    // Axes off: fewer black pixels, in the picture and in the view's window.
+    Window.AxesAction->trigger();
+    EXPECT_FALSE(crestoma::ShownStyle().Axes);
+    const QImage NoAxes = Window.Image->Bitmap().Image().copy();
+    EXPECT_LT(Pixels(NoAxes, Black), Pixels(Before, Black));
+    EXPECT_LT(Pixels(ViewImage(), Black), Pixels(ViewBefore, Black));
+
+    // Colour by height on: no view colour left, the map's colours instead.
+    Window.ColourByHeightAction->trigger();
+    EXPECT_TRUE(crestoma::ShownStyle().ColourByHeight);
+    const QImage Coloured = Window.Image->Bitmap().Image().copy();
+    const kernel::TColor Top = scenes::ColourAt(1.0);
+    const QRgb Yellow = qRgb(int(Top & 0xff), int(Top >> 8 & 0xff), int(Top >> 16 & 0xff));
+    EXPECT_EQ(Pixels(Coloured, Red), 0);
+    EXPECT_GT(Pixels(Coloured, Yellow), 20);
+    EXPECT_EQ(Pixels(ViewImage(), Red), 0);
+
+    // Hidden lines off: more of the mesh shows, where the picture can hide it.
+    const int White = Pixels(Coloured, qRgb(255, 255, 255));
+    Window.HiddenLinesAction->trigger();
+    EXPECT_FALSE(crestoma::ShownStyle().Hidden);
+    if (dynamic_cast<kernel::TFigureCanvas*>(&Window.Image->Canvas())) {
+        EXPECT_LT(Pixels(Window.Image->Bitmap().Image(), qRgb(255, 255, 255)), White);
+    }
+    Window.close();
 }
 
 } // namespace
