@@ -242,7 +242,8 @@ std::string HelpText(const TProgram& Program) {
            ", on the default printer.\n"
            "  Ctrl+Shift+P           Print...: printer, paper and copies chosen in a dialog.\n"
            "  Ctrl+S                 Save Picture...: the picture as PNG, SVG or PDF.\n"
-           "  Ctrl+Q                 Exit.\n"
+           "  Ctrl+Q                 Exit.\n" +
+           Program.MoreKeys +
            "  Space, Enter, Return   Works the button that has the focus; Tab and\n"
            "                         Shift+Tab move the focus.\n"
            "  Mouse over a picture   A tool tip names the view under the mouse.\n"

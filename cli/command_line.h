@@ -33,6 +33,8 @@ struct TProgram {
     int Width = 0, Height = 0; ///< the window's picture size, the default of --export
     /// The captions of the window's Draw and Print buttons, which --help's keys name.
     std::string DrawCaption = "Draw", PrintCaption = "Print";
+    /// The window's own further keys, as --help lists them: whole lines, indented.
+    std::string MoreKeys;
     /// Draws the picture on an export canvas.
     std::function<void(kernel::TFigureCanvas&)> DrawPicture;
     /// The program's own options, in the order --help lists them.

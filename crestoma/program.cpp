@@ -94,8 +94,15 @@ scenes::TSurfaceRequest StyleRequest(const cli::TCommand& Command) {
 scenes::TSurfaceStyle ChooseStyle(const cli::TCommand& Command,
                                   const scenes::TSurfaceSource& Source) {
     try {
-        return scenes::ResolveSurfaceStyle(StyleRequest(Command), !Source.BuiltIn(),
-                                           Source.Title());
+        scenes::TSurfaceStyle Style =
+            scenes::ResolveSurfaceStyle(StyleRequest(Command), !Source.BuiltIn(), Source.Title());
+        // A file's header names its axes.
+        const auto& Names = Source.AxisNames();
+        for (auto [Name, Into] :
+             {std::pair{&Names[0], &Style.Names.X}, std::pair{&Names[1], &Style.Names.Y},
+              std::pair{&Names[2], &Style.Names.Z}})
+            if (!Name->empty()) *Into = *Name;
+        return Style;
     } catch (const scenes::TStyleError& Error) {
         throw cli::EUsage(Error.what());
     }
@@ -145,6 +152,9 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfa
          "(-90 to 90), distance (default\n15)."},
     };
     P.Operand = "data";
+    P.MoreKeys = "  Ctrl+Shift+H           Hidden lines on or off; the picture is drawn again.\n"
+                 "  Ctrl+Shift+A           Axes on or off.\n"
+                 "  Ctrl+Shift+C           Colour by height on or off.\n";
     P.TakeOptions = [](const cli::TCommand& Command, cli::TProgram& Taken) {
         // The style's values are checked first: a bad one reads no input.
         StyleRequest(Command);
