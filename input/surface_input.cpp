@@ -141,6 +141,40 @@ TRange ParseRange(std::string_view Text) {
     return Range;
 }
 
+std::array<double, 2> AxisExtent(std::span<const double> Values, int Points,
+                                 std::string_view Axis) {
+    const std::string A(Axis);
+    const auto Text = [](double Value) {
+        std::array<char, 32> Digits{};
+        const auto [End, Error] =
+            std::to_chars(Digits.data(), Digits.data() + Digits.size(), Value);
+        return Error == std::errc() ? std::string(Digits.data(), End) : std::string("?");
+    };
+    if (Values.size() != 2 && Values.size() != static_cast<std::size_t>(Points))
+        throw TInputError(A + " has " + std::to_string(Values.size()) + " values for " +
+                          std::to_string(Points) + " points: give " + std::to_string(Points) +
+                          " coordinates or (first, last)");
+    const double First = Values.front(), Last = Values.back();
+    if (!std::isfinite(First) || !std::isfinite(Last) || !std::isfinite(Last - First))
+        throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
+                          "; it must be finite");
+    if (!(First < Last))
+        throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
+                          "; it must increase");
+    if (Values.size() > 2) {
+        // Coordinates as printed may round a little; a hundredth of a step is still the grid.
+        const double Step = (Last - First) / (Points - 1);
+        for (std::size_t k = 0; k < Values.size(); ++k) {
+            const double At = (Values[k] - First) / Step;
+            if (!(std::abs(At - static_cast<double>(k)) <= 0.01))
+                throw TInputError(A + " is not evenly spaced: " + Text(Values[k]) +
+                                  " is off the grid from " + Text(First) + " in steps of " +
+                                  Text(Step));
+        }
+    }
+    return {First, Last};
+}
+
 // --- Formula ------------------------------------------------------------------------------------
 
 namespace {

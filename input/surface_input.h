@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -67,6 +69,26 @@ TRange ParseRange(std::string_view Text);
 void CheckGridSize(TGridSize Size);
 /// Throws TInputError unless the range is finite, X0 < X1, Y0 < Y1 and the widths are finite.
 void CheckRange(TRange Range);
+
+/// A grid of Size points over Range, Height(i, j) at column i (x) and row j (y); a height that
+/// is not finite becomes a gap. Throws TInputError for a size or range out of bounds.
+template <class THeight> THeightGrid MakeGrid(TGridSize Size, TRange Range, THeight&& Height) {
+    CheckGridSize(Size);
+    CheckRange(Range);
+    THeightGrid Grid{Size.Columns, Size.Rows, Range.X0, Range.X1, Range.Y0, Range.Y1, {}};
+    Grid.Z.resize(static_cast<std::size_t>(Size.Columns) * static_cast<std::size_t>(Size.Rows));
+    for (int j = 0; j < Size.Rows; ++j)
+        for (int i = 0; i < Size.Columns; ++i) {
+            const double Z = Height(i, j);
+            Grid.At(i, j) = std::isfinite(Z) ? Z : std::numeric_limits<double>::quiet_NaN();
+        }
+    return Grid;
+}
+
+/// The first and last coordinate of an axis of Points grid points, from Values: the Points
+/// coordinates, increasing and evenly spaced, or two numbers (first, last). Axis names it in
+/// messages. Throws TInputError.
+std::array<double, 2> AxisExtent(std::span<const double> Values, int Points, std::string_view Axis);
 
 /// A formula z = f(x, y), compiled once and evaluated at any number of points.
 ///

@@ -24,6 +24,52 @@ std::optional<TPictureKind> PictureKindOf(std::string_view Path) {
     return std::nullopt;
 }
 
+namespace {
+
+// A white raster of the size, or a plain message when it does not fit in memory.
+void MakeRaster(std::optional<TRasterCanvas>& Picture, const TPictureInfo& Info) {
+    try {
+        Picture.emplace(Info.Width, Info.Height);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("not enough memory for a " + std::to_string(Info.Width) + "x" +
+                                 std::to_string(Info.Height) + " picture");
+    }
+}
+
+} // namespace
+
+void CheckPictureSize(const TPictureInfo& Info) {
+    const auto Fits = [](int Side) { return Side >= 1 && Side <= MaxPictureSide; };
+    if (!Fits(Info.Width) || !Fits(Info.Height))
+        throw std::invalid_argument("picture size " + std::to_string(Info.Width) + "x" +
+                                    std::to_string(Info.Height) +
+                                    " is out of bounds: each side needs 1 to " +
+                                    std::to_string(MaxPictureSide) + " pixels");
+}
+
+std::string PictureBytes(TPictureKind Kind, const TPictureInfo& Info, const TDrawPicture& Draw) {
+    CheckPictureSize(Info);
+    switch (Kind) {
+    case TPictureKind::Png: {
+        std::optional<TRasterCanvas> Picture;
+        MakeRaster(Picture, Info);
+        Draw(*Picture);
+        return PngBytes(*Picture);
+    }
+    case TPictureKind::Svg: {
+        TSvgCanvas Canvas(Info.Width, Info.Height);
+        Draw(Canvas);
+        return Canvas.Document();
+    }
+    case TPictureKind::Pdf: {
+        TPdfCanvas Canvas(Info.Width, Info.Height);
+        Draw(Canvas);
+        return Canvas.Document(Info.Title, Info.Creator);
+    }
+    }
+    throw std::invalid_argument("no such kind of picture");
+}
+
 void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDrawPicture& Draw) {
     const std::optional<TPictureKind> Kind = PictureKindOf(Path);
     if (!Kind)
@@ -32,12 +78,7 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
     switch (*Kind) {
     case TPictureKind::Png: {
         std::optional<TRasterCanvas> Picture;
-        try {
-            Picture.emplace(Info.Width, Info.Height);
-        } catch (const std::bad_alloc&) {
-            throw std::runtime_error("not enough memory for a " + std::to_string(Info.Width) + "x" +
-                                     std::to_string(Info.Height) + " picture");
-        }
+        MakeRaster(Picture, Info);
         Draw(*Picture);
         TSafeFile File(Path);
         WritePng(*Picture, File);

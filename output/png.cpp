@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace output {
@@ -14,7 +15,8 @@ namespace {
 
 // What the callbacks report back: libpng's own error text, or the exception of a write.
 struct TSink {
-    TSafeFile* File;
+    TSafeFile* File;    // where the bytes go,
+    std::string* Bytes; // or, without a file, here
     std::exception_ptr WriteError;
     char Message[256];
 };
@@ -23,7 +25,10 @@ extern "C" void WriteBytes(png_structp Png, png_bytep Data, png_size_t Size) {
     auto* Sink = static_cast<TSink*>(png_get_io_ptr(Png));
     if (Sink->WriteError) return; // the rest is dropped; the error is raised afterwards
     try {
-        Sink->File->Write(Data, Size);
+        if (Sink->File)
+            Sink->File->Write(Data, Size);
+        else
+            Sink->Bytes->append(reinterpret_cast<const char*>(Data), Size);
     } catch (...) {
         Sink->WriteError = std::current_exception();
     }
@@ -88,9 +93,7 @@ bool EncodeRgb(png_structp Png, png_infop Info, const TRasterCanvas& Picture, pn
     return true;
 }
 
-} // namespace
-
-void WritePng(const TRasterCanvas& Picture, TSafeFile& File) {
+void Write(const TRasterCanvas& Picture, TSink& Sink) {
     std::vector<png_color> Colours;
     std::vector<png_bytep> Rows;
     std::vector<png_byte> Row;
@@ -108,7 +111,6 @@ void WritePng(const TRasterCanvas& Picture, TSafeFile& File) {
         Row.resize(3 * static_cast<std::size_t>(Picture.Width()));
     }
 
-    TSink Sink{&File, nullptr, {}};
     png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Sink, OnError, OnWarning);
     if (!Png) throw EOutput("cannot encode the PNG picture: out of memory");
     png_infop Info = png_create_info_struct(Png);
@@ -122,6 +124,20 @@ void WritePng(const TRasterCanvas& Picture, TSafeFile& File) {
     if (!Done)
         throw EOutput(std::string("cannot encode the PNG picture: ") +
                       (Info ? Sink.Message : "out of memory"));
+}
+
+} // namespace
+
+void WritePng(const TRasterCanvas& Picture, TSafeFile& File) {
+    TSink Sink{&File, nullptr, nullptr, {}};
+    Write(Picture, Sink);
+}
+
+std::string PngBytes(const TRasterCanvas& Picture) {
+    std::string Bytes;
+    TSink Sink{nullptr, &Bytes, nullptr, {}};
+    Write(Picture, Sink);
+    return Bytes;
 }
 
 } // namespace output

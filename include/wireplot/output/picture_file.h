@@ -55,4 +55,15 @@ using TDrawPicture = std::function<void(kernel::TFigureCanvas& Canvas)>;
 WIREPLOT_OUTPUT_EXPORT void WritePicture(const std::string& Path, const TPictureInfo& Info,
                                          const TDrawPicture& Draw);
 
+/// The largest side of a picture: device coordinates are signed 16 bits.
+inline constexpr int MaxPictureSide = 32767;
+
+/// Throws std::invalid_argument unless each side of Info is 1 to MaxPictureSide.
+WIREPLOT_OUTPUT_EXPORT void CheckPictureSize(const TPictureInfo& Info);
+
+/// The picture Draw makes at Info's size, as the bytes of a file of Kind. Throws as
+/// WritePicture does, and std::invalid_argument for a size that CheckPictureSize refuses.
+WIREPLOT_OUTPUT_EXPORT std::string PictureBytes(TPictureKind Kind, const TPictureInfo& Info,
+                                                const TDrawPicture& Draw);
+
 } // namespace output

@@ -6,9 +6,13 @@
 #include "wireplot/output/file.h"
 #include "wireplot/output/raster.h"
 
+#include <string>
+
 namespace output {
 
 /// Encodes Picture into File (not committed); throws EOutput on failure.
 WIREPLOT_OUTPUT_EXPORT void WritePng(const TRasterCanvas& Picture, TSafeFile& File);
+/// The same PNG file as bytes in memory; throws EOutput when it cannot be encoded.
+WIREPLOT_OUTPUT_EXPORT std::string PngBytes(const TRasterCanvas& Picture);
 
 } // namespace output

@@ -1,0 +1,168 @@
+"""The module as a Python user meets it: pictures equal to the programs' own, errors as Python
+exceptions with the programs' words, arrays read where they lie, the GIL free while drawing."""
+
+import os
+import subprocess
+import threading
+import tracemalloc
+
+import numpy as np
+import pytest
+
+import wireplot
+
+CRESTOMA = os.environ.get("WIREPLOT_CRESTOMA", "crestoma")
+ORBIVANT = os.environ.get("WIREPLOT_ORBIVANT", "orbivant")
+
+
+def export(program, tmp_path, name, *arguments):
+    """The picture the command line draws, as bytes."""
+    path = tmp_path / name
+    subprocess.run([program, *arguments, "--export", str(path)], check=True)
+    return path.read_bytes()
+
+
+def write_matrix(path, z):
+    path.write_text("\n".join(" ".join(repr(float(v)) for v in row) for row in z) + "\n")
+
+
+# x y - y^2 over x = 0..3 (4 columns) and y = 1..2 (3 rows), with one gap.
+X = np.linspace(0, 3, 4)
+Y = np.linspace(1, 2, 3)
+Z = X[None, :] * Y[:, None] - Y[:, None] ** 2
+Z[1, 2] = np.nan
+
+
+@pytest.mark.parametrize(
+    "x, y",
+    [(X, Y), ((0, 3), (1, 2)), (list(X), np.array([1.0, 2.0]))],
+    ids=["coordinates", "ranges", "list and array"],
+)
+def test_an_array_draws_what_the_command_line_draws(tmp_path, x, y):
+    data = tmp_path / "z.txt"
+    write_matrix(data, Z)
+    picture = wireplot.surface(Z, x, y, size=(320, 240))
+    assert picture.size == (320, 240)
+    arguments = ["--data", str(data), "--range", "0:3,1:2", "--size", "320x240"]
+    assert picture.svg() == export(CRESTOMA, tmp_path, "z.svg", *arguments)
+    assert picture.png() == export(CRESTOMA, tmp_path, "z.png", *arguments)
+    assert picture._repr_png_() == picture.png()
+    assert picture._repr_svg_() == picture.svg().decode()
+    pdf = picture.pdf()
+    assert pdf.startswith(b"%PDF-") and pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page ") >= 1
+
+
+def test_heights_of_any_layout_and_kind_draw_alike():
+    svg = wireplot.surface(Z).svg()
+    assert svg.count(b"<line") > 20
+    for z in (np.asfortranarray(Z), Z.astype(np.float32).astype(np.float64), Z.tolist()):
+        assert wireplot.surface(z).svg() == svg
+    whole = np.arange(12).reshape(3, 4)
+    for kind in (np.int64, np.int32, np.float32, np.uint8):
+        assert wireplot.surface(whole.astype(kind)).svg() == wireplot.surface(whole * 1.0).svg()
+    # Every other row of a larger array, read through its strides.
+    assert wireplot.surface(np.repeat(Z, 2, axis=0)[::2]).svg() == svg
+
+
+def test_a_gap_leaves_out_its_lines():
+    full = Z.copy()
+    full[1, 2] = 0
+    assert wireplot.surface(Z).svg().count(b"<line") < wireplot.surface(full).svg().count(b"<line")
+
+
+def test_formula_and_spheres_draw_what_the_programs_draw(tmp_path):
+    picture = wireplot.formula("x*y - y^2", range=((0, 3), (1, 2)), grid=(4, 3), size=(300, 200))
+    assert picture.svg() == export(
+        CRESTOMA, tmp_path, "f.svg",
+        "--function", "x*y - y^2", "--range", "0:3,1:2", "--grid", "4x3", "--size", "300x200")
+    assert wireplot.formula("sin(x)").svg() == export(
+        CRESTOMA, tmp_path, "s.svg", "--function", "sin(x)", "--size", "800x800")
+    assert wireplot.spheres().svg() == export(ORBIVANT, tmp_path, "o.svg")
+    assert wireplot.spheres(size=(200, 100)).png() == export(
+        ORBIVANT, tmp_path, "o.png", "--size", "200x100")
+
+
+@pytest.mark.parametrize("kind", ["png", "svg", "pdf", "PNG"])
+def test_save_writes_the_kind_its_name_says(tmp_path, kind):
+    picture = wireplot.surface(Z, size=(100, 80))
+    path = tmp_path / ("picture." + kind)
+    picture.save(path)
+    assert path.read_bytes() == getattr(picture, kind.lower())()
+    picture.save(str(path))
+    assert path.read_bytes() == getattr(picture, kind.lower())()
+
+
+def test_bad_input_is_a_value_error_with_the_command_lines_words(tmp_path):
+    cases = [
+        (lambda: wireplot.surface(np.zeros(5)), "z must be a 2D array of heights, rows along y; it has 1 dimensions"),
+        (lambda: wireplot.surface(np.zeros((1, 5))), "grid 5x1 is out of bounds: each side needs 2 to 4000 points"),
+        (lambda: wireplot.surface(np.zeros((3, 4001))), "grid 4001x3 is out of bounds: each side needs 2 to 4000 points"),
+        (lambda: wireplot.surface([["a", "b"], ["c", "d"]]), None),
+        (lambda: wireplot.surface(Z, x=(3, 0)), "x runs from 3 to 0; it must increase"),
+        (lambda: wireplot.surface(Z, x=[0, 1, 3, 4]), "x is not evenly spaced: 1 is off the grid from 0 in steps of 1.3333333333333333"),
+        (lambda: wireplot.surface(Z, y=[1, 2, 3, 4]), "y has 4 values for 3 points: give 3 coordinates or (first, last)"),
+        (lambda: wireplot.surface(Z, x=(0, np.inf)), "x runs from 0 to inf; it must be finite"),
+        (lambda: wireplot.surface(Z, size=(0, 10)), "picture size 0x10 is out of bounds: each side needs 1 to 32767 pixels"),
+        (lambda: wireplot.formula("x^"), "formula does not parse at character 3: it ends too early"),
+        (lambda: wireplot.formula("x + z"), 'formula: unknown variable "z" at character 5 (the variables are x and y)'),
+        (lambda: wireplot.formula("x", grid=1), "grid 1x1 is out of bounds: each side needs 2 to 4000 points"),
+        (lambda: wireplot.formula("x", range=((1, 0), (0, 1))), "range is out of bounds: it needs finite X0 < X1 and Y0 < Y1"),
+        (lambda: wireplot.spheres().save(tmp_path / "p.bmp"), None),
+    ]
+    for call, message in cases:
+        with pytest.raises(ValueError) as error:
+            call()
+        if message is not None:
+            assert str(error.value) == message
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_file_that_cannot_be_written_is_an_os_error(tmp_path):
+    with pytest.raises(OSError) as error:
+        wireplot.spheres().save(tmp_path / "no" / "such" / "p.png")
+    assert str(error.value).startswith("cannot ")
+    assert "\n" not in str(error.value)
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize("order", ["C", "F"])
+@pytest.mark.parametrize("kind", [np.float64, np.float32, np.int64])
+def test_a_large_array_is_read_where_it_lies(order, kind):
+    z = np.asarray(np.random.default_rng(1).random((1000, 1000)) * 100, dtype=kind, order=order)
+    # NumPy reports its allocations; the core's one copy of the heights is not one of them.
+    tracemalloc.start()
+    try:
+        picture = wireplot.surface(z, size=(64, 64))
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert peak < 1 << 20
+    assert picture.png().startswith(b"\x89PNG")
+
+
+def test_drawing_lets_other_python_threads_run():
+    picture = wireplot.formula("sin(x * y)", grid=1500, size=(400, 400))
+    entering = threading.Event()
+    result = []
+
+    def draw():
+        entering.set()
+        result.append(picture.png())
+
+    worker = threading.Thread(target=draw)
+    worker.start()
+    entering.wait()
+    turns = 0
+    while worker.is_alive():
+        turns += 1
+        worker.join(0.001)
+    assert result and result[0].startswith(b"\x89PNG")
+    # Had the drawing held the interpreter, this thread would have waited it out in one turn.
+    assert turns > 10
+
+
+def test_the_package_carries_its_types():
+    folder = os.path.dirname(wireplot.__file__)
+    assert os.path.isfile(os.path.join(folder, "py.typed"))
+    assert os.path.isfile(os.path.join(folder, "_wireplot.pyi"))
+    assert repr(wireplot.spheres()) == "<wireplot.Picture 360x360>"

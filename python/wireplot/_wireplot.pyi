@@ -1,0 +1,45 @@
+from os import PathLike
+from typing import Tuple, Union
+
+import numpy.typing as npt
+
+_Size = Tuple[int, int]
+_Axis = Union[npt.ArrayLike, Tuple[float, float], None]
+
+class Picture:
+    """A picture, drawn afresh as PNG, SVG or PDF whenever asked for."""
+
+    @property
+    def size(self) -> _Size:
+        """(width, height) in pixels."""
+    def png(self) -> bytes:
+        """The picture as a PNG file."""
+    def svg(self) -> bytes:
+        """The picture as an SVG file."""
+    def pdf(self) -> bytes:
+        """The picture as a one-page PDF file."""
+    def save(self, path: Union[str, PathLike[str]]) -> None:
+        """Writes the picture to path, a .png, .svg or .pdf file by its extension."""
+    def _repr_png_(self) -> bytes: ...
+    def _repr_svg_(self) -> str: ...
+
+def surface(
+    z: npt.ArrayLike,
+    x: _Axis = None,
+    y: _Axis = None,
+    *,
+    size: _Size = (800, 800),
+) -> Picture:
+    """The surface of heights z (2D, rows along y, NaN for gaps) over x and y."""
+
+def formula(
+    expr: str,
+    range: Tuple[Tuple[float, float], Tuple[float, float]] = ((-2, 2), (-2, 2)),
+    grid: Union[int, Tuple[int, int]] = 41,
+    *,
+    size: _Size = (800, 800),
+) -> Picture:
+    """The surface z = expr, a formula in x and y."""
+
+def spheres(size: _Size = (360, 360)) -> Picture:
+    """The nine views of the cube and the sphere."""
