@@ -4,6 +4,7 @@
 #include "crestoma/program.h"
 #include "input/surface_input.h"
 #include "orbivant/program.h"
+#include "scenes/surface_picture.h"
 #include "wireplot/output/file.h"
 #include "wireplot/output/picture_file.h"
 
@@ -115,14 +116,58 @@ scenes::THeightGrid Heights(const py::handle& ZLike, const py::handle& X, const 
     return CopyHeights<double>(py::array_t<double, py::array::forcecast>::ensure(Z), Range);
 }
 
-TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y, TSize Size) {
+// The options the surface viewer's command line has, None taking its default.
+struct TStyleOptions {
+    std::optional<bool> Hidden, Axes;
+    std::optional<std::string> Colour, Title;
+    py::object View;
+};
+
+scenes::TCamera ViewOf(const py::handle& View) {
+    if (py::isinstance<py::str>(View)) return scenes::ParseView(View.cast<std::string>());
+    std::vector<double> Values;
+    try {
+        Values = View.cast<std::vector<double>>();
+    } catch (const py::cast_error&) {
+        throw py::value_error("view must be (azimuth, elevation[, distance]) in degrees, "
+                              "degrees and world units, or \"AZ,EL[,DIST]\"");
+    }
+    if (Values.size() != 2 && Values.size() != 3)
+        throw py::value_error("view must have 2 or 3 numbers: azimuth, elevation[, distance]");
+    const scenes::TCamera Camera{Values[0], Values[1],
+                                 Values.size() == 3 ? Values[2] : scenes::DefaultViewDistance};
+    scenes::CheckView(Camera);
+    return Camera;
+}
+
+TPicture Picture(const scenes::TSurfaceSource& Source, const TStyleOptions& Options, TSize Size) {
+    scenes::TSurfaceRequest Request;
+    Request.Hidden = Options.Hidden;
+    Request.Axes = Options.Axes;
+    if (Options.Colour) {
+        scenes::CheckColouring(*Options.Colour);
+        Request.ColourByHeight = true;
+    }
+    Request.Title = Options.Title;
+    if (!Options.View.is_none()) Request.View = ViewOf(Options.View);
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle(Request, !Source.BuiltIn(), Source.Title());
+    return TPicture(crestoma::Program(Source, Style), Size);
+}
+
+TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
+                 std::optional<bool> Hidden, std::optional<bool> Axes,
+                 std::optional<std::string> Colour, std::optional<std::string> Title,
+                 const py::object& View, TSize Size) {
     const scenes::TSurfaceSource Source(Heights(Z, X, Y), "surface");
-    return TPicture(crestoma::Program(Source), Size);
+    return Picture(Source, {Hidden, Axes, std::move(Colour), std::move(Title), View}, Size);
 }
 
 TPicture FormulaPicture(const std::string& Expression,
                         std::pair<std::pair<double, double>, std::pair<double, double>> Range,
-                        const py::handle& Grid, TSize Size) {
+                        const py::handle& Grid, std::optional<bool> Hidden,
+                        std::optional<bool> Axes, std::optional<std::string> Colour,
+                        std::optional<std::string> Title, const py::object& View, TSize Size) {
     scenes::TGridSize Points;
     if (py::isinstance<py::int_>(Grid)) {
         Points.Columns = Points.Rows = Grid.cast<int>();
@@ -133,7 +178,7 @@ TPicture FormulaPicture(const std::string& Expression,
     const scenes::TRange Area{Range.first.first, Range.first.second, Range.second.first,
                               Range.second.second};
     const scenes::TSurfaceSource Source(scenes::TFormula(Expression), Points, Area);
-    return TPicture(crestoma::Program(Source), Size);
+    return Picture(Source, {Hidden, Axes, std::move(Colour), std::move(Title), View}, Size);
 }
 
 } // namespace
@@ -148,6 +193,8 @@ PYBIND11_MODULE(_wireplot, Module) {
         } catch (const scenes::TInputError& E) {
             PyErr_SetString(PyExc_ValueError, E.what());
         } catch (const cli::EUsage& E) {
+            PyErr_SetString(PyExc_ValueError, E.what());
+        } catch (const scenes::TStyleError& E) {
             PyErr_SetString(PyExc_ValueError, E.what());
         } catch (const output::EOutput& E) {
             PyErr_SetString(PyExc_OSError, E.what());
@@ -182,15 +229,20 @@ PYBIND11_MODULE(_wireplot, Module) {
         });
 
     Module.def("surface", &Surface, py::arg("z"), py::arg("x") = py::none(),
-               py::arg("y") = py::none(), py::kw_only(), py::arg("size") = TSize{800, 800},
+               py::arg("y") = py::none(), py::kw_only(), py::arg("hidden") = py::none(),
+               py::arg("axes") = py::none(), py::arg("colour") = py::none(),
+               py::arg("title") = py::none(), py::arg("view") = py::none(),
+               py::arg("size") = TSize{800, 800},
                "The surface of heights z (2D, rows along y, NaN for gaps) over x and y (1D "
                "coordinates or (first, last); -2..2 when None) in four perspective views.");
-    Module.def("formula", &FormulaPicture, py::arg("expr"),
-               py::arg("range") =
-                   std::make_pair(std::make_pair(-2.0, 2.0), std::make_pair(-2.0, 2.0)),
-               py::arg("grid") = 41, py::kw_only(), py::arg("size") = TSize{800, 800},
-               "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
-               "ny)) over range ((x0, x1), (y0, y1)).");
+    Module.def(
+        "formula", &FormulaPicture, py::arg("expr"),
+        py::arg("range") = std::make_pair(std::make_pair(-2.0, 2.0), std::make_pair(-2.0, 2.0)),
+        py::arg("grid") = 41, py::kw_only(), py::arg("hidden") = py::none(),
+        py::arg("axes") = py::none(), py::arg("colour") = py::none(), py::arg("title") = py::none(),
+        py::arg("view") = py::none(), py::arg("size") = TSize{800, 800},
+        "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
+        "ny)) over range ((x0, x1), (y0, y1)).");
     Module.def(
         "spheres", [](TSize Size) { return TPicture(orbivant::Program(), Size); },
         py::arg("size") = TSize{360, 360}, "The nine views of the cube and the sphere.");

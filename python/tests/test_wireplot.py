@@ -41,7 +41,8 @@ Z[1, 2] = np.nan
 def test_an_array_draws_what_the_command_line_draws(tmp_path, x, y):
     data = tmp_path / "z.txt"
     write_matrix(data, Z)
-    picture = wireplot.surface(Z, x, y, size=(320, 240))
+    # The command line names a file's surface after the file.
+    picture = wireplot.surface(Z, x, y, title="z.txt", size=(320, 240))
     assert picture.size == (320, 240)
     arguments = ["--data", str(data), "--range", "0:3,1:2", "--size", "320x240"]
     assert picture.svg() == export(CRESTOMA, tmp_path, "z.svg", *arguments)
@@ -80,6 +81,41 @@ def test_formula_and_spheres_draw_what_the_programs_draw(tmp_path):
     assert wireplot.spheres().svg() == export(ORBIVANT, tmp_path, "o.svg")
     assert wireplot.spheres(size=(200, 100)).png() == export(
         ORBIVANT, tmp_path, "o.png", "--size", "200x100")
+
+
+@pytest.mark.parametrize(
+    "options, arguments",
+    [
+        ({}, []),
+        (dict(hidden=False, axes=False, title=""), ["--no-hidden", "--no-axes", "--title", ""]),
+        (dict(colour="height", title="Wave"), ["--colour", "height", "--title", "Wave"]),
+        (dict(view=(30, 40)), ["--view", "30,40"]),
+        (dict(view="30,40,9", hidden=False), ["--view", "30,40,9", "--no-hidden"]),
+    ],
+    ids=["defaults", "plain", "colour and title", "view", "view as text"],
+)
+def test_the_style_options_mean_what_the_command_lines_mean(tmp_path, options, arguments):
+    picture = wireplot.formula("sin(3*x)*cos(2*y)", grid=20, size=(400, 300), **options)
+    assert picture.svg() == export(
+        CRESTOMA, tmp_path, "o.svg", "--function", "sin(3*x)*cos(2*y)", "--grid", "20",
+        "--size", "400x300", *arguments)
+
+
+@pytest.mark.parametrize(
+    "options, words",
+    [
+        (dict(colour="rainbow"), "rainbow"),
+        (dict(view=(0, 100)), "elevation"),
+        (dict(view=(0, 10, 0)), "distance"),
+        (dict(view="north"), "north"),
+        (dict(view=(1,)), "2 or 3 numbers"),
+        (dict(title="t" * 1001), "title"),
+    ],
+    ids=["colour", "elevation", "distance", "view text", "view size", "long title"],
+)
+def test_a_bad_style_option_is_a_value_error(options, words):
+    with pytest.raises(ValueError, match=words):
+        wireplot.surface(Z, **options)
 
 
 @pytest.mark.parametrize("kind", ["png", "svg", "pdf", "PNG"])

@@ -1,10 +1,11 @@
 from os import PathLike
-from typing import Tuple, Union
+from typing import Literal, Optional, Tuple, Union
 
 import numpy.typing as npt
 
 _Size = Tuple[int, int]
 _Axis = Union[npt.ArrayLike, Tuple[float, float], None]
+_View = Union[Tuple[float, float], Tuple[float, float, float], str, None]
 
 class Picture:
     """A picture, drawn afresh as PNG, SVG or PDF whenever asked for."""
@@ -28,6 +29,11 @@ def surface(
     x: _Axis = None,
     y: _Axis = None,
     *,
+    hidden: Optional[bool] = None,
+    axes: Optional[bool] = None,
+    colour: Optional[Literal["height"]] = None,
+    title: Optional[str] = None,
+    view: _View = None,
     size: _Size = (800, 800),
 ) -> Picture:
     """The surface of heights z (2D, rows along y, NaN for gaps) over x and y."""
@@ -37,6 +43,11 @@ def formula(
     range: Tuple[Tuple[float, float], Tuple[float, float]] = ((-2, 2), (-2, 2)),
     grid: Union[int, Tuple[int, int]] = 41,
     *,
+    hidden: Optional[bool] = None,
+    axes: Optional[bool] = None,
+    colour: Optional[Literal["height"]] = None,
+    title: Optional[str] = None,
+    view: _View = None,
     size: _Size = (800, 800),
 ) -> Picture:
     """The surface z = expr, a formula in x and y."""
