@@ -13,19 +13,41 @@ kernel::TRect TLabelPlacer::Box(int X, int Y, std::string_view Text, kernel::TAn
     return kernel::TextBox(X, Y, Canvas_.TextExtent(Text, Size), Anchor);
 }
 
+namespace {
+
+// True when A and B, each grown by Gap, do not meet.
+bool Apart(const kernel::TRect& A, const kernel::TRect& B, int Gap) {
+    return A.Left >= B.Right + Gap || B.Left >= A.Right + Gap || A.Top >= B.Bottom + Gap ||
+           B.Top >= A.Bottom + Gap;
+}
+
+bool Inside(const kernel::TRect& R, const kernel::TRect& Bounds) {
+    return R.Left >= Bounds.Left && R.Top >= Bounds.Top && R.Right <= Bounds.Right &&
+           R.Bottom <= Bounds.Bottom;
+}
+
+} // namespace
+
+int TLabelPlacer::Gap(int Size) {
+    // About a space of the font: numbers side by side still read as two.
+    return std::max(2, Size / 3);
+}
+
+bool TLabelPlacer::Fits(const kernel::TRect& R, int Size, kernel::TRect Bounds) const {
+    if (!Inside(R, Bounds)) return false;
+    return std::all_of(Placed_.begin(), Placed_.end(),
+                       [&](const kernel::TRect& P) { return Apart(R, P, Gap(Size)); });
+}
+
+void TLabelPlacer::Put(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
+    Placed_.push_back(Box(X, Y, Text, Anchor, Size));
+    Canvas_.TextOut(X, Y, Text, Anchor, Size);
+}
+
 bool TLabelPlacer::Place(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size,
                          kernel::TRect Bounds) {
-    const kernel::TRect R = Box(X, Y, Text, Anchor, Size);
-    if (R.Left < Bounds.Left || R.Top < Bounds.Top || R.Right > Bounds.Right ||
-        R.Bottom > Bounds.Bottom)
-        return false;
-    constexpr int Gap = 2;
-    for (const kernel::TRect& P : Placed_)
-        if (R.Left < P.Right + Gap && P.Left < R.Right + Gap && R.Top < P.Bottom + Gap &&
-            P.Top < R.Bottom + Gap)
-            return false;
-    Placed_.push_back(R);
-    Canvas_.TextOut(X, Y, Text, Anchor, Size);
+    if (!Fits(Box(X, Y, Text, Anchor, Size), Size, Bounds)) return false;
+    Put(X, Y, Text, Anchor, Size);
     return true;
 }
 
@@ -155,7 +177,9 @@ void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const 
                     int FontSize, kernel::TRect Bounds, TLabelPlacer& Placer) {
     const std::array<const std::string*, 3> Name{&Names.X, &Names.Y, &Names.Z};
     const double Gap = std::max(2, FontSize / 3);
-    for (const TAxisEdge& Edge : Edges(Plotter, Box)) {
+    const std::array<TAxisEdge, 3> All = Edges(Plotter, Box);
+    // The heights first: where labels compete for room, the values of z matter most.
+    for (const TAxisEdge& Edge : {All[2], All[0], All[1]}) {
         const TTicks Ticks = TicksOf(Edge.Scale);
         // The direction labels go on the canvas: from the axis out along its ticks.
         double AX, AY, BX, BY;
@@ -172,22 +196,56 @@ void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const 
             DX /= Length, DY /= Length;
         }
         const kernel::TAnchor Anchor = AnchorAway(DX, DY);
-        int Widest = 0, Tallest = 0;
+        struct TLabel {
+            int X, Y;
+            std::string Text;
+            kernel::TRect Box;
+            long long Index; // the tick's value in steps
+        };
+        std::array<TLabel, TTicks::MaxCount> Labels;
+        int Count = 0;
         for (int k = 0; k < Ticks.Count; ++k) {
-            const std::string Label = TickLabel(Ticks.At(k), Ticks.Step);
             double X, Y, TX, TY;
             const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Ticks.At(k)));
             if (!CanvasPoint(Plotter, At, X, Y) ||
                 !CanvasPoint(Plotter, Shifted(At, Edge.Out, 1.0), TX, TY))
                 continue;
-            const double Reach = std::max(std::hypot(TX - X, TY - Y), 0.0) + Gap;
-            if (Placer.Place(int(std::lround(X + DX * Reach)), int(std::lround(Y + DY * Reach)),
-                             Label, Anchor, FontSize, Bounds)) {
-                const kernel::TRect R = Placer.Box(0, 0, Label, Anchor, FontSize);
-                Widest = std::max(Widest, R.Right - R.Left);
-                Tallest = std::max(Tallest, R.Bottom - R.Top);
-            }
+            const double Reach = std::hypot(TX - X, TY - Y) + Gap;
+            TLabel& L = Labels[std::size_t(Count++)];
+            L.X = int(std::lround(X + DX * Reach));
+            L.Y = int(std::lround(Y + DY * Reach));
+            L.Text = TickLabel(Ticks.At(k), Ticks.Step);
+            L.Box = Placer.Box(L.X, L.Y, L.Text, Anchor, FontSize);
+            const double Steps = Ticks.Step > 0.0 ? Ticks.At(k) / Ticks.Step : 0.0;
+            L.Index = std::fabs(Steps) < 1e15 && Ticks.Step > 0.0 ? std::llround(Steps) : k;
         }
+        // Every tick labelled if there is room, else every second, third, ... tick, so that the
+        // labels shown stay evenly spaced; first those whose values the stride divides.
+        int Widest = 0, Tallest = 0;
+        bool Done = false;
+        for (int Stride = 1; Stride <= Count && !Done; ++Stride)
+            for (int Offset = 0; Offset < Stride && !Done; ++Offset) {
+                std::array<const TLabel*, TTicks::MaxCount> Chosen;
+                int Taken = 0;
+                bool Fit = true;
+                for (int k = 0; k < Count && Fit; ++k) {
+                    const TLabel& L = Labels[std::size_t(k)];
+                    if ((L.Index - Offset) % Stride != 0 || !Inside(L.Box, Bounds)) continue;
+                    Fit = Placer.Fits(L.Box, FontSize, Bounds);
+                    for (int c = 0; c < Taken && Fit; ++c)
+                        Fit =
+                            Apart(L.Box, Chosen[std::size_t(c)]->Box, TLabelPlacer::Gap(FontSize));
+                    Chosen[std::size_t(Taken++)] = &L;
+                }
+                if (!Fit || Taken == 0) continue;
+                for (int c = 0; c < Taken; ++c) {
+                    const TLabel& L = *Chosen[std::size_t(c)];
+                    Placer.Put(L.X, L.Y, L.Text, Anchor, FontSize);
+                    Widest = std::max(Widest, L.Box.Right - L.Box.Left);
+                    Tallest = std::max(Tallest, L.Box.Bottom - L.Box.Top);
+                }
+                Done = true;
+            }
         // The name beyond the numbers, at the middle of the axis.
         const std::string& Text = *Name[std::size_t(Edge.Along)];
         if (Text.empty()) continue;

@@ -25,8 +25,14 @@ public:
 
     /// The box that Text at Size fills when its Anchor point lies at (X, Y).
     kernel::TRect Box(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) const;
-    /// Writes Text in the canvas pen's colour if its box lies within Bounds and clear of every
-    /// label placed so far (by a gap of 2 pixels); true when written.
+    /// The room kept between labels of Size pixels to the em.
+    static int Gap(int Size);
+    /// True when a label of Size filling Box would lie within Bounds and clear of every label
+    /// placed so far by Gap(Size).
+    bool Fits(const kernel::TRect& Box, int Size, kernel::TRect Bounds) const;
+    /// Writes Text in the canvas pen's colour and keeps its box clear of later labels.
+    void Put(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size);
+    /// Puts Text if its box Fits; true when written.
     bool Place(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size,
                kernel::TRect Bounds);
     /// Keeps Box clear of later labels, as if a label filled it.

@@ -245,6 +245,9 @@ TEST(Picture, LabelsNeverOverlapNorLeaveThePictureFromAnyCamera) {
         {&S, 500, 300, TCamera{200, -60, 9}},
         {&S, 400, 400, TCamera{0, 90, 15}},
         {&Long, 64, 64, TCamera{45, 30, 3}},
+        // Seen edge on, the x and y axes fall on one line and their numbers compete.
+        {&S, 480, 480, TCamera{30, 0, 15}},
+        {&Long, 480, 480, {}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::to_string(Case.Width) + "x" + std::to_string(Case.Height));
@@ -260,8 +263,11 @@ TEST(Picture, LabelsNeverOverlapNorLeaveThePictureFromAnyCamera) {
             EXPECT_GE(R.Top, 0) << T.Text;
             EXPECT_LE(R.Right, Case.Width) << T.Text;
             EXPECT_LE(R.Bottom, Case.Height) << T.Text;
+            // Apart by about a space, so that two numbers never read as one.
+            const int Gap = TLabelPlacer::Gap(T.Size);
+            const kernel::TRect Grown{R.Left - Gap, R.Top - Gap, R.Right + Gap, R.Bottom + Gap};
             for (const kernel::TRect& Other : Boxes)
-                EXPECT_FALSE(Overlap(R, Other)) << T.Text;
+                EXPECT_FALSE(Overlap(Grown, Other)) << T.Text;
             Boxes.push_back(R);
         }
     }
@@ -286,7 +292,7 @@ TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
     // x from 0 to 10 and y from 0 to 5 in their own units; heights about 99 to 101, on the
     // axes and on the colour bar.
     for (const char* Value :
-         {"0", "2", "4", "6", "8", "10", "1", "3", "5", "99.5", "100.0", "100.5", "x", "y", "z"})
+         {"0", "2", "4", "6", "8", "10", "3", "99.0", "99.5", "100.0", "101.0", "x", "y", "z"})
         EXPECT_GE(Texts.count(Value), 1u) << Value;
     // The colour bar: the whole map, to the right of every view.
     std::set<kernel::TColor> Fills;
