@@ -79,13 +79,15 @@ double Depth(const kernel::TPantoGraph& Plotter, double X, double Y, double Z) {
     return R.Dim == 4 ? R.V[2] : 0.0;
 }
 
-// The canvas pixel of a world point, when it lies in the view pyramid before the eye.
-bool CanvasPoint(const kernel::TPantoGraph& Plotter, kernel::TVector P, double& X, double& Y) {
+// The canvas pixel of a world point before the eye, and within the view pyramid unless
+// Anywhere: a label may stand beside the picture of what it labels.
+bool CanvasPoint(const kernel::TPantoGraph& Plotter, kernel::TVector P, double& X, double& Y,
+                 bool Anywhere = false) {
     kernel::TVector R;
     Plotter.ApplyTransform(P, R);
     if (R.Dim != 4) return false;
     const double x = R.V[0], y = R.V[1], z = R.V[2];
-    if (!(z > 0.0) || std::fabs(x) > z || std::fabs(y) > z) return false;
+    if (!(z > 0.0) || (!Anywhere && (std::fabs(x) > z || std::fabs(y) > z))) return false;
     const kernel::TVector Q = Plotter.Project(R);
     // The device mapping without rounding: labels are placed from it.
     X = Plotter.ViewXMin() + (Q.V[0] - Plotter.WinXMin()) * Plotter.ScaleX();
@@ -184,8 +186,8 @@ void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const 
         // The direction labels go on the canvas: from the axis out along its ticks.
         double AX, AY, BX, BY;
         const kernel::TVector Middle = PointOn(Edge, (Edge.Scale.Lo + Edge.Scale.Hi) * 0.5);
-        if (!CanvasPoint(Plotter, Middle, AX, AY) ||
-            !CanvasPoint(Plotter, Shifted(Middle, Edge.Out, 1.0), BX, BY))
+        if (!CanvasPoint(Plotter, Middle, AX, AY, true) ||
+            !CanvasPoint(Plotter, Shifted(Middle, Edge.Out, 1.0), BX, BY, true))
             continue;
         double DX = BX - AX, DY = BY - AY;
         const double Length = std::hypot(DX, DY);
@@ -207,8 +209,9 @@ void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const 
         for (int k = 0; k < Ticks.Count; ++k) {
             double X, Y, TX, TY;
             const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Ticks.At(k)));
+            // A tick cut off by the view goes unlabelled; its label may stand outside it.
             if (!CanvasPoint(Plotter, At, X, Y) ||
-                !CanvasPoint(Plotter, Shifted(At, Edge.Out, 1.0), TX, TY))
+                !CanvasPoint(Plotter, Shifted(At, Edge.Out, 1.0), TX, TY, true))
                 continue;
             const double Reach = std::hypot(TX - X, TY - Y) + Gap;
             TLabel& L = Labels[std::size_t(Count++)];
@@ -251,8 +254,18 @@ void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const 
         if (Text.empty()) continue;
         const double Beyond = std::hypot(BX - AX, BY - AY) + 2 * Gap + std::fabs(DX) * Widest +
                               std::fabs(DY) * Tallest;
-        Placer.Place(int(std::lround(AX + DX * Beyond)), int(std::lround(AY + DY * Beyond)), Text,
-                     Anchor, FontSize, Bounds);
+        if (Placer.Place(int(std::lround(AX + DX * Beyond)), int(std::lround(AY + DY * Beyond)),
+                         Text, Anchor, FontSize, Bounds))
+            continue;
+        // No room there: beyond the axis's far end, as a name above an upright axis reads.
+        double EX, EY;
+        if (!CanvasPoint(Plotter, PointOn(Edge, Edge.Scale.Hi), EX, EY)) continue;
+        double UX = EX - AX, UY = EY - AY;
+        const double Half = std::hypot(UX, UY);
+        if (!(Half > 0.5)) continue;
+        UX /= Half, UY /= Half;
+        Placer.Place(int(std::lround(EX + UX * Gap)), int(std::lround(EY + UY * Gap)), Text,
+                     AnchorAway(UX, UY), FontSize, Bounds);
     }
 }
 
