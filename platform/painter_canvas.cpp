@@ -15,8 +15,9 @@ QPen LinePen(kernel::TColor Color, double Width) {
 
 } // namespace
 
-TPainterCanvas::TPainterCanvas(QPainter& Painter, QSize Size, double LineWidth)
-    : Painter_(Painter), Size_(Size), LineWidth_(LineWidth), PenColor_(Pen.Color) {
+TPainterCanvas::TPainterCanvas(QPainter& Painter, QSize Size, double LineWidth, double TextScale)
+    : Painter_(Painter), Size_(Size), LineWidth_(LineWidth), TextScale_(TextScale),
+      PenColor_(Pen.Color) {
     Painter_.setRenderHint(QPainter::Antialiasing, false);
     Painter_.setPen(LinePen(PenColor_, LineWidth_));
 }

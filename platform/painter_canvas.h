@@ -9,8 +9,9 @@ namespace platform {
 
 class TPainterCanvas : public kernel::TFigureCanvas {
 public:
-    /// Draws on Painter's device in its pixels; Size is the drawable area, LineWidth in pixels.
-    TPainterCanvas(QPainter& Painter, QSize Size, double LineWidth);
+    /// Draws on Painter's device in its pixels; Size is the drawable area, LineWidth in pixels,
+    /// TextScale the device's pixels a screen's pixel of text takes.
+    TPainterCanvas(QPainter& Painter, QSize Size, double LineWidth, double TextScale = 1.0);
     kernel::TRect ClipRect() const override { return {0, 0, Size_.width(), Size_.height()}; }
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
@@ -21,11 +22,13 @@ public:
     kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
     /// A filled polygon (winding fill, no outline) through the pixel corners.
     void Polygon(std::span<const kernel::TPoint> Points) override;
+    double TextScale() const override { return TextScale_; }
 
 private:
     QPainter& Painter_;
     QSize Size_;
     double LineWidth_;
+    double TextScale_;
     kernel::TColor PenColor_;
     QPoint Pen_{0, 0};
 };

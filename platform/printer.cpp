@@ -93,7 +93,8 @@ void TPrinter::BeginDoc(const QString& Title, const QString& OutputFile) {
     const int Dpi = Device->logicalDpiX();
     const QSize PageSize = Device->pageLayout().paintRectPixels(Dpi).size();
     const double LineWidth = LineWidthMm / 25.4 * Dpi;
-    Canvas_ = std::make_unique<TPainterCanvas>(*Painter, PageSize, LineWidth);
+    // Text as large on paper as on a screen of 96 pixels an inch.
+    Canvas_ = std::make_unique<TPainterCanvas>(*Painter, PageSize, LineWidth, Dpi / 96.0);
     Page_ = std::move(Page);
     Device_ = std::move(Device);
     Painter_ = std::move(Painter);

@@ -189,7 +189,9 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
     const int W = Clip.Right, H = Clip.Bottom;
     const double MaxX = std::max(1, W - 1), MaxY = std::max(1, H - 1);
     TLayout L;
-    L.FontSize = std::clamp(int(std::lround(std::min(W, H) / 36.0)), 8, 24);
+    const double Scale = std::clamp(Canvas.TextScale(), 1.0, 100.0);
+    L.FontSize =
+        std::clamp(int(std::lround(std::min(W, H) / 36.0)), int(8 * Scale), int(24 * Scale));
     L.TitleSize = L.FontSize * 4 / 3;
     L.Margin = std::max(2, L.FontSize / 2);
     L.BarLeft = W;

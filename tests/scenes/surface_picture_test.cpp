@@ -273,6 +273,20 @@ TEST(Picture, LabelsNeverOverlapNorLeaveThePictureFromAnyCamera) {
     }
 }
 
+TEST(Picture, TextOnAPrintersPageKeepsItsSizeOnAScreen) {
+    const TFittedSurface S = Sampled(Ripple, 21, 21, -2, 2, -2, 2);
+    const TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = f");
+    TRecordingCanvas Screen(1000, 800), Page(6250, 5000);
+    Page.Scale = 6.25; // 600 pixels an inch
+    DrawSurfacePicture(Screen, S.Grid, S.Box, Style);
+    DrawSurfacePicture(Page, S.Grid, S.Box, Style);
+    ASSERT_FALSE(Screen.Texts.empty());
+    ASSERT_FALSE(Page.Texts.empty());
+    // The title: as large a part of the page as of the screen's picture.
+    EXPECT_EQ(Page.Texts.back().Text, "z = f");
+    EXPECT_NEAR(Page.Texts.back().Size, Screen.Texts.back().Size * 6.25, 6.25);
+}
+
 TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
     const TFittedSurface S = Sampled(Ripple, 41, 41, 0, 10, 0, 5);
     TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = 100 + sin(3*x)*cos(2*y)");

@@ -102,6 +102,7 @@ public:
     void Polygon(std::span<const kernel::TPoint> Points) override {
         Polygons.push_back({{Points.begin(), Points.end()}, Brush.Color});
     }
+    double TextScale() const override { return Scale; }
 
     /// Forgets what was recorded; the canvas pen stays where it is.
     void Clear() {
@@ -115,6 +116,7 @@ public:
     std::vector<TCanvasLine> Lines;       ///< every LineTo as the segment it draws
     std::vector<TCanvasText> Texts;       ///< every TextOut, in order
     std::vector<TCanvasPolygon> Polygons; ///< every Polygon, in order
+    double Scale = 1.0;                   ///< what TextScale answers, as a printer's page would
 
 private:
     kernel::TRect Clip_;

@@ -79,6 +79,9 @@ public:
     /// left, as in Qt's aliased fill. So the polygon through a rectangle's corners fills exactly
     /// what FillRect fills, and polygons that share an edge never both fill a pixel along it.
     virtual void Polygon(std::span<const TPoint> Points) = 0;
+    /// How many of this canvas's pixels a pixel of text on a screen takes: 1, but on a page
+    /// drawn at a printer's resolution, where text keeps the size it has on a screen.
+    virtual double TextScale() const { return 1.0; }
 };
 
 } // namespace kernel
