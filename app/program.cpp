@@ -1,12 +1,16 @@
 // The window job: the application object, the display, the main window.
 #include "app/program.h"
 
+#include "wireplot/output/file.h"
+#include "wireplot/output/picture_file.h"
+
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -67,6 +71,11 @@ int PrintJob(int& Argc, char** Argv, const TProgramInfo& Info, const std::string
     QGuiApplication::setApplicationName(QString::fromStdString(Info.Program.Title));
     try {
         PrintToFile(Info, Path);
+    } catch (const cli::EUsage& Error) {
+        // Input that shows itself only as the page is drawn.
+        return cli::Fail(Info.Program, Error.what(), 2);
+    } catch (const std::bad_alloc&) {
+        return cli::Fail(Info.Program, output::NotEnoughMemory, 1);
     } catch (const std::exception& Error) {
         return cli::Fail(Info.Program, Error.what(), 1);
     }
@@ -104,6 +113,7 @@ int WindowJob(int& Argc, char** Argv, const TProgramInfo& Info) {
 } // namespace
 
 int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
+    output::RemoveOutputsOnSignals();
     cli::TCommand Command;
     try {
         Command =
@@ -128,6 +138,8 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
             Taken.Program = cli::TakeOptions(Command, Info.Program);
     } catch (const cli::EUsage& Error) {
         return cli::Fail(Info.Program, Error.what(), 2);
+    } catch (const std::bad_alloc&) {
+        return cli::Fail(Info.Program, output::NotEnoughMemory, 1);
     } catch (const std::exception& Error) {
         return cli::Fail(Info.Program, Error.what(), 1);
     }

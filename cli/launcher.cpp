@@ -1,5 +1,6 @@
 #include "cli/launcher.h"
 
+#include "wireplot/output/file.h"
 #include "wireplot/output/picture_file.h"
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <unistd.h>
 
 namespace cli {
@@ -24,6 +26,7 @@ std::string FindCompanion(const std::string& ProgramName, const std::string& Nam
 }
 
 int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
+    output::RemoveOutputsOnSignals();
     TCommand Command;
     try {
         Command = Parse(std::span<char* const>(Argv + 1, Argc > 0 ? Argc - 1 : 0), Program);
@@ -47,6 +50,8 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
             Taken = TakeOptions(Command, Program);
         } catch (const EUsage& Error) {
             return Fail(Program, Error.what(), 2);
+        } catch (const std::bad_alloc&) {
+            return Fail(Program, output::NotEnoughMemory, 1);
         } catch (const std::exception& Error) {
             return Fail(Program, Error.what(), 1);
         }
@@ -54,6 +59,9 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
             output::WritePicture(*Command.Export,
                                  {Command.Width, Command.Height, Taken.DocumentName, Taken.Title},
                                  Taken.DrawPicture);
+        } catch (const EUsage& Error) {
+            // Input that shows itself only as the picture is drawn.
+            return Fail(Program, Error.what(), 2);
         } catch (const std::exception& Error) {
             return Fail(Program, Error.what(), 1);
         }

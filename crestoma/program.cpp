@@ -123,8 +123,14 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfa
     P.DocumentName = SurfaceTitle(Source);
     P.Width = 400;
     P.Height = 400;
+    // A surface that shows itself bad only when drawn (no finite height) is refused as bad
+    // input: exit code 2.
     P.DrawPicture = [Source, Style](kernel::TFigureCanvas& Canvas) {
-        DrawPicture(Canvas, Source, Style);
+        try {
+            DrawPicture(Canvas, Source, Style);
+        } catch (const scenes::TInputError& Error) {
+            throw cli::EUsage(Error.what());
+        }
     };
     P.Options = {
         {"function", "EXPR", "Draws z = EXPR, a formula in x and y such as\n'sin(x) * cos(y)'."},

@@ -69,7 +69,7 @@ TSurface::TSurface(QWidget* Parent)
     AddCommand(QStringLiteral("Save Picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
                &TSurface::SavePictureClick);
     AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
-               &TSurface::PrintDialogClick);
+               &TSurface::PrintDialogClick, platform::TKind::Printing);
     HiddenLinesAction =
         AddCommand(QStringLiteral("Hidden Lines"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
                    &TSurface::HiddenLinesClick);
@@ -129,14 +129,18 @@ void TSurface::DrawButtonClick() {
 }
 
 void TSurface::PrintButtonClick() {
-    platform::RunNested(PrintButton, platform::TRepeat::Wait, [this] {
-        const platform::TBusyCursor Busy(PrintButton);
-        platform::TPrinter& Printer = platform::Printer();
-        Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-        platform::TPrintJob Job(Printer, Title(), PrintFile);
-        DrawSurface(Job.Canvas());
-        Job.End();
-    });
+    // A Print while a page is sent waits for it: the printer takes one job at a time.
+    platform::RunNested(
+        PrintButton, platform::TRepeat::Wait,
+        [this] {
+            const platform::TBusyCursor Busy(PrintButton);
+            platform::TPrinter& Printer = platform::Printer();
+            Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+            platform::TPrintJob Job(Printer, Title(), PrintFile);
+            DrawSurface(Job.Canvas());
+            Job.End();
+        },
+        platform::TKind::Printing);
 }
 
 void TSurface::SavePictureClick() {

@@ -7,7 +7,13 @@ int main(int argc, char** argv) {
     app::TProgramInfo Info;
     Info.Program = crestoma::Program();
     Info.IconPath = QStringLiteral(":/crestoma.png");
-    Info.DrawPage = [](kernel::TFigureCanvas& Canvas) { crestoma::DrawSurface(Canvas); };
+    Info.DrawPage = [](kernel::TFigureCanvas& Canvas) {
+        try {
+            crestoma::DrawSurface(Canvas);
+        } catch (const scenes::TInputError& Error) {
+            throw cli::EUsage(Error.what());
+        }
+    };
     Info.CreateWindow = [] { return std::make_unique<crestoma::TSurface>(); };
     // The surface is read before the display is opened: bad input never shows a window.
     Info.TakeOptions = [](const cli::TCommand& Command, app::TProgramInfo& Taken) {

@@ -28,21 +28,70 @@ double GapIfNotFinite(double Z) {
     return std::isfinite(Z) ? Z : Gap;
 }
 
-// User text inside a message: one line, printable, not too long.
+// How many bytes the UTF-8 character at Text[At] takes; 0 when none begins there.
+std::size_t CharacterSize(std::string_view Text, std::size_t At) {
+    const auto Byte = [&Text](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
+    const unsigned char First = Byte(At);
+    std::size_t Size = 0;
+    unsigned Value = 0, Least = 0;
+    if (First < 0x80) return 1;
+    if (First >= 0xC2 && First <= 0xDF) {
+        Size = 2;
+        Value = First & 0x1Fu;
+        Least = 0x80;
+    } else if (First >= 0xE0 && First <= 0xEF) {
+        Size = 3;
+        Value = First & 0x0Fu;
+        Least = 0x800;
+    } else if (First >= 0xF0 && First <= 0xF4) {
+        Size = 4;
+        Value = First & 0x07u;
+        Least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (At + Size > Text.size()) return 0;
+    for (std::size_t k = 1; k < Size; ++k) {
+        if ((Byte(At + k) & 0xC0) != 0x80) return 0;
+        Value = Value << 6 | (Byte(At + k) & 0x3Fu);
+    }
+    if (Value < Least || Value > 0x10FFFF || (Value >= 0xD800 && Value <= 0xDFFF)) return 0;
+    return Size;
+}
+
+// The characters before byte Position of Text: what a user counts, whatever the encoding's
+// bytes. A byte that begins no character counts as one.
+std::size_t CharactersBefore(std::string_view Text, std::size_t Position) {
+    std::size_t Count = 0;
+    for (std::size_t At = 0; At < Position && At < Text.size(); ++Count)
+        At += std::max<std::size_t>(CharacterSize(Text, At), 1);
+    return Count;
+}
+
+// User text inside a message: one line, printable, not too long. Characters are shown as
+// they are; control characters, backslashes and bytes that are no UTF-8 as \xNN.
 std::string Shown(std::string_view Text, std::size_t Limit = 40) {
     static constexpr char Hex[] = "0123456789abcdef";
     std::string S;
-    for (std::size_t k = 0; k < Text.size() && k < Limit; ++k) {
-        const auto c = static_cast<unsigned char>(Text[k]);
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            S += static_cast<char>(c);
+    std::size_t Characters = 0, At = 0;
+    for (; At < Text.size() && Characters < Limit; ++Characters) {
+        const auto c = static_cast<unsigned char>(Text[At]);
+        const std::size_t Size = CharacterSize(Text, At);
+        // C1 controls are two bytes that begin with 0xc2 and end below 0xa0.
+        const bool Control =
+            c < 0x20 || c == 0x7f || c == '\\' ||
+            (Size == 2 && c == 0xc2 && static_cast<unsigned char>(Text[At + 1]) < 0xa0);
+        if (Size > 0 && !Control) {
+            S.append(Text.substr(At, Size));
+            At += Size;
         } else {
             S += "\\x";
             S += Hex[c >> 4];
             S += Hex[c & 15];
+            ++At;
         }
     }
-    if (Text.size() > Limit) S += "...";
+    if (At < Text.size()) S += "...";
     return S;
 }
 
@@ -208,23 +257,63 @@ void RefuseAssignment(std::string_view Text) {
             continue;
         }
         if (k > 0 && (Text[k - 1] == '<' || Text[k - 1] == '>' || Text[k - 1] == '!')) continue;
-        throw TInputError("formula does not parse at character " + std::to_string(k + 1) +
+        throw TInputError("formula does not parse at character " +
+                          std::to_string(CharactersBefore(Text, k) + 1) +
                           ": '=' assigns; compare with ==");
     }
 }
 
-std::string Where(int Position, std::size_t Length) {
+// A number too large or too small for a double is refused as a table refuses it; the parser
+// would take it for a name.
+void RefuseNumbersOutOfRange(std::string_view Text) {
+    const auto Digit = [&Text](std::size_t k) {
+        return k < Text.size() && Text[k] >= '0' && Text[k] <= '9';
+    };
+    for (std::size_t k = 0; k < Text.size(); ++k) {
+        const bool Starts = Digit(k) || (Text[k] == '.' && Digit(k + 1));
+        if (!Starts || (k > 0 && (IsNameChar(Text[k - 1]) || Text[k - 1] == '.'))) continue;
+        std::size_t End = k;
+        while (Digit(End))
+            ++End;
+        if (End < Text.size() && Text[End] == '.')
+            for (++End; Digit(End);)
+                ++End;
+        if (End < Text.size() && (Text[End] == 'e' || Text[End] == 'E')) {
+            std::size_t Exponent = End + 1;
+            if (Exponent < Text.size() && (Text[Exponent] == '+' || Text[Exponent] == '-'))
+                ++Exponent;
+            if (Digit(Exponent)) {
+                End = Exponent;
+                while (Digit(End))
+                    ++End;
+            }
+        }
+        const std::string_view Number = Text.substr(k, End - k);
+        double Value = 0.0;
+        if (ParseDouble(Number, Value).ec == std::errc::result_out_of_range)
+            throw TInputError("formula: number out of range at character " +
+                              std::to_string(CharactersBefore(Text, k) + 1) + ": " +
+                              Quoted(Number));
+        k = End - 1;
+    }
+}
+
+// Position is the parser's, a byte offset; the user counts characters.
+std::string Where(int Position, std::string_view Text) {
     if (Position < 0) return "";
-    const std::size_t Character = std::min<std::size_t>(static_cast<std::size_t>(Position), Length);
-    return " at character " + std::to_string(Character + 1);
+    return " at character " +
+           std::to_string(CharactersBefore(Text, static_cast<std::size_t>(Position)) + 1);
 }
 
 // One line naming what is wrong and where, from the parser's error.
 TInputError FormulaError(const mu::ParserError& Error, std::string_view Text,
                          const mu::Parser& Parser) {
     const int Position = Error.GetPos();
-    const std::string& Token = Error.GetToken();
-    const std::string At = Where(Position, Text.size());
+    // The parser reads the formula with a blank after it, which a token at its end takes.
+    std::string Token = Error.GetToken();
+    while (!Token.empty() && Token.back() == ' ')
+        Token.pop_back();
+    const std::string At = Where(Position, Text);
     switch (Error.GetCode()) {
     case mu::ecUNASSIGNABLE_TOKEN: {
         // An unknown name: a function when an argument list follows it, else a variable.
@@ -290,6 +379,7 @@ TFormula::TFormula(std::string_view Text) : Compiled(std::make_unique<TCompiled>
     TCompiled& C = *Compiled;
     C.Text = Text;
     RefuseAssignment(Text);
+    RefuseNumbersOutOfRange(Text);
     try {
         C.Parser.DefineConst("pi", std::numbers::pi);
         C.Parser.DefineFun("floor", Floor);
@@ -481,17 +571,20 @@ private:
 
     void SkipByteOrderMark() {
         static constexpr unsigned char Mark[] = {0xef, 0xbb, 0xbf};
-        if (Get() != Mark[0]) {
-            if (Filled != 0) Unget();
-            return;
+        // A pipe may hand the mark over a byte at a time: read on while what came is its start.
+        const auto Matches = [this] {
+            for (std::size_t k = 0; k < Filled && k < sizeof Mark; ++k)
+                if (static_cast<unsigned char>(Buffer[k]) != Mark[k]) return false;
+            return true;
+        };
+        while (Filled < sizeof Mark && !AtEnd && Matches()) {
+            const std::size_t Got = Source.Read(Buffer.data() + Filled, Buffer.size() - Filled);
+            if (Got == 0)
+                AtEnd = true;
+            else
+                Filled += Got;
         }
-        // The mark is looked for in the first read only, where a file's first three bytes are.
-        if (Position + 1 < Filled && static_cast<unsigned char>(Buffer[Position]) == Mark[1] &&
-            static_cast<unsigned char>(Buffer[Position + 1]) == Mark[2]) {
-            Position += 2;
-            return;
-        }
-        Unget();
+        if (Filled >= sizeof Mark && Matches()) Position = sizeof Mark;
     }
 
     void SkipComment() {
@@ -814,9 +907,20 @@ TSurfaceSource::TSurfaceSource(TFormula Formula, TGridSize Size, TRange Range)
     Formula_ = std::make_shared<const TFormula>(std::move(Formula));
 }
 
+namespace {
+
+// A picture of gaps alone would be blank: refused rather than drawn as if it were the surface.
+void RefuseWithoutHeights(const THeightGrid& Grid) {
+    if (HeightRange(Grid).Empty)
+        throw TInputError("the surface has no finite height: nothing to draw");
+}
+
+} // namespace
+
 TSurfaceSource::TSurfaceSource(THeightGrid Heights, std::string Name,
                                std::array<std::string, 3> AxisNames)
     : Name_(std::move(Name)), AxisNames_(std::move(AxisNames)) {
+    RefuseWithoutHeights(Heights);
     const TSurfaceBox Box = FitIntoBuiltInBox(Heights);
     Heights_ = std::make_shared<const TFittedSurface>(TFittedSurface{std::move(Heights), Box});
 }
@@ -828,6 +932,7 @@ std::string TSurfaceSource::Title() const {
 
 TFittedSurface TSurfaceSource::Sampled(const THook& ColumnDone) const {
     TFittedSurface Surface{Formula_->Sample(Size_, Range_, ColumnDone), {}};
+    RefuseWithoutHeights(Surface.Grid);
     Surface.Box = FitIntoBuiltInBox(Surface.Grid);
     return Surface;
 }

@@ -176,7 +176,7 @@ public:
     /// Formula at Size points over Range; throws TInputError for a size or range out of bounds.
     TSurfaceSource(TFormula Formula, TGridSize Size, TRange Range);
     /// Heights read from a file, fitted into the box here; Name is the file's name, AxisNames
-    /// what its header calls x, y and z.
+    /// what its header calls x, y and z. Throws TInputError when no height is finite.
     TSurfaceSource(THeightGrid Heights, std::string Name,
                    std::array<std::string, 3> AxisNames = {});
 
@@ -192,13 +192,14 @@ public:
     /// name; empty for the built-in surface.
     std::string Title() const;
     /// The heights as drawn: a file's are held and shared; the built-in's and a formula's are
-    /// computed afresh, ColumnDone running after each line of constant y.
+    /// computed afresh, ColumnDone running after each line of constant y. Throws TInputError
+    /// when a formula has no finite height on its grid.
     std::shared_ptr<const THeightGrid> Heights(const THook& ColumnDone = {}) const;
     /// The heights as drawn with the box that tells where their data was (Heights' sharing).
     std::shared_ptr<const TFittedSurface> Fitted(const THook& ColumnDone = {}) const;
     /// The four views on Canvas: the heights first (ColumnDone between their lines), then the
     /// mesh (LineDone after each of its lines). The built-in surface is drawn as DrawSurface
-    /// draws it.
+    /// draws it. Throws TInputError, before anything is drawn, when no height is finite.
     void Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks = {}) const;
     /// The picture Style asks for on Canvas (DrawSurfacePicture), the heights computed first.
     void Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& Style,

@@ -58,7 +58,7 @@ TDrawDemo::TDrawDemo(QWidget* Parent)
     AddCommand(QStringLiteral("Save Picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
                &TDrawDemo::SavePictureClick);
     AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
-               &TDrawDemo::PrintDialogClick);
+               &TDrawDemo::PrintDialogClick, platform::TKind::Printing);
     SetFirstFocus(DrawButton);
     for (platform::TImage* Picture : {ImageBig, ImageSmall}) {
         Picture->ToolTipAt = [](double X, double Y) {
@@ -101,14 +101,18 @@ void TDrawDemo::ClearButtonClick() {
 }
 
 void TDrawDemo::PrintButtonClick() {
-    platform::RunNested(PrintButton, platform::TRepeat::Wait, [this] {
-        const platform::TBusyCursor Busy(PrintButton);
-        platform::TPrinter& Printer = platform::Printer();
-        Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-        platform::TPrintJob Job(Printer, QStringLiteral("Spheres"), PrintFile);
-        DrawSpheres(Job.Canvas(), 2);
-        Job.End();
-    });
+    // A Print while a page is sent waits for it: the printer takes one job at a time.
+    platform::RunNested(
+        PrintButton, platform::TRepeat::Wait,
+        [this] {
+            const platform::TBusyCursor Busy(PrintButton);
+            platform::TPrinter& Printer = platform::Printer();
+            Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
+            platform::TPrintJob Job(Printer, QStringLiteral("Spheres"), PrintFile);
+            DrawSpheres(Job.Canvas(), 2);
+            Job.End();
+        },
+        platform::TKind::Printing);
 }
 
 void TDrawDemo::SavePictureClick() {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,16 +18,14 @@ namespace output {
 
 namespace {
 
-// Files being written, removed by the handler of a signal that ends the program. A slot is
-// filled before its file is created and emptied after the file is renamed or removed.
+// Files with a name that are not yet in their place, removed by the handler of a signal that
+// ends the program. A slot is filled before its name exists and emptied once it is gone.
 constexpr int Slots = 8;
 struct TPending {
     std::atomic<bool> Used{false};
     char Path[PATH_MAX]{};
 };
 std::array<TPending, Slots> Pending;
-// SIGXFSZ: a write past the file-size limit ends the program before write() can fail.
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 
 extern "C" void RemovePendingAndEnd(int Signal) {
     for (TPending& P : Pending)
@@ -35,29 +34,36 @@ extern "C" void RemovePendingAndEnd(int Signal) {
     std::raise(Signal);
 }
 
-// Only where the signal would end the program anyway: an ignored or handled one stays so.
-void WatchEndingSignals() {
-    static bool Watching = false;
-    if (Watching) return;
-    Watching = true;
-    for (const int Signal : EndingSignals) {
-        struct sigaction Old {};
-        if (sigaction(Signal, nullptr, &Old) != 0 || Old.sa_handler != SIG_DFL) continue;
-        struct sigaction New {};
-        New.sa_handler = RemovePendingAndEnd;
-        sigemptyset(&New.sa_mask);
-        for (const int Other : EndingSignals)
-            sigaddset(&New.sa_mask, Other);
-        sigaction(Signal, &New, nullptr);
-    }
+// Every signal whose default action ends the program and that a handler can catch.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU,   SIGXFSZ, SIGSYS,  SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+void Watch(int Signal) {
+    // Only where the signal would end the program anyway: an ignored or handled one stays so.
+    struct sigaction Old {};
+    if (sigaction(Signal, nullptr, &Old) != 0 || (Old.sa_flags & SA_SIGINFO) ||
+        Old.sa_handler != SIG_DFL)
+        return;
+    struct sigaction New {};
+    New.sa_handler = RemovePendingAndEnd;
+    sigfillset(&New.sa_mask);
+    sigaction(Signal, &New, nullptr);
 }
 
 int Reserve(const std::string& Path) {
     if (Path.size() >= PATH_MAX) return -1;
     for (int i = 0; i < Slots; ++i) {
-        if (Pending[i].Used.load()) continue;
+        bool Free = false;
+        if (!Pending[i].Used.compare_exchange_strong(Free, true)) continue;
+        // Marked used while the path is filled in: a signal then unlinks a stale or partial
+        // name, which cannot be a file of anyone's (names are fresh and random).
         std::memcpy(Pending[i].Path, Path.c_str(), Path.size() + 1);
-        Pending[i].Used.store(true);
         return i;
     }
     return -1;
@@ -98,15 +104,30 @@ std::string RandomSuffix() {
     return Suffix;
 }
 
-constexpr std::size_t BufferSize = 1 << 16;
+// The umask without changing it, where the system says it; else by setting and restoring it.
+mode_t CurrentUmask() {
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(Line.c_str() + 6, nullptr, 8));
+    const mode_t Mask = umask(022);
+    umask(Mask);
+    return Mask;
+}
 
-// Creates a new file Stem + a random suffix, listed for removal by a signal; returns its
-// descriptor, or -1 with errno set.
+constexpr std::size_t BufferSize = 1 << 16;
+// The longest name a folder takes on the file systems in use.
+constexpr std::size_t NameMax = 255;
+constexpr std::size_t SuffixSize = 8;
+
+// Creates a new file Stem + a random suffix, owner-only, listed for removal by a signal;
+// returns its descriptor, or -1 with errno set.
 int CreateNew(const std::string& Stem, std::string& Path, int& Slot) {
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         Path = Stem + RandomSuffix();
         Slot = Reserve(Path);
-        const int Descriptor = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int Descriptor = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         const int Error = errno;
         if (Descriptor >= 0) return Descriptor;
         Release(Slot);
@@ -119,26 +140,49 @@ int CreateNew(const std::string& Stem, std::string& Path, int& Slot) {
     return -1;
 }
 
-} // namespace
-
-TScratchFile::TScratchFile(const std::string& Directory, const std::string& Stem) {
-    WatchEndingSignals();
-    const int Descriptor = CreateNew(Directory + "/" + Stem + ".", Path_, Slot_);
-    if (Descriptor < 0)
-        throw EOutput("cannot create a file in " + Directory + ": " + std::strerror(errno));
-    close(Descriptor);
+// An unnamed owner-only file in Directory ("" for the current one); -1 where the file system
+// has none.
+int CreateUnnamed(const std::string& Directory) {
+#ifdef O_TMPFILE
+    return open(Directory.empty() ? "." : Directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                0600);
+#else
+    (void)Directory;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
 }
 
-TScratchFile::~TScratchFile() {
-    unlink(Path_.c_str());
-    Release(Slot_);
+void WriteAllTo(int Descriptor, std::string_view Bytes, int& Error) {
+    const char* Data = Bytes.data();
+    std::size_t Left = Bytes.size();
+    while (Left > 0) {
+        const ssize_t Written = write(Descriptor, Data, Left);
+        if (Written < 0) {
+            if (errno == EINTR) continue;
+            Error = errno;
+            return;
+        }
+        Data += Written;
+        Left -= static_cast<std::size_t>(Written);
+    }
+    Error = 0;
+}
+
+} // namespace
+
+void RemoveOutputsOnSignals() {
+    for (const int Signal : EndingSignals)
+        Watch(Signal);
+    for (int Signal = SIGRTMIN; Signal <= SIGRTMAX; ++Signal)
+        Watch(Signal);
 }
 
 void TSafeFile::Fail(int Error) const {
     throw EOutput("cannot write " + Target_ + ": " + std::strerror(Error));
 }
 
-TSafeFile::TSafeFile(std::string Target) : Target_(std::move(Target)), Final_(Target_) {
+TSafeFile::TSafeFile(std::string Target, TWay Way) : Target_(std::move(Target)), Final_(Target_) {
     if (Target_.empty()) Fail(ENOENT);
     struct stat Link {};
     bool Exists = false;
@@ -165,16 +209,21 @@ TSafeFile::TSafeFile(std::string Target) : Target_(std::move(Target)), Final_(Ta
     } else if (errno != ENOENT) {
         Fail(errno);
     }
-
-    WatchEndingSignals();
-    const std::string Stem = DirectoryOf(Final_) + "." + NameOf(Final_) + ".";
-    Descriptor_ = CreateNew(Stem, Temporary_, Slot_);
-    if (Descriptor_ < 0) Fail(errno);
     // A file written over keeps its permissions; a new one gets what the umask allows.
-    if (Exists && fchmod(Descriptor_, Mode) != 0) {
-        const int Error = errno;
-        Discard();
-        Fail(Error);
+    Mode_ = Exists ? Mode : 0666 & ~CurrentUmask();
+
+    // The hidden name is the target's, shortened where the suffixes would make it too long.
+    std::string Name = NameOf(Final_);
+    if (Name.size() + SuffixSize + 2 > NameMax) Name.resize(NameMax - SuffixSize - 2);
+    Stem_ = DirectoryOf(Final_) + "." + Name + ".";
+
+    if (Way == TWay::Unnamed) {
+        Descriptor_ = CreateUnnamed(DirectoryOf(Final_));
+        Unnamed_ = Descriptor_ >= 0;
+    }
+    if (Descriptor_ < 0) {
+        Descriptor_ = CreateNew(Stem_, Temporary_, Slot_);
+        if (Descriptor_ < 0) Fail(errno);
     }
     Buffer_.reserve(BufferSize);
 }
@@ -207,39 +256,65 @@ void TSafeFile::Flush() {
 }
 
 void TSafeFile::WriteAll(std::string_view Bytes) {
-    const char* Data = Bytes.data();
-    std::size_t Left = Bytes.size();
-    while (Left > 0) {
-        const ssize_t Written = write(Descriptor_, Data, Left);
-        if (Written < 0) {
-            if (errno == EINTR) continue;
-            const int Error = errno;
-            Discard();
-            Fail(Error);
-        }
-        Data += Written;
-        Left -= static_cast<std::size_t>(Written);
+    int Error = 0;
+    WriteAllTo(Descriptor_, Bytes, Error);
+    if (Error != 0) {
+        Discard();
+        Fail(Error);
     }
+}
+
+int TSafeFile::Link() {
+    char Self[64];
+    std::snprintf(Self, sizeof Self, "/proc/self/fd/%d", Descriptor_);
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        Temporary_ = Stem_ + RandomSuffix();
+        Slot_ = Reserve(Temporary_);
+        int Linked = linkat(AT_FDCWD, Self, AT_FDCWD, Temporary_.c_str(), AT_SYMLINK_FOLLOW);
+        // Without /proc, the descriptor itself (which needs a privilege).
+        if (Linked != 0 && errno == ENOENT)
+            Linked = linkat(Descriptor_, "", AT_FDCWD, Temporary_.c_str(), AT_EMPTY_PATH);
+        const int Error = errno;
+        if (Linked == 0) return 0;
+        Release(Slot_);
+        Slot_ = -1;
+        Temporary_.clear();
+        errno = Error;
+        if (Error != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void TSafeFile::Commit() {
     if (Descriptor_ < 0) Fail(EBADF);
     Flush();
+    const auto Failed = [this](int Error) {
+        Discard();
+        Fail(Error);
+    };
+    // On the disk before it takes the target's place: a power cut leaves the old file or the
+    // new one, never an empty one.
+    if (fchmod(Descriptor_, Mode_) != 0) Failed(errno);
+    if (fsync(Descriptor_) != 0) Failed(errno);
+    if (Unnamed_ && Link() != 0) Failed(errno);
     const int Closed = close(Descriptor_);
     Descriptor_ = -1;
-    if (Closed != 0 && errno != EINTR) {
-        const int Error = errno;
-        Discard();
-        Fail(Error);
-    }
-    if (rename(Temporary_.c_str(), Final_.c_str()) != 0) {
-        const int Error = errno;
-        Discard();
-        Fail(Error);
-    }
+    if (Closed != 0 && errno != EINTR) Failed(errno);
+    if (rename(Temporary_.c_str(), Final_.c_str()) != 0) Failed(errno);
     Temporary_.clear();
     Release(Slot_);
     Slot_ = -1;
+    // The rename itself on the disk. A file system that cannot sync a folder says EINVAL.
+    const std::string Directory = DirectoryOf(Final_);
+    const int Folder =
+        open(Directory.empty() ? "." : Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Folder >= 0) {
+        const int Synced = fsync(Folder);
+        const int Error = errno;
+        close(Folder);
+        if (Synced != 0 && Error != EINVAL && Error != EROFS) Fail(Error);
+    }
 }
 
 void WriteFile(const std::string& Target, std::string_view Bytes) {

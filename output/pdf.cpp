@@ -1,6 +1,7 @@
 #include "wireplot/output/pdf.h"
 
 #include "output/font.h"
+#include "wireplot/output/file.h"
 
 #include <zlib.h>
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -48,16 +50,6 @@ void Point(std::string& Out, int X, int Y, const char* Operator) {
     Out += ' ';
     Out += Operator;
     Out += '\n';
-}
-
-// A literal string: backslash and parentheses escaped, other bytes as they are.
-std::string Literal(const std::string& Text) {
-    std::string Out = "(";
-    for (const char C : Text) {
-        if (C == '\\' || C == '(' || C == ')') Out += '\\';
-        Out += C;
-    }
-    return Out + ")";
 }
 
 // Helvetica's advance widths in thousandths of an em, for WinAnsi codes 32 to 255, from the
@@ -122,21 +114,134 @@ int Pixels(long long Thousandths, int Size) {
     return static_cast<int>(std::min<long long>((Thousandths * Size + 999) / 1000, INT_MAX));
 }
 
-std::string Deflate(const std::string& Data) {
-    uLongf Size = compressBound(static_cast<uLong>(Data.size()));
-    std::string Out(Size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(Out.data()), &Size,
-                  reinterpret_cast<const Bytef*>(Data.data()), static_cast<uLong>(Data.size()),
-                  Z_BEST_SPEED) != Z_OK)
-        throw std::runtime_error("cannot compress the PDF page");
-    Out.resize(Size);
-    return Out;
-}
-
 } // namespace
 
-TPdfCanvas::TPdfCanvas(int Width, int Height)
-    : Width_(Width), Height_(Height), StrokeColour_(Pen.Color) {}
+std::string PdfTextString(std::string_view Utf8) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string Out = "<FEFF";
+    const auto Unit = [&Out](unsigned Value) {
+        for (int Shift = 12; Shift >= 0; Shift -= 4)
+            Out += Hex[(Value >> Shift) & 15];
+    };
+    for (std::size_t At = 0; At < Utf8.size();) {
+        const char32_t C = NextCodePoint(Utf8, At);
+        if (C < 0x10000) {
+            Unit(static_cast<unsigned>(C));
+        } else {
+            Unit(0xD800 + ((static_cast<unsigned>(C) - 0x10000) >> 10));
+            Unit(0xDC00 + ((static_cast<unsigned>(C) - 0x10000) & 0x3FF));
+        }
+    }
+    return Out + ">";
+}
+
+// The bytes of a document held in memory.
+class TPdfCanvas::TMemory : public TByteSink {
+public:
+    void Write(std::string_view Bytes) override { Bytes_ += Bytes; }
+    std::string Bytes_;
+};
+
+TPdfCanvas::TPdfCanvas(int Width, int Height, TPage Page)
+    : Width_(Width), Height_(Height), Page_(Page), Memory_(std::make_unique<TMemory>()),
+      Sink_(Memory_.get()), StrokeColour_(Pen.Color) {
+    Begin();
+}
+
+TPdfCanvas::TPdfCanvas(int Width, int Height, TByteSink& Sink, TPage Page)
+    : Width_(Width), Height_(Height), Page_(Page), Sink_(&Sink), StrokeColour_(Pen.Color) {
+    Begin();
+}
+
+TPdfCanvas::~TPdfCanvas() {
+    if (Deflater_) deflateEnd(Deflater_.get());
+}
+
+void TPdfCanvas::Emit(const std::string& Bytes) {
+    Sink_->Write(Bytes);
+    Written_ += Bytes.size();
+}
+
+void TPdfCanvas::Begin() {
+    Deflater_ = std::make_unique<z_stream_s>();
+    if (deflateInit(Deflater_.get(), Z_BEST_SPEED) != Z_OK) {
+        Deflater_.reset();
+        throw std::bad_alloc();
+    }
+    const double Width = Page_.PaperWidth > 0 ? Page_.PaperWidth : Width_ * Page_.PointsPerPixel;
+    const double Height =
+        Page_.PaperHeight > 0 ? Page_.PaperHeight : Height_ * Page_.PointsPerPixel;
+    // A page too large for a side of 14,400 points counts in units of two points.
+    const int Unit = Width > LargestSide || Height > LargestSide ? 2 : 1;
+    const double Scale = Page_.PointsPerPixel / Unit;
+
+    std::string Out = Unit > 1 ? "%PDF-1.6\n" : "%PDF-1.4\n";
+    Out += "%\xE2\xE3\xCF\xD3\n";
+    int Count = 0;
+    // The content stream's length is known only at its end: it is an object of its own, after.
+    const auto Object = [&](const std::string& Body) {
+        Offsets_[Count++] = Written_ + Out.size();
+        Number(Out, static_cast<long long>(Count));
+        Out += " 0 obj\n";
+        Out += Body;
+        Out += "\nendobj\n";
+    };
+    Object("<< /Type /Catalog /Pages 2 0 R >>");
+    Object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string PageObject = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    Number(PageObject, Width / Unit);
+    PageObject += ' ';
+    Number(PageObject, Height / Unit);
+    PageObject += "]";
+    if (Unit > 1) {
+        PageObject += " /UserUnit ";
+        Number(PageObject, static_cast<long long>(Unit));
+    }
+    // Whether the page uses a font is known only at its end: its resources come after it.
+    PageObject += " /Resources 7 0 R /Contents 4 0 R >>";
+    Object(PageObject);
+    Offsets_[Count++] = Written_ + Out.size();
+    Out += "4 0 obj\n<< /Length 6 0 R /Filter /FlateDecode >>\nstream\n";
+    Emit(Out);
+    StreamStart_ = Written_;
+
+    // White paper, then the lines through pixel centres, y down as on the canvas.
+    Content_ += "1 1 1 rg\n0 0 ";
+    Number(Content_, Width / Unit);
+    Content_ += ' ';
+    Number(Content_, Height / Unit);
+    Content_ += " re f\n";
+    Number(Content_, Scale);
+    Content_ += " 0 0 ";
+    Number(Content_, -Scale);
+    Content_ += ' ';
+    Number(Content_, Page_.Left / Unit + 0.5 * Scale);
+    Content_ += ' ';
+    Number(Content_, (Height - Page_.Top) / Unit - 0.5 * Scale);
+    Content_ += " cm\n";
+    Number(Content_, Page_.LineWidth);
+    Content_ += " w 1 J 1 j\n";
+}
+
+void TPdfCanvas::Compress(bool Last) {
+    z_stream_s& Z = *Deflater_;
+    Z.next_in = reinterpret_cast<Bytef*>(Content_.data());
+    Z.avail_in = static_cast<uInt>(Content_.size());
+    std::string Out(SpillSize, '\0');
+    for (;;) {
+        Z.next_out = reinterpret_cast<Bytef*>(Out.data());
+        Z.avail_out = static_cast<uInt>(Out.size());
+        const int Status = deflate(&Z, Last ? Z_FINISH : Z_NO_FLUSH);
+        if (Status == Z_STREAM_ERROR) throw std::runtime_error("cannot compress the PDF page");
+        const std::size_t Made = Out.size() - Z.avail_out;
+        if (Made > 0) {
+            Sink_->Write(Out.data(), Made);
+            Written_ += Made;
+        }
+        if (Last ? Status == Z_STREAM_END : Z.avail_in == 0 && Z.avail_out != 0) break;
+    }
+    Content_.clear();
+}
 
 void TPdfCanvas::MoveTo(int X, int Y) {
     PenX_ = X;
@@ -161,6 +266,7 @@ void TPdfCanvas::LineTo(int X, int Y) {
     InPath_ = true;
     PathX_ = PenX_ = X;
     PathY_ = PenY_ = Y;
+    Spill();
 }
 
 void TPdfCanvas::FillRect(const kernel::TRect& R) {
@@ -177,6 +283,7 @@ void TPdfCanvas::FillRect(const kernel::TRect& R) {
     Content_ += " re f\n";
     FillColour_ = Brush.Color;
     FillSet_ = true;
+    Spill();
 }
 
 void TPdfCanvas::FillColour(kernel::TColor Color) {
@@ -226,6 +333,7 @@ void TPdfCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor An
     }
     Content_ += ") Tj\nET\n";
     UsesFont_ = true;
+    Spill();
 }
 
 void TPdfCanvas::Polygon(std::span<const kernel::TPoint> Points) {
@@ -239,84 +347,55 @@ void TPdfCanvas::Polygon(std::span<const kernel::TPoint> Points) {
         Content_ += i == 0 ? " m\n" : " l\n";
     }
     Content_ += "h f\n";
+    Spill();
 }
 
-std::string TPdfCanvas::Document(const std::string& Title, const std::string& Creator) const {
-    // A pixel is 3/4 of a point (1/96 inch); a page too large for a side of 14,400 points
-    // counts in units of two points.
-    const double Width = Width_ * 0.75, Height = Height_ * 0.75;
-    const int Unit = Width > LargestSide || Height > LargestSide ? 2 : 1;
-    const double Scale = 0.75 / Unit;
+void TPdfCanvas::Finish(const std::string& Title, const std::string& Creator) {
+    if (Finished_) throw std::logic_error("the PDF page is finished already");
+    EndPath();
+    Compress(true);
+    Finished_ = true;
+    const std::size_t Length = Written_ - StreamStart_;
 
-    std::string Page;
-    // White paper, then the lines through pixel centres, y down as on the canvas.
-    Page += "1 1 1 rg\n0 0 ";
-    Number(Page, Width / Unit);
-    Page += ' ';
-    Number(Page, Height / Unit);
-    Page += " re f\n";
-    Number(Page, Scale);
-    Page += " 0 0 ";
-    Number(Page, -Scale);
-    Page += ' ';
-    Number(Page, 0.5 * Scale);
-    Page += ' ';
-    Number(Page, (Height_ - 0.5) * Scale);
-    Page += " cm\n1 w 1 J 1 j\n";
-    Page += Content_;
-    if (InPath_) Page += "S\n";
-    const std::string Stream = Deflate(Page);
-
-    std::string Out = Unit > 1 ? "%PDF-1.6\n" : "%PDF-1.4\n";
-    Out += "%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> Offsets;
-    const auto Object = [&](const std::string& Body) {
-        Offsets.push_back(Out.size());
-        Number(Out, static_cast<long long>(Offsets.size()));
+    std::string Out = "\nendstream\nendobj\n";
+    const auto Object = [&](int Number_, const std::string& Body) {
+        Offsets_[Number_ - 1] = Written_ + Out.size();
+        Number(Out, static_cast<long long>(Number_));
         Out += " 0 obj\n";
         Out += Body;
         Out += "\nendobj\n";
     };
-    Object("<< /Type /Catalog /Pages 2 0 R >>");
-    Object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    std::string PageObject = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-    Number(PageObject, Width / Unit);
-    PageObject += ' ';
-    Number(PageObject, Height / Unit);
-    PageObject += "]";
-    if (Unit > 1) {
-        PageObject += " /UserUnit ";
-        Number(PageObject, static_cast<long long>(Unit));
-    }
-    PageObject += UsesFont_ ? " /Resources << /Font << /F1 6 0 R >> >>" : " /Resources << >>";
-    PageObject += " /Contents 4 0 R >>";
-    Object(PageObject);
-    std::string Contents = "<< /Length ";
-    Number(Contents, static_cast<long long>(Stream.size()));
-    Contents += " /Filter /FlateDecode >>\nstream\n";
-    Contents += Stream;
-    Contents += "\nendstream";
-    Object(Contents);
-    Object("<< /Title " + Literal(Title) + " /Creator " + Literal(Creator) + " >>");
+    Object(5, "<< /Title " + PdfTextString(Title) + " /Creator " + PdfTextString(Creator) + " >>");
+    std::string LengthText;
+    Number(LengthText, static_cast<long long>(Length));
+    Object(6, LengthText);
+    Object(7, UsesFont_ ? "<< /Font << /F1 8 0 R >> >>" : "<< >>");
     if (UsesFont_)
-        Object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
-               ">>");
+        Object(8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                  ">>");
 
-    const std::size_t Table = Out.size();
+    const std::size_t Table = Written_ + Out.size();
+    const int Objects = UsesFont_ ? 8 : 7;
     Out += "xref\n0 ";
-    Number(Out, static_cast<long long>(Offsets.size() + 1));
+    Number(Out, static_cast<long long>(Objects + 1));
     Out += "\n0000000000 65535 f \n";
-    for (const std::size_t Offset : Offsets) {
+    for (int k = 0; k < Objects; ++k) {
         char Entry[21];
-        std::snprintf(Entry, sizeof Entry, "%010zu 00000 n \n", Offset);
+        std::snprintf(Entry, sizeof Entry, "%010zu 00000 n \n", Offsets_[k]);
         Out += Entry;
     }
     Out += "trailer\n<< /Size ";
-    Number(Out, static_cast<long long>(Offsets.size() + 1));
+    Number(Out, static_cast<long long>(Objects + 1));
     Out += " /Root 1 0 R /Info 5 0 R >>\nstartxref\n";
     Number(Out, static_cast<long long>(Table));
     Out += "\n%%EOF\n";
-    return Out;
+    Emit(Out);
+}
+
+std::string TPdfCanvas::Document(const std::string& Title, const std::string& Creator) {
+    if (!Memory_) throw std::logic_error("the PDF page went to a file");
+    if (!Finished_) Finish(Title, Creator);
+    return Memory_->Bytes_;
 }
 
 } // namespace output

@@ -75,30 +75,38 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
     if (!Kind)
         throw std::invalid_argument("cannot write '" + Path + "': the name must end in " +
                                     PictureEndings);
-    switch (*Kind) {
-    case TPictureKind::Png: {
-        std::optional<TRasterCanvas> Picture;
-        MakeRaster(Picture, Info);
-        Draw(*Picture);
-        TSafeFile File(Path);
-        WritePng(*Picture, File);
-        File.Commit();
-        return;
-    }
-    case TPictureKind::Svg: {
-        TSafeFile File(Path);
-        TSvgCanvas Canvas(Info.Width, Info.Height, File);
-        Draw(Canvas);
-        Canvas.Finish();
-        File.Commit();
-        return;
-    }
-    case TPictureKind::Pdf: {
-        TPdfCanvas Canvas(Info.Width, Info.Height);
-        Draw(Canvas);
-        WriteFile(Path, Canvas.Document(Info.Title, Info.Creator));
-        return;
-    }
+    try {
+        switch (*Kind) {
+        case TPictureKind::Png: {
+            std::optional<TRasterCanvas> Picture;
+            MakeRaster(Picture, Info);
+            Draw(*Picture);
+            TSafeFile File(Path);
+            WritePng(*Picture, File);
+            File.Commit();
+            return;
+        }
+        case TPictureKind::Svg: {
+            TSafeFile File(Path);
+            TSvgCanvas Canvas(Info.Width, Info.Height, File);
+            Draw(Canvas);
+            Canvas.Finish();
+            File.Commit();
+            return;
+        }
+        case TPictureKind::Pdf: {
+            // Deflated as it is drawn, straight into the file: a large mesh is never held.
+            TSafeFile File(Path);
+            TPdfCanvas Canvas(Info.Width, Info.Height, File);
+            Draw(Canvas);
+            Canvas.Finish(Info.Title, Info.Creator);
+            File.Commit();
+            return;
+        }
+        }
+    } catch (const std::bad_alloc&) {
+        // The file being written is gone by now.
+        throw std::runtime_error(NotEnoughMemory);
     }
 }
 

@@ -58,7 +58,8 @@ void TForm::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
         if (auto* Button = qobject_cast<QPushButton*>(focusWidget());
             Button && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            Button->click();
+            // A held key repeats its press: a print or a drawing for each would pile up.
+            if (!Event->isAutoRepeat()) Button->click();
             return;
         }
     }

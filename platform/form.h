@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/handler.h"
+#include "platform/nesting.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -42,10 +43,12 @@ protected:
         return Button;
     }
 
-    /// Keys that click Button; What, with the keys, becomes the button's tool tip.
+    /// Keys that click Button; What, with the keys, becomes the button's tool tip. A key held
+    /// down clicks once.
     void GiveKeys(QPushButton* Button, const QList<QKeySequence>& Keys, const QString& What) {
         auto* Shortcut = new QShortcut(this);
         Shortcut->setKeys(Keys);
+        Shortcut->setAutoRepeat(false);
         connect(Shortcut, &QShortcut::activated, Button, &QPushButton::click);
         QStringList Names;
         for (const QKeySequence& Key : Keys)
@@ -53,15 +56,25 @@ protected:
         Button->setToolTip(QStringLiteral("%1 (%2)").arg(What, Names.join(QStringLiteral(", "))));
     }
 
-    /// A command with no button: its keys work anywhere in the window, and it is offered in
-    /// the context menu of the window's pictures.
+    /// A command with no button: its keys work anywhere in the window (a key held down
+    /// triggers it once), and it is offered in the context menu of the window's pictures.
+    /// A command of a Kind other than Any runs as RunNested runs it, waiting for others of
+    /// its kind.
     template <class W>
-    QAction* AddCommand(const QString& Text, const QKeySequence& Keys, void (W::*Handler)()) {
+    QAction* AddCommand(const QString& Text, const QKeySequence& Keys, void (W::*Handler)(),
+                        TKind Kind = TKind::Any) {
         auto* Action = new QAction(Text, this);
         Action->setShortcut(Keys);
+        Action->setAutoRepeat(false);
         W* Window = static_cast<W*>(this);
-        connect(Action, &QAction::triggered, this, [Window, Handler] {
-            RunHandler(Window, [Window, Handler] { (Window->*Handler)(); });
+        connect(Action, &QAction::triggered, this, [Window, Handler, Action, Kind] {
+            RunHandler(Window, [Window, Handler, Action, Kind] {
+                if (Kind == TKind::Any)
+                    (Window->*Handler)();
+                else
+                    RunNested(
+                        Action, TRepeat::Wait, [Window, Handler] { (Window->*Handler)(); }, Kind);
+            });
         });
         addAction(Action);
         Commands_.push_back(Action);
@@ -75,7 +88,7 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     /// The windows of views opened from this one close with it.
     void closeEvent(QCloseEvent* Event) override;
-    /// Enter or Return clicks the button that has the focus, as Space does.
+    /// Enter or Return clicks the button that has the focus, as Space does; held down, once.
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:

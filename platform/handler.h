@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -18,6 +19,8 @@ template <class F> void RunHandler(QWidget* Parent, F&& Handler) noexcept {
     try {
         try {
             std::forward<F>(Handler)();
+        } catch (const std::bad_alloc&) {
+            ShowErrorReport(Parent, QStringLiteral("Not enough memory to draw this picture."));
         } catch (const std::exception& Error) {
             ShowErrorReport(Parent, QString::fromLocal8Bit(Error.what()));
         } catch (...) {

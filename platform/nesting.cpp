@@ -1,9 +1,12 @@
 #include "platform/nesting.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -15,17 +18,21 @@ namespace {
 // levels.
 constexpr int MaxDepth = 2;
 
-std::vector<const QAbstractButton*> UnderWay;
-std::vector<QPointer<QAbstractButton>> Waiting;
+std::vector<std::pair<const QObject*, TKind>> UnderWay;
+std::vector<QPointer<QObject>> Waiting;
 
 // The waiting clicks, as clicks again, in the order they came, once control is back in the
 // event loop.
 void ReleaseWaiting() noexcept {
-    std::vector<QPointer<QAbstractButton>> Clicks;
+    std::vector<QPointer<QObject>> Clicks;
     Clicks.swap(Waiting);
     try {
-        for (const QPointer<QAbstractButton>& Button : Clicks)
-            if (Button) QTimer::singleShot(0, Button.data(), &QAbstractButton::click);
+        for (const QPointer<QObject>& Source : Clicks) {
+            if (auto* Button = qobject_cast<QAbstractButton*>(Source.data()))
+                QTimer::singleShot(0, Button, &QAbstractButton::click);
+            else if (auto* Action = qobject_cast<QAction*>(Source.data()))
+                QTimer::singleShot(0, Action, &QAction::trigger);
+        }
     } catch (...) {
         // Out of memory: the clicks are lost, the program goes on.
     }
@@ -33,7 +40,7 @@ void ReleaseWaiting() noexcept {
 
 class TLevel {
 public:
-    explicit TLevel(const QAbstractButton* Button) { UnderWay.push_back(Button); }
+    TLevel(const QObject* Source, TKind Kind) { UnderWay.emplace_back(Source, Kind); }
     ~TLevel() {
         UnderWay.pop_back();
         if (UnderWay.empty()) ReleaseWaiting();
@@ -44,15 +51,23 @@ public:
 
 } // namespace
 
-void RunNested(QAbstractButton* Button, TRepeat Repeat, const std::function<void()>& Operation) {
-    if (int(UnderWay.size()) >= MaxDepth) {
-        const auto Is = [Button](const auto& Other) { return Other == Button; };
-        if (Repeat == TRepeat::Drop && std::any_of(UnderWay.begin(), UnderWay.end(), Is)) return;
-        if (std::none_of(Waiting.begin(), Waiting.end(), Is)) Waiting.emplace_back(Button);
+void RunNested(QObject* Source, TRepeat Repeat, const std::function<void()>& Operation,
+               TKind Kind) {
+    const bool SameKind = Kind != TKind::Any &&
+                          std::any_of(UnderWay.begin(), UnderWay.end(),
+                                      [Kind](const auto& Level) { return Level.second == Kind; });
+    if (int(UnderWay.size()) >= MaxDepth || SameKind) {
+        const bool Running =
+            std::any_of(UnderWay.begin(), UnderWay.end(),
+                        [Source](const auto& Level) { return Level.first == Source; });
+        if (Repeat == TRepeat::Drop && Running) return;
+        if (std::none_of(Waiting.begin(), Waiting.end(),
+                         [Source](const QPointer<QObject>& Other) { return Other == Source; }))
+            Waiting.emplace_back(Source);
         return;
     }
     UnderWay.reserve(MaxDepth);
-    const TLevel Level(Button);
+    const TLevel Level(Source, Kind);
     Operation();
 }
 

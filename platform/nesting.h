@@ -1,7 +1,7 @@
 // How deep the operations of button clicks nest while the window handles messages inside them.
 #pragma once
 
-#include <QAbstractButton>
+#include <QObject>
 
 #include <functional>
 
@@ -13,12 +13,21 @@ enum class TRepeat {
     Wait, // it waits like any other click beyond the bound
 };
 
-/// Runs Operation, the handler of a click on Button. An operation that handles pending
-/// messages while it runs lets one click run its whole operation inside it. A click handled
-/// inside that one nests no deeper: it is dropped when Repeat is Drop and an operation of
-/// Button is under way; otherwise it waits, once however often it is repeated, and Button is
-/// clicked again when every operation has ended. Errors of Operation reach the caller.
-void RunNested(QAbstractButton* Button, TRepeat Repeat, const std::function<void()>& Operation);
+/// Operations that never run inside one another.
+enum class TKind {
+    Any,
+    Printing, // one page at a time: a printer takes one job at a time
+};
+
+/// Runs Operation, the handler of a click on Source (a button, or an action of a menu or a
+/// key). An operation that handles pending messages while it runs lets one click run its
+/// whole operation inside it. A click handled inside that one nests no deeper, nor does one
+/// of a Kind other than Any while an operation of its kind is under way: it is dropped when
+/// Repeat is Drop and an operation of Source is under way; otherwise it waits, once however
+/// often it is repeated, and Source is clicked (or triggered) again when every operation has
+/// ended. Errors of Operation reach the caller.
+void RunNested(QObject* Source, TRepeat Repeat, const std::function<void()>& Operation,
+               TKind Kind = TKind::Any);
 
 /// The operations under way, the one running included.
 int NestingDepth();

@@ -147,7 +147,7 @@ int CreateJob(const TConnection& Http, const QByteArray& Name, const QByteArray&
     return Job;
 }
 
-void SubmitPdf(const QString& PrinterName, const QByteArray& Page, const QString& Title) {
+void SubmitPdf(const QString& PrinterName, std::string_view Page, const QString& Title) {
     const QByteArray Name = PrinterName.toUtf8();
     const QByteArray JobTitle = Title.toUtf8();
     const TConnection Http;
@@ -157,10 +157,11 @@ void SubmitPdf(const QString& PrinterName, const QByteArray& Page, const QString
 
     http_status_t Status = Cups().StartDocument(Http.Get(), Name.constData(), Job,
                                                 JobTitle.constData(), CUPS_FORMAT_PDF, 1);
-    constexpr qsizetype Chunk = 65536;
-    for (qsizetype Sent = 0; Status == HTTP_STATUS_CONTINUE && Sent < Page.size(); Sent += Chunk) {
-        const qsizetype Size = std::min(Chunk, Page.size() - Sent);
-        Status = Cups().WriteRequestData(Http.Get(), Page.constData() + Sent, size_t(Size));
+    constexpr std::size_t Chunk = 65536;
+    for (std::size_t Sent = 0; Status == HTTP_STATUS_CONTINUE && Sent < Page.size();
+         Sent += Chunk) {
+        const std::size_t Size = std::min(Chunk, Page.size() - Sent);
+        Status = Cups().WriteRequestData(Http.Get(), Page.data() + Sent, Size);
     }
     const auto CancelJob = [&] {
         const TConnection Cancel;

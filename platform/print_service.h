@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <string_view>
 
 namespace platform {
 
@@ -21,6 +22,6 @@ QString CheckDefaultPrinter();
 /// Sends the PDF document Page to the printer PrinterName as one job named Title; throws
 /// EPrinter, in plain words, when the print service is not running or not answering or does not
 /// take the job. A job it took only in part is cancelled.
-void SubmitPdf(const QString& PrinterName, const QByteArray& Page, const QString& Title);
+void SubmitPdf(const QString& PrinterName, std::string_view Page, const QString& Title);
 
 } // namespace platform

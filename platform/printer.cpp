@@ -1,14 +1,13 @@
 #include "platform/printer.h"
 
-#include "platform/painter_canvas.h"
 #include "platform/print_service.h"
 #include "platform/pump.h"
+#include "wireplot/output/file.h"
+#include "wireplot/output/pdf.h"
 
-#include <QBuffer>
 #include <QFile>
+#include <QLocale>
 #include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -45,62 +44,64 @@ QPageLayout PrinterLayout(const QString& PrinterName, QPageLayout::Orientation O
     return Layout;
 }
 
+// A page for a file: the paper of the user's locale, all of it.
+QPageLayout FileLayout(QPageLayout::Orientation Orientation) {
+    const QPageSize Paper(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+                              ? QPageSize::Letter
+                              : QPageSize::A4);
+    return QPageLayout(Paper, Orientation, QMarginsF());
+}
+
 } // namespace
+
+// The printer's page, deflated as it is drawn: in memory, so that it needs no room in a
+// temporary folder and leaves nothing behind however the program ends.
+class TPrinter::TPageBytes : public output::TByteSink {
+public:
+    void Write(std::string_view Bytes) override { Bytes_ += Bytes; }
+    std::string Bytes_;
+};
+
+std::unique_ptr<output::TPdfCanvas> PageCanvas(const QPageLayout& Layout, output::TByteSink& Sink) {
+    constexpr int Dpi = TPrinter::Resolution;
+    const QSize Pixels = Layout.paintRectPixels(Dpi).size();
+    const QRectF Paper = Layout.fullRect(QPageLayout::Point);
+    const QRectF Printable = Layout.paintRect(QPageLayout::Point);
+    output::TPdfCanvas::TPage Page;
+    Page.PointsPerPixel = 72.0 / Dpi;
+    Page.LineWidth = TPrinter::LineWidthMm / 25.4 * Dpi;
+    Page.PaperWidth = Paper.width();
+    Page.PaperHeight = Paper.height();
+    Page.Left = Printable.left();
+    Page.Top = Printable.top();
+    // Text as large on paper as on a screen of 96 pixels an inch.
+    Page.TextScale = Dpi / 96.0;
+    return std::make_unique<output::TPdfCanvas>(Pixels.width(), Pixels.height(), Sink, Page);
+}
 
 void TPrinter::BeginDoc(const QString& Title, const QString& OutputFile) {
     if (Printing()) throw EPrinter("Printing in progress: another print job is still open.");
     const auto Orientation =
         Orientation_ == TOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    std::unique_ptr<QPagedPaintDevice> Device;
-    std::unique_ptr<QBuffer> Page;
-    QString PrinterName;
     if (OutputFile.isEmpty()) {
         // Ask the print service first, with a bounded wait: it alone knows why a job would go
         // nowhere, and Qt's printing support waits on it without a limit.
-        PrinterName = CheckDefaultPrinter();
-        // The page is held in memory and sent only once it is complete: an aborted one never
-        // leaves the program, no full disk can cut it short, and a refusal is ours to see.
-        Page = std::make_unique<QBuffer>();
-        Page->open(QIODevice::WriteOnly);
-        auto Writer = std::make_unique<QPdfWriter>(Page.get());
-        Writer->setTitle(Title);
-        Writer->setCreator(Title);
-        Writer->setResolution(Resolution);
+        const QString Name = CheckDefaultPrinter();
         // The canvas is the printable area, all of it: Qt's default margins would leave a
-        // blank strip inside it.
-        Writer->setPageLayout(PrinterLayout(PrinterName, Orientation));
-        Device = std::move(Writer);
+        // blank strip inside it. The page is sent only once it is complete: an aborted one
+        // never leaves the program, and a refusal is ours to see.
+        const QPageLayout Layout = PrinterLayout(Name, Orientation);
+        auto Page = std::make_unique<TPageBytes>();
+        Canvas_ = PageCanvas(Layout, *Page);
+        Page_ = std::move(Page);
+        PrinterName_ = Name;
     } else {
-        auto Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        Printer->setOutputFormat(QPrinter::PdfFormat);
-        Printer->setOutputFileName(OutputFile);
-        Printer->setPageOrientation(Orientation);
-        Printer->setPageMargins(QMarginsF(), QPageLayout::Millimeter);
-        Printer->setDocName(Title);
-        Printer->setCreator(Title);
-        Printer->setResolution(Resolution);
-        Device = std::move(Printer);
+        auto File =
+            std::make_unique<output::TSafeFile>(QFile::encodeName(OutputFile).toStdString());
+        Canvas_ = PageCanvas(FileLayout(Orientation), *File);
+        File_ = std::move(File);
     }
-    auto Painter = std::make_unique<QPainter>();
-    if (!Painter->begin(Device.get())) {
-        if (Page)
-            throw EPrinter(QStringLiteral("The page for the printer %1 cannot be prepared.")
-                               .arg(PrinterName)
-                               .toStdString());
-        throw EPrinter(
-            QStringLiteral("Cannot write the page to %1.").arg(OutputFile).toStdString());
-    }
-    const int Dpi = Device->logicalDpiX();
-    const QSize PageSize = Device->pageLayout().paintRectPixels(Dpi).size();
-    const double LineWidth = LineWidthMm / 25.4 * Dpi;
-    // Text as large on paper as on a screen of 96 pixels an inch.
-    Canvas_ = std::make_unique<TPainterCanvas>(*Painter, PageSize, LineWidth, Dpi / 96.0);
-    Page_ = std::move(Page);
-    Device_ = std::move(Device);
-    Painter_ = std::move(Painter);
-    PrinterName_ = PrinterName;
     Title_ = Title;
-    File_ = OutputFile;
 }
 
 kernel::TFigureCanvas& TPrinter::Canvas() {
@@ -112,42 +113,34 @@ void TPrinter::EndDoc() {
     if (!Printing()) throw EPrinter("No print job is open.");
     // The page goes out now; meanwhile the window keeps answering.
     ProcessMessages();
-    const bool Written = Painter_->end();
-    const QString File = File_;
+    // The job is closed however this ends.
+    const std::unique_ptr<output::TPdfCanvas> Canvas = std::move(Canvas_);
+    const std::unique_ptr<TPageBytes> Page = std::move(Page_);
+    const std::unique_ptr<output::TSafeFile> File = std::move(File_);
     const QString PrinterName = PrinterName_;
     const QString Title = Title_;
-    // The page lives until it is sent; the job is closed either way.
-    const std::unique_ptr<QBuffer> Page = std::move(Page_);
     Reset();
-    if (!Page) {
-        if (!Written)
-            throw EPrinter(QStringLiteral("Cannot write the page to %1.").arg(File).toStdString());
+    const std::string Name = Title.toStdString();
+    Canvas->Finish(Name, Name);
+    if (File) {
+        File->Commit();
         return;
     }
-    if (!Written)
-        throw EPrinter(QStringLiteral("The page for the printer %1 cannot be prepared.")
-                           .arg(PrinterName)
-                           .toStdString());
-    SubmitPdf(PrinterName, Page->data(), Title);
+    SubmitPdf(PrinterName, Page->Bytes_, Title);
 }
 
 void TPrinter::Abort() {
-    if (!Printing()) return;
-    // A PDF painter cannot drop its page: let it finish, then throw the page away. For the
-    // printer it is still in memory, which goes with Reset.
-    Painter_->end();
-    if (!Page_) QFile::remove(File_);
+    // The page never leaves the program: a printer's goes with its file, a file's is never
+    // put in its place.
     Reset();
 }
 
-void TPrinter::Reset() {
+void TPrinter::Reset() noexcept {
     Canvas_.reset();
-    Painter_.reset();
-    Device_.reset();
     Page_.reset();
+    File_.reset();
     PrinterName_.clear();
     Title_.clear();
-    File_.clear();
 }
 
 TPrinter& Printer() {

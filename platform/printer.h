@@ -8,13 +8,15 @@
 #include <memory>
 #include <stdexcept>
 
-class QBuffer;
-class QPagedPaintDevice;
-class QPainter;
+class QPageLayout;
+
+namespace output {
+class TByteSink;
+class TPdfCanvas;
+class TSafeFile;
+} // namespace output
 
 namespace platform {
-
-class TPainterCanvas;
 
 /// A printer error; its text is meant for the user.
 class EPrinter : public std::runtime_error {
@@ -39,29 +41,33 @@ public:
     void SetOrientation(TOrientation Orientation);
     TOrientation Orientation() const { return Orientation_; }
     /// Begins a one-page document named Title, for the default printer or, when OutputFile
-    /// is given, for that PDF file; refused while a job is open.
+    /// is given, for that PDF file (on the locale's paper, A4 or Letter, without margins);
+    /// refused while a job is open. The page is deflated as it is drawn, for the printer in
+    /// memory, for a file straight into it.
     void BeginDoc(const QString& Title, const QString& OutputFile = QString());
     /// The page's canvas while a job is open.
     kernel::TFigureCanvas& Canvas();
     /// Handles pending messages, then ends the document and sends the page; throws EPrinter
-    /// when the printer refuses it.
+    /// when the printer refuses it, output::EOutput when the file cannot be written.
     void EndDoc();
     /// Drops the open job, if any: nothing is sent to the printer and no file is left.
     void Abort();
-    bool Printing() const { return Painter_ != nullptr; }
+    bool Printing() const { return Canvas_ != nullptr; }
 
 private:
-    void Reset();
+    void Reset() noexcept;
 
     TOrientation Orientation_ = TOrientation::Portrait;
     QString PrinterName_; // empty: the page goes to a file
     QString Title_;
-    QString File_;                  // the open job's file, for a page that goes to a file
-    std::unique_ptr<QBuffer> Page_; // the printer's page, held in memory until it is sent
-    std::unique_ptr<QPagedPaintDevice> Device_;
-    std::unique_ptr<QPainter> Painter_;
-    std::unique_ptr<TPainterCanvas> Canvas_;
+    class TPageBytes;
+    std::unique_ptr<TPageBytes> Page_;        // the printer's page until it is sent
+    std::unique_ptr<output::TSafeFile> File_; // the page of a job for a file
+    std::unique_ptr<output::TPdfCanvas> Canvas_;
 };
+
+/// The canvas of a PDF page for Layout at Resolution, written to Sink.
+std::unique_ptr<output::TPdfCanvas> PageCanvas(const QPageLayout& Layout, output::TByteSink& Sink);
 
 /// The program's one printer.
 TPrinter& Printer();

@@ -37,6 +37,8 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
     Write(Dir.File("offgrid.csv"), "x,y,z\n0,0,1\n1,0,2\n2.5,0,3\n0,1,4\n");
     Write(Dir.File("twice.csv"), "x,y,z\n0,0,1\n1,0,2\n0,1,3\n1,0,4\n");
     Write(Dir.File("mixed.csv"), "x,y,z\n0,0,1\n1,0,2\n0,1,3,4\n");
+    Write(Dir.File("tiny.txt"), "1 1e-400\n3 4\n");
+    Write(Dir.File("gaps.txt"), "nan nan\ninf -inf\n");
     Write(Dir.File("keep.png"), "old picture");
     const std::string Kept = ReadAll(Dir.File("keep.png"));
     struct TCase {
@@ -115,6 +117,12 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--data", "missing.txt", "--colour", "red"},
          2,
          "colour \"red\" is not known: the colouring is \"height\""},
+        {{"--function", "1e400 * x"}, 2, "formula: number out of range at character 1: \"1e400\""},
+        {{"--function", "x + 1e-400"},
+         2,
+         "formula: number out of range at character 5: \"1e-400\""},
+        {{"--data", "tiny.txt"}, 2, "tiny.txt: line 1, column 2: number out of range: \"1e-400\""},
+        {{"--data", "gaps.txt"}, 2, "the surface has no finite height: nothing to draw"},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
     // export, the printed page; the window and the page only where the window program is built.
@@ -136,9 +144,34 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
             EXPECT_EQ(R.Out, "");
         }
     EXPECT_EQ(ReadAll(Dir.File("keep.png")), Kept);
-    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "empty.txt", "keep.png",
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "empty.txt", "gaps.txt", "keep.png",
                                                   "mixed.csv", "offgrid.csv", "ragged.txt",
-                                                  "row.txt", "twice.csv", "word.txt"}));
+                                                  "row.txt", "tiny.txt", "twice.csv", "word.txt"}));
+}
+
+// A formula undefined everywhere is known only once it is computed, before anything is drawn:
+// never a blank picture that looks like a result.
+TEST(SurfaceOptions, ASurfaceWithNoFiniteHeightIsRefusedAndNothingIsWritten) {
+    TTempDir Dir;
+    Write(Dir.File("keep.pdf"), "old page");
+    std::vector<std::vector<std::string>> Jobs = {
+        {"--export", "keep.pdf"}, {"--export", "new.png"}, {"--export", "new.svg"}};
+    if (PLOT_HAS_WINDOW) Jobs.push_back({"--print-to", "page.pdf"});
+    for (const char* Formula : {"sqrt(-1)", "log(-1 - x*x)", "1/0"})
+        for (std::vector<std::string> Arguments : Jobs) {
+            SCOPED_TRACE(std::string(Formula) + " " + Arguments[0]);
+            Arguments.insert(Arguments.begin(), {"--function", Formula, "--grid", "30"});
+            Arguments.insert(Arguments.begin(), "crestoma");
+            // Qt is quiet about its runtime folder when it has one.
+            const TProcessResult R = RunProcess(
+                CRESTOMA_PROGRAM, Arguments,
+                {{"CUPS_SERVER", "/nonexistent/cups.sock"}, {"XDG_RUNTIME_DIR", Dir.Path()}},
+                NoDisplay, Dir.Path());
+            EXPECT_EQ(R.Code, 2);
+            EXPECT_EQ(R.Err, "crestoma: the surface has no finite height: nothing to draw\n");
+        }
+    EXPECT_EQ(ReadAll(Dir.File("keep.pdf")), "old page");
+    EXPECT_EQ(Dir.Names(), std::set<std::string>{"keep.pdf"});
 }
 
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -252,7 +253,7 @@ struct TNesting {
     TPictureAfter Picture;
     int Paints; // of the picture while the outer handler runs
     int Pages;
-    bool Refused; // the inner click ends in the error report
+    bool Waits; // the inner click waits for the outer operation and runs after it
 };
 
 const TNesting Nestings[] = {
@@ -265,6 +266,7 @@ const TNesting Nestings[] = {
      false},
     {"ClearInPrint", TButton::Print, TButton::Clear, TPictureAfter::White, 1, 1, false},
     {"DrawInPrint", TButton::Print, TButton::Draw, TPictureAfter::MarkedSurface, 328, 1, false},
+    // One page at a time: the inner Print runs once the outer one has ended.
     {"PrintInPrint", TButton::Print, TButton::Print, TPictureAfter::Marked, 0, 1, true},
 };
 
@@ -318,11 +320,18 @@ TEST_P(NestedClick, RunsWholeInsideTheRunningOperation) {
         break;
     }
     EXPECT_EQ(N.Pages ? crestomatest::PdfInfo(Pdf).Pages : 0, N.Pages);
-    if (N.Refused) {
-        ASSERT_EQ(Reports.Texts.size(), 1);
-        EXPECT_TRUE(Reports.Texts[0].contains(QStringLiteral("Printing in progress")))
-            << qPrintable(Reports.Texts[0]);
-    } else {
+    EXPECT_TRUE(Reports.Texts.isEmpty()) << qPrintable(Reports.Texts.join('\n'));
+    if (N.Waits) {
+        // The page is written anew, a file of its own in the target's place.
+        struct stat Before {
+        }, After{};
+        ASSERT_EQ(stat(QFile::encodeName(Pdf).constData(), &Before), 0);
+        (void)QTest::qWaitFor([&] {
+            return stat(QFile::encodeName(Pdf).constData(), &After) == 0 &&
+                   After.st_ino != Before.st_ino;
+        });
+        EXPECT_NE(After.st_ino, Before.st_ino) << "the waiting Print never ran";
+        EXPECT_EQ(crestomatest::PdfInfo(Pdf).Pages, 1);
         EXPECT_TRUE(Reports.Texts.isEmpty()) << qPrintable(Reports.Texts.join('\n'));
     }
     EXPECT_FALSE(DrawingOnScreen);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -257,6 +259,12 @@ TEST(Formula, RefusalsNameTheFaultAndWhere) {
         {"x y", "formula does not parse at character 3: unexpected variable \"y\" found"},
         {"x = 1", "formula does not parse at character 3: '=' assigns; compare with =="},
         {"x, y", "formula gives 2 values separated by commas; it needs one"},
+        {"1e400 * x", "formula: number out of range at character 1: \"1e400\""},
+        {"x * 1.5E-400", "formula: number out of range at character 5: \"1.5E-400\""},
+        {"h\xc3\xb6he = x", "formula does not parse at character 6: '=' assigns; compare with =="},
+        {"\xce\xb1 * 1e400", "formula: number out of range at character 5: \"1e400\""},
+        {"x + \xce\xb1\xce\xb2",
+         "formula does not parse at character 5: unexpected \"\xce\xb1\xce\xb2\""},
         {"", "formula is empty"},
     };
     for (const auto& Case : Cases)
@@ -322,6 +330,33 @@ TEST(HeightFile, TakesEverySpellingOfTheLayout) {
     }
 }
 
+// From a pipe, a read returns what has come so far: the byte-order mark may come in pieces.
+TEST(HeightFile, TakesEverySpellingFromAPipeThatDeliversAByteAtATime) {
+    const char* Texts[] = {"\xef\xbb\xbf"
+                           "1 -2\n3 4\n",
+                           "1 -2\n3 4\n",
+                           "\xef\xbb\xbf"
+                           "1,-2\n3,4"};
+    for (const char* Text : Texts) {
+        int Pipe[2];
+        ASSERT_EQ(pipe(Pipe), 0);
+        std::thread Writer([Text, In = Pipe[1]] {
+            for (const char* c = Text; *c; ++c) {
+                (void)!write(In, c, 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            close(In);
+        });
+        THeightGrid Grid;
+        const std::string Message = MessageOf<TInputError>(
+            [&] { Grid = ReadHeightsFile("/proc/self/fd/" + std::to_string(Pipe[0])); });
+        Writer.join();
+        close(Pipe[0]);
+        EXPECT_EQ(Message, "(nothing thrown)") << Text;
+        EXPECT_EQ(Grid.Z, (std::vector<double>{1, -2, 3, 4})) << Text;
+    }
+}
+
 TEST(HeightFile, NaNAndInfinityAreGaps) {
     const THeightGrid Grid = Read("nan 1 inf\n-inf NaN Infinity\n2 -nan 3\n");
     const bool Gaps[] = {true, false, true, true, true, true, false, true, false};
@@ -353,6 +388,7 @@ TEST(HeightFile, RefusalsNameTheLineAndColumn) {
         {",1,2\n", "heights.txt: line 1, column 1: empty field"},
         {"1,2,\n3,4\n", "heights.txt: line 1, column 3: empty field"},
         {"1 2\n3 1e999\n", "heights.txt: line 2, column 2: number out of range: \"1e999\""},
+        {"1 2\n3 1e-400\n", "heights.txt: line 2, column 2: number out of range: \"1e-400\""},
         {"1 2\n3 " + std::string(2000, '7') + "\n",
          "heights.txt: line 2, column 2: not a number: "
          "\"7777777777777777777777777777777777777777...\" is too long"},

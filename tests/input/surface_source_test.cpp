@@ -137,6 +137,35 @@ TEST(SurfaceSource, NoLineRunsToOrFromAGapAndNothingElseChanges) {
     EXPECT_EQ(Red(Whole), Red(Canvas) + 3 + 4 * 2);
 }
 
+// Gaps alone would make a blank picture that looks like a result: refused, with nothing drawn.
+TEST(SurfaceSource, ASurfaceWithNoFiniteHeightIsRefusedBeforeAnythingIsDrawn) {
+    const std::string Refusal = "the surface has no finite height: nothing to draw";
+    for (const char* Formula : {"sqrt(-1)", "1/0", "log(x - 9)"}) {
+        const TSurfaceSource Source(TFormula(Formula), {7, 5}, {});
+        TRecordingCanvas Canvas(400, 400);
+        std::string Message;
+        try {
+            Source.Draw(Canvas);
+        } catch (const TInputError& Error) {
+            Message = Error.what();
+        }
+        EXPECT_EQ(Message, Refusal) << Formula;
+        EXPECT_TRUE(Canvas.Calls.empty()) << Formula;
+    }
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    THeightGrid Gaps{2, 2, -2, 2, -2, 2, {NaN, NaN, NaN, NaN}};
+    std::string Message;
+    try {
+        const TSurfaceSource Source(Gaps, "gaps.txt");
+    } catch (const TInputError& Error) {
+        Message = Error.what();
+    }
+    EXPECT_EQ(Message, Refusal);
+    // One finite height is a surface.
+    Gaps.Z[3] = 1.0;
+    EXPECT_NO_THROW(TSurfaceSource(Gaps, "one.txt"));
+}
+
 TEST(SurfaceSource, TheBuiltInIsDrawnAsTheSceneDrawsIt) {
     TRecordingCanvas Scene(400, 400), Shown(400, 400);
     DrawSurface(Scene);

@@ -5,6 +5,7 @@
 #include "platform/printer.h"
 #include "tests/support/qt_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -465,12 +466,18 @@ TEST_F(DrawDemoWindow, ClicksWhileThePageIsSentRunInsideThePrint) {
             EXPECT_FALSE(testsupport::IsWhite(Small()));
             EXPECT_EQ(orbivant::DrawTarget, 1);
             break;
-        case TClick::Print:
-            ASSERT_EQ(Boxes.Texts.size(), 1);
-            EXPECT_TRUE(Boxes.Texts[0].contains(QStringLiteral("progress")))
-                << Boxes.Texts[0].toStdString();
+        case TClick::Print: {
+            // One page at a time: the inner Print waits for the outer one, then runs.
+            EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('\n').toStdString();
             EXPECT_EQ(orbivant::DrawTarget, 2);
+            const qint64 Size = QFileInfo(Path).size();
+            QFile::remove(Path);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(Path); }))
+                << "the waiting Print never ran";
+            EXPECT_EQ(QFileInfo(Path).size(), Size);
+            EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('\n').toStdString();
             break;
+        }
         case TClick::Exit:
             EXPECT_TRUE(Boxes.Texts.isEmpty());
             EXPECT_FALSE(Window->isVisible());

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -36,7 +37,7 @@ TEST(SafeFile, ReplacesTheTargetOnlyWhenCompleteAndKeepsItsPermissions) {
         output::TSafeFile File(Target);
         File.Write(std::string(200000, 'x')); // more than one buffer
         EXPECT_EQ(ReadAll(Target), "old") << "replaced before the commit";
-        EXPECT_EQ(Dir.Names().size(), 2u);
+        EXPECT_EQ(Dir.Names().size(), File.Unnamed() ? 1u : 2u);
         File.Commit();
     }
     EXPECT_EQ(ReadAll(Target), std::string(200000, 'x'));
@@ -134,10 +135,22 @@ TEST(SafeFile, UsesTheNameAsTheBytesGiven) {
     EXPECT_EQ(ReadAll(Dir.File(Name)), "bytes");
 }
 
-// A program ended by a signal while its output is being written leaves no file behind.
-TEST(SafeFile, SigintOrSigtermWhileWritingLeavesTheOldFileAndNoOther) {
-    for (const int Signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(Signal));
+// A program ended by a signal while its output is being written leaves no file behind: a
+// hidden file is removed by the handler the program asked for, an unnamed one never shows.
+TEST(SafeFile, ASignalThatEndsTheProgramWhileWritingLeavesTheOldFileAndNoOther) {
+    using TWay = output::TSafeFile::TWay;
+    struct TCase {
+        int Signal;
+        TWay Way;
+    };
+    const TCase Cases[] = {
+        {SIGINT, TWay::Named},  {SIGTERM, TWay::Named},   {SIGQUIT, TWay::Named},
+        {SIGUSR1, TWay::Named}, {SIGALRM, TWay::Named},   {SIGPIPE, TWay::Named},
+        {SIGXCPU, TWay::Named}, {SIGQUIT, TWay::Unnamed}, {SIGKILL, TWay::Unnamed},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message()
+                     << strsignal(C.Signal) << (C.Way == TWay::Named ? ", named" : ", unnamed"));
         TTempDir Dir;
         const std::string Target = Dir.File("slow.png");
         output::WriteFile(Target, "before");
@@ -145,26 +158,99 @@ TEST(SafeFile, SigintOrSigtermWhileWritingLeavesTheOldFileAndNoOther) {
         ASSERT_EQ(pipe(Ready), 0);
         const pid_t Child = fork();
         if (Child == 0) {
-            output::TSafeFile File(Target);
-            output::TSafeFile Other(Dir.File("other.svg"));
-            output::TScratchFile Scratch(Dir.Path(), "scratch");
+            const rlimit NoCore{0, 0};
+            setrlimit(RLIMIT_CORE, &NoCore);
+            output::RemoveOutputsOnSignals();
+            output::TSafeFile File(Target, C.Way);
+            output::TSafeFile Other(Dir.File("other.svg"), C.Way);
             File.Write(std::string(100000, 'z'));
-            (void)!write(Ready[1], "!", 1);
+            const char Unnamed = File.Unnamed() ? 'u' : 'n';
+            (void)!write(Ready[1], &Unnamed, 1);
             for (;;)
                 pause(); // a slow export
         }
         close(Ready[1]);
-        char Byte = 0;
-        ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
+        char Unnamed = 0;
+        ASSERT_EQ(read(Ready[0], &Unnamed, 1), 1);
         close(Ready[0]);
-        EXPECT_EQ(Dir.Names().size(), 4u) << "the files being written exist";
-        kill(Child, Signal);
+        if (C.Way == TWay::Named)
+            EXPECT_EQ(Dir.Names().size(), 3u) << "the files being written are there";
+        else if (Unnamed != 'u')
+            GTEST_SKIP() << "this file system has no unnamed files";
+        kill(Child, C.Signal);
         int Status = 0;
         waitpid(Child, &Status, 0);
-        EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << "ended by the signal";
+        EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == C.Signal) << "ended by the signal";
         EXPECT_EQ(Dir.Names(), std::set<std::string>{"slow.png"});
         EXPECT_EQ(ReadAll(Target), "before");
     }
+}
+
+// A library writes files without taking over the program's signals; the program asks.
+TEST(SafeFile, InstallsNoSignalHandlerUnlessAsked) {
+    TTempDir Dir;
+    const pid_t Child = fork();
+    if (Child == 0) {
+        const auto Default = [](int Signal) {
+            struct sigaction Action {};
+            return sigaction(Signal, nullptr, &Action) == 0 && Action.sa_handler == SIG_DFL;
+        };
+        output::WriteFile(Dir.File("a.svg"), "a");
+        output::TSafeFile Open(Dir.File("b.svg"), output::TSafeFile::TWay::Named);
+        const bool Untouched = Default(SIGINT) && Default(SIGTERM) && Default(SIGHUP);
+        output::RemoveOutputsOnSignals();
+        _exit(Untouched && !Default(SIGINT) && !Default(SIGQUIT) && !Default(SIGRTMAX) ? 0 : 1);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+}
+
+// Every legal name: the hidden file beside the target must not need a longer one.
+TEST(SafeFile, WritesNamesUpToTheLongestLegalOne) {
+    TTempDir Dir;
+    for (const std::size_t Length : {245u, 246u, 250u, 255u}) {
+        SCOPED_TRACE(Length);
+        const std::string Name = std::string(Length - 4, 'n') + ".svg";
+        for (const auto Way : {output::TSafeFile::TWay::Unnamed, output::TSafeFile::TWay::Named}) {
+            output::TSafeFile File(Dir.File(Name), Way);
+            File.Write("long");
+            File.Commit();
+            EXPECT_EQ(ReadAll(Dir.File(Name)), "long");
+            EXPECT_EQ(Dir.Names(), std::set<std::string>{Name});
+        }
+        std::remove(Dir.File(Name).c_str());
+    }
+}
+
+// The bytes are never readable by others while they are written; the finished file has the
+// mode of the file it replaces, or what the umask allows.
+TEST(SafeFile, WritesOwnerOnlyThenGivesTheTargetsModeOrTheUmasks) {
+    TTempDir Dir;
+    const auto ModeOf = [](const std::string& Path) {
+        struct stat Status {};
+        return stat(Path.c_str(), &Status) == 0 ? Status.st_mode & 07777 : 01000u;
+    };
+    const mode_t Old = umask(027);
+    output::WriteFile(Dir.File("new.png"), "new");
+    EXPECT_EQ(ModeOf(Dir.File("new.png")), 0640u);
+    output::WriteFile(Dir.File("secret.png"), "secret");
+    ASSERT_EQ(chmod(Dir.File("secret.png").c_str(), 0600), 0);
+    umask(0);
+    {
+        output::TSafeFile File(Dir.File("secret.png"), output::TSafeFile::TWay::Named);
+        File.Write("still secret");
+        for (const std::string& Name : Dir.Names()) {
+            if (Name != "secret.png" && Name != "new.png") {
+                EXPECT_EQ(ModeOf(Dir.File(Name)), 0600u) << Name;
+            }
+        }
+        File.Commit();
+    }
+    EXPECT_EQ(ModeOf(Dir.File("secret.png")), 0600u);
+    output::WriteFile(Dir.File("open.png"), "open");
+    EXPECT_EQ(ModeOf(Dir.File("open.png")), 0666u);
+    umask(Old);
 }
 
 // A write past the file-size limit ends the program with SIGXFSZ unless it is ignored; the
@@ -178,7 +264,8 @@ TEST(SafeFile, AFileSizeLimitThatEndsTheProgramLeavesTheOldFileAndNoOther) {
         const rlimit NoCore{0, 0}, Small{65536, 65536};
         setrlimit(RLIMIT_CORE, &NoCore);
         setrlimit(RLIMIT_FSIZE, &Small);
-        output::TSafeFile File(Target);
+        output::RemoveOutputsOnSignals();
+        output::TSafeFile File(Target, output::TSafeFile::TWay::Named);
         File.Write(std::string(1 << 20, 'z'));
         File.Commit();
         _exit(0);

@@ -14,11 +14,11 @@ namespace {
 using testsupport::RunProcess;
 
 std::string WritePdf(const testsupport::TTempDir& Dir, const outputtest::TScene& Scene, int W,
-                     int H) {
+                     int H, const std::string& Title = "Picture (test)") {
     output::TPdfCanvas Pdf(W, H);
     Scene.Draw(Pdf);
     const std::string Path = Dir.File("page.pdf");
-    output::WriteFile(Path, Pdf.Document("Picture (test)", "TEST"));
+    output::WriteFile(Path, Pdf.Document(Title, "TEST"));
     return Path;
 }
 
@@ -49,6 +49,58 @@ TEST(Pdf, PageIsThePicturesSizeInPointsAndPassesQpdf) {
         EXPECT_EQ(Field(Path, "Creator"), "TEST");
         EXPECT_EQ(Field(Path, "Pages"), "1");
     }
+}
+
+// Titles are text strings a reader shows as they were given, in any script; bytes that are
+// not UTF-8 (a Latin-1 file name) show as the replacement character.
+TEST(Pdf, TitlesInAnyScriptReadBackAsGiven) {
+    testsupport::TTempDir Dir;
+    const std::pair<std::string, std::string> Cases[] = {
+        {"Picture (test)", "Picture (test)"},
+        {"h\xc3\xb6he.txt", "h\xc3\xb6he.txt"},
+        {"z = sin(x) \xe2\x80\x93 \\ (\xce\xb1)", "z = sin(x) \xe2\x80\x93 \\ (\xce\xb1)"},
+        {"\xf0\x9f\x8c\x8a wave", "\xf0\x9f\x8c\x8a wave"},
+        {"lat\xe9.txt", "lat\xef\xbf\xbd.txt"},
+    };
+    for (const auto& [Title, Shown] : Cases) {
+        SCOPED_TRACE(Title);
+        const std::string Path = WritePdf(Dir, outputtest::Scenes()[0], 40, 30, Title);
+        EXPECT_EQ(Field(Path, "Title"), Shown);
+        const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+        EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+    }
+}
+
+// Drawn straight into a file, the page is the same document as one held in memory.
+TEST(Pdf, APageWrittenAsItIsDrawnIsTheSameAsOneHeldInMemory) {
+    testsupport::TTempDir Dir;
+    const outputtest::TScene& Scene = outputtest::Scenes()[1];
+    output::TPdfCanvas Held(Scene.Width, Scene.Height);
+    Scene.Draw(Held);
+    // Many lines, so that the stream is deflated in many pieces.
+    for (int k = 0; k < 40000; ++k) {
+        Held.Pen.Color = kernel::TColor(k % 7);
+        Held.MoveTo(k % Scene.Width, 0);
+        Held.LineTo(Scene.Width - 1 - k % Scene.Width, Scene.Height - 1);
+    }
+    const std::string Path = Dir.File("streamed.pdf");
+    {
+        output::TSafeFile File(Path);
+        output::TPdfCanvas Streamed(Scene.Width, Scene.Height, File);
+        Scene.Draw(Streamed);
+        for (int k = 0; k < 40000; ++k) {
+            Streamed.Pen.Color = kernel::TColor(k % 7);
+            Streamed.MoveTo(k % Scene.Width, 0);
+            Streamed.LineTo(Scene.Width - 1 - k % Scene.Width, Scene.Height - 1);
+        }
+        Streamed.Finish("Streamed", "TEST");
+        File.Commit();
+    }
+    EXPECT_EQ(testsupport::ReadAll(Path), Held.Document("Streamed", "TEST"));
+    const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+    EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+    EXPECT_NE(Check.Out.find("No syntax or stream encoding errors"), std::string::npos)
+        << Check.Out;
 }
 
 // Readers refuse pages of more than 14,400 points a side unless the page counts in larger units.

@@ -6,6 +6,7 @@
 #include "crestoma/surfform.h"
 #include "orbivant/drawsph.h"
 #include "platform/handler.h"
+#include "platform/nesting.h"
 #include "platform/print_service.h"
 #include "platform/printer.h"
 #include "tests/support/page_analysis.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -481,6 +483,81 @@ TEST_F(PrintTest, PrintingTwiceGivesTwoJobs) {
         EXPECT_EQ(Job.Title, "3D Surface");
         EXPECT_FALSE(CheckedOutput(Job, A4Short, A4Long).isEmpty());
     }
+}
+
+// A Print clicked while a page is drawn or sent, by mouse or by key, waits for that page and then
+// prints once: never an error report, never a job held, two pages in all.
+TEST_F(PrintTest, APrintClickedWhileAPrintRunsWaitsAndThenPrintsOnce) {
+    for (const TProgram* Program : {&SurfaceViewer(), &SphereViewer()}) {
+        SCOPED_TRACE(Program->Name);
+        auto Window = Open(*Program);
+        Window->activateWindow();
+        (void)QTest::qWaitForWindowActive(Window.get());
+        QPushButton* Print = Program->PrintButton(*Window);
+        const int Before = LastJobId();
+        TMessageBoxCatcher Reports;
+        bool InsideAPrint = false;
+        // Runs in the first print's pump: three more clicks, one of them Ctrl+P.
+        testsupport::Soon([&] {
+            InsideAPrint = platform::NestingDepth() > 0;
+            Click(Print);
+            QTest::keyClick(Window.get(), Qt::Key_P, Qt::ControlModifier);
+            Click(Print);
+        });
+        Click(Print);
+        EXPECT_TRUE(InsideAPrint);
+        // The waiting click runs once control is back in the event loop.
+        (void)QTest::qWaitFor([&] { return JobsAfter(Before).size() >= 2; }, JobTimeoutMs);
+        QTest::qWait(500);
+
+        EXPECT_EQ(Texts(Reports), std::vector<std::string>{});
+        EXPECT_FALSE(platform::Printer().Printing());
+        EXPECT_EQ(platform::NestingDepth(), 0);
+        const std::vector<TJob> New = JobsAfter(Before);
+        ASSERT_EQ(New.size(), 2u);
+        for (const TJob& Job : New)
+            EXPECT_FALSE(CheckedOutput(Job, A4Short, A4Long).isEmpty());
+    }
+}
+
+// A key held down repeats its press: Enter on the focused Print button and Ctrl+P each print
+// once, whether the repeats come while the page is printed or after.
+TEST_F(PrintTest, AHeldKeyPrintsOnce) {
+    const TProgram& Program = SurfaceViewer();
+    auto Window = Open(Program);
+    Window->activateWindow();
+    (void)QTest::qWaitForWindowActive(Window.get());
+    QPushButton* Print = Program.PrintButton(*Window);
+    Print->setFocus();
+    const auto Repeat = [&](int Key, Qt::KeyboardModifiers Modifiers, bool AutoRepeat) {
+        // Keys bound to a command go to it before the window sees them, as the platform
+        // delivers them.
+        if (qt_sendShortcutOverrideEvent(Window.get(), 0, Key, Modifiers, QString(), AutoRepeat))
+            return;
+        QKeyEvent Press(QEvent::KeyPress, Key, Modifiers, QString(), AutoRepeat);
+        QApplication::sendEvent(Print, &Press);
+    };
+    const int Before = LastJobId();
+    TMessageBoxCatcher Reports;
+    for (const auto& [Key, Modifiers] :
+         {std::pair{int(Qt::Key_Return), Qt::KeyboardModifiers(Qt::NoModifier)},
+          std::pair{int(Qt::Key_P), Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        testsupport::Soon([&, Key = Key, Modifiers = Modifiers] {
+            for (int k = 0; k < 5; ++k)
+                Repeat(Key, Modifiers, true);
+        });
+        Repeat(Key, Modifiers, false);
+        for (int k = 0; k < 5; ++k)
+            Repeat(Key, Modifiers, true);
+        QTest::qWait(300);
+    }
+    QTest::qWait(500);
+
+    EXPECT_EQ(Texts(Reports), std::vector<std::string>{});
+    const std::vector<TJob> New = JobsAfter(Before);
+    ASSERT_EQ(New.size(), 2u);
+    for (const TJob& Job : New)
+        EXPECT_FALSE(CheckedOutput(Job, A4Short, A4Long).isEmpty());
 }
 
 // A paused printer is no error: the job waits in its queue and prints once it is resumed.

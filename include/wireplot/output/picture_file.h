@@ -37,6 +37,9 @@ inline constexpr const char* PictureEndings = ".png, .svg or .pdf";
 /// another ending or none.
 WIREPLOT_OUTPUT_EXPORT std::optional<TPictureKind> PictureKindOf(std::string_view Path);
 
+/// What a program says when memory runs out, whatever it was drawing.
+inline constexpr const char* NotEnoughMemory = "not enough memory to draw this picture";
+
 /// What writing a picture needs besides the drawing.
 struct TPictureInfo {
     int Width = 0, Height = 0; ///< pixels
@@ -48,10 +51,10 @@ struct TPictureInfo {
 using TDrawPicture = std::function<void(kernel::TFigureCanvas& Canvas)>;
 
 /// Writes the picture Draw makes at Info's size into Path, of the kind its name asks for. An
-/// existing file is replaced only by a complete one. An SVG is written as it is drawn, so a
-/// large mesh is never held whole. Throws std::invalid_argument for a name of no kind,
-/// EOutput when the file cannot be written, std::runtime_error when the picture does not fit
-/// in memory, and whatever Draw throws.
+/// existing file is replaced only by a complete one. An SVG or a PDF is written as it is
+/// drawn, so a large mesh is never held whole. Throws std::invalid_argument for a name of no
+/// kind, EOutput when the file cannot be written, std::runtime_error with NotEnoughMemory when
+/// the picture does not fit in memory, and whatever Draw throws.
 WIREPLOT_OUTPUT_EXPORT void WritePicture(const std::string& Path, const TPictureInfo& Info,
                                          const TDrawPicture& Draw);
 
