@@ -42,11 +42,15 @@ const TCupsLibrary* Load() {
     Resolve(Handle, Library.HttpConnect2, "httpConnect2", Complete);
     Resolve(Handle, Library.HttpSetTimeout, "httpSetTimeout", Complete);
     Resolve(Handle, Library.IppAddString, "ippAddString", Complete);
+    Resolve(Handle, Library.IppAddStrings, "ippAddStrings", Complete);
     Resolve(Handle, Library.IppDelete, "ippDelete", Complete);
     Resolve(Handle, Library.IppFindAttribute, "ippFindAttribute", Complete);
+    Resolve(Handle, Library.IppGetCollection, "ippGetCollection", Complete);
     Resolve(Handle, Library.IppGetInteger, "ippGetInteger", Complete);
+    Resolve(Handle, Library.IppGetString, "ippGetString", Complete);
     Resolve(Handle, Library.IppNewRequest, "ippNewRequest", Complete);
     Resolve(Handle, Library.IppPort, "ippPort", Complete);
+    Resolve(Handle, Library.PwgMediaForPwg, "pwgMediaForPWG", Complete);
     return Complete ? &Library : nullptr;
 }
 

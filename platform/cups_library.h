@@ -26,11 +26,15 @@ struct TCupsLibrary {
     decltype(&::httpConnect2) HttpConnect2;
     decltype(&::httpSetTimeout) HttpSetTimeout;
     decltype(&::ippAddString) IppAddString;
+    decltype(&::ippAddStrings) IppAddStrings;
     decltype(&::ippDelete) IppDelete;
     decltype(&::ippFindAttribute) IppFindAttribute;
+    decltype(&::ippGetCollection) IppGetCollection;
     decltype(&::ippGetInteger) IppGetInteger;
+    decltype(&::ippGetString) IppGetString;
     decltype(&::ippNewRequest) IppNewRequest;
     decltype(&::ippPort) IppPort;
+    decltype(&::pwgMediaForPWG) PwgMediaForPwg;
 };
 
 /// The loaded library; throws EPrinter, in plain words, when it cannot be loaded.

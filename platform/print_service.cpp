@@ -3,6 +3,8 @@
 #include "platform/cups_library.h"
 #include "platform/printer.h"
 
+#include <QSizeF>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -59,6 +61,77 @@ bool OptionIs(const cups_dest_t& Dest, const char* Name, const char* Value) {
     return Actual && std::strcmp(Actual, Value) == 0;
 }
 
+// A request about the printer Name of the local scheduler, which queues every job.
+ipp_t* PrinterRequest(ipp_op_t Operation, const QByteArray& Name) {
+    const QByteArray Resource = "/printers/" + Name;
+    std::array<char, HTTP_MAX_URI> Uri{};
+    Cups().HttpAssembleURIf(HTTP_URI_CODING_ALL, Uri.data(), int(Uri.size()), "ipp", nullptr,
+                            "localhost", Cups().IppPort(), "%s", Resource.constData());
+    ipp_t* Request = Cups().IppNewRequest(Operation);
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                        Uri.data());
+    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                        Cups().User());
+    return Request;
+}
+
+int IntegerIn(ipp_t* Collection, const char* Name) {
+    ipp_attribute_t* Value = Cups().IppFindAttribute(Collection, Name, IPP_TAG_INTEGER);
+    return Value ? Cups().IppGetInteger(Value, 0) : -1;
+}
+
+// The paper of media-col-default, sizes and margins in hundredths of a millimetre; or of
+// media-default's name, without margins. Anything else leaves the paper invalid.
+void ReadPaper(ipp_t* Attributes, TDefaultPrinter& Printer) {
+    int Width = -1, Height = -1;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    ipp_attribute_t* Col =
+        Cups().IppFindAttribute(Attributes, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+    if (ipp_t* Media = Col ? Cups().IppGetCollection(Col, 0) : nullptr) {
+        ipp_attribute_t* SizeAttribute =
+            Cups().IppFindAttribute(Media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+        if (ipp_t* Size = SizeAttribute ? Cups().IppGetCollection(SizeAttribute, 0) : nullptr) {
+            Width = IntegerIn(Size, "x-dimension");
+            Height = IntegerIn(Size, "y-dimension");
+        }
+        Left = std::max(IntegerIn(Media, "media-left-margin"), 0);
+        Top = std::max(IntegerIn(Media, "media-top-margin"), 0);
+        Right = std::max(IntegerIn(Media, "media-right-margin"), 0);
+        Bottom = std::max(IntegerIn(Media, "media-bottom-margin"), 0);
+    }
+    if (Width <= 0 || Height <= 0) {
+        Left = Top = Right = Bottom = 0;
+        ipp_attribute_t* Name = Cups().IppFindAttribute(Attributes, "media-default", IPP_TAG_ZERO);
+        const char* Keyword = Name ? Cups().IppGetString(Name, 0, nullptr) : nullptr;
+        if (const pwg_media_t* Known = Keyword ? Cups().PwgMediaForPwg(Keyword) : nullptr) {
+            Width = Known->width;
+            Height = Known->length;
+        }
+    }
+    // The printable area must be there; a size beyond a few metres is no paper.
+    constexpr int Largest = 1000000;
+    if (Width <= 0 || Height <= 0 || Width > Largest || Height > Largest || Left + Right >= Width ||
+        Top + Bottom >= Height)
+        return;
+    // A standard size within a fraction of a millimetre is taken as that size, by its name.
+    Printer.Paper = QPageSize(QSizeF(Width / 100.0, Height / 100.0), QPageSize::Millimeter,
+                              QString(), QPageSize::FuzzyMatch);
+    Printer.Margins = QMarginsF(Left / 100.0, Top / 100.0, Right / 100.0, Bottom / 100.0);
+}
+
+// The printer's default paper, asked on the check's own connection so that the wait stays
+// bounded: Qt's printing support asks on connections of its own, with no limit.
+void AskPaper(const TConnection& Http, const QByteArray& Name, TDefaultPrinter& Printer) {
+    ipp_t* Request = PrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, Name);
+    static const char* const Wanted[] = {"media-col-default", "media-default"};
+    Cups().IppAddStrings(Request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         int(std::size(Wanted)), nullptr, Wanted);
+    // Takes the request and frees it.
+    ipp_t* Response = Cups().DoRequest(Http.Get(), Request, ("/printers/" + Name).constData());
+    if (Response && !Http.TimedOut()) ReadPaper(Response, Printer);
+    Cups().IppDelete(Response);
+}
+
 } // namespace
 
 std::chrono::milliseconds PrintServiceTimeout() {
@@ -69,7 +142,7 @@ void SetPrintServiceTimeout(std::chrono::milliseconds NewTimeout) {
     Timeout = std::max(NewTimeout, std::chrono::milliseconds(1));
 }
 
-QString CheckDefaultPrinter() {
+TDefaultPrinter CheckDefaultPrinter() {
     // The lookup of the default reports a scheduler that is down as "no default destination";
     // a connection of our own tells the two apart.
     const TConnection Http;
@@ -89,15 +162,18 @@ QString CheckDefaultPrinter() {
         throw EPrinter("No printer is installed: there is no default printer to print on.");
     }
 
-    const QString Name = QString::fromUtf8(Dest->name);
+    TDefaultPrinter Printer;
+    Printer.Name = QString::fromUtf8(Dest->name);
     // A rejected job is dropped without a word to the program, so refuse it here. A paused
     // (stopped) printer is fine: the job waits in its queue.
     if (OptionIs(*Dest, "printer-is-accepting-jobs", "false"))
         throw EPrinter(QStringLiteral("The printer %1 is not accepting jobs: its queue refuses "
                                       "new ones until it is set to accept them again.")
-                           .arg(Name)
+                           .arg(Printer.Name)
                            .toStdString());
-    return Name;
+    AskPaper(Http, Dest->name, Printer);
+    if (Http.TimedOut()) throw EPrinter(NotAnswering);
+    return Printer;
 }
 
 // Why the scheduler did not take a job: the queue may have changed since the check before the
@@ -128,14 +204,7 @@ EPrinter Refusal(const QString& PrinterName, const TConnection& Job) {
 // timeout of ours bounds.
 int CreateJob(const TConnection& Http, const QByteArray& Name, const QByteArray& Title) {
     const QByteArray Resource = "/printers/" + Name;
-    std::array<char, HTTP_MAX_URI> Uri{};
-    Cups().HttpAssembleURIf(HTTP_URI_CODING_ALL, Uri.data(), int(Uri.size()), "ipp", nullptr,
-                            "localhost", Cups().IppPort(), "%s", Resource.constData());
-    ipp_t* Request = Cups().IppNewRequest(IPP_OP_CREATE_JOB);
-    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                        Uri.data());
-    Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                        Cups().User());
+    ipp_t* Request = PrinterRequest(IPP_OP_CREATE_JOB, Name);
     Cups().IppAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
                         Title.constData());
     // Takes the request and frees it.

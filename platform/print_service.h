@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMarginsF>
+#include <QPageSize>
 #include <QString>
 
 #include <chrono>
@@ -14,10 +16,20 @@ namespace platform {
 std::chrono::milliseconds PrintServiceTimeout();
 void SetPrintServiceTimeout(std::chrono::milliseconds Timeout);
 
-/// The name of the default printer, ready to take a job (a paused one is: the job waits in its
-/// queue); throws EPrinter, in plain words, when the print service is not running or not
-/// answering, there is no default printer, or its queue refuses jobs.
-QString CheckDefaultPrinter();
+/// The default printer as the print service describes it.
+struct TDefaultPrinter {
+    QString Name;
+    /// Its default paper, invalid when the service does not say, and the edges of that paper it
+    /// cannot print on, in millimetres, the paper upright.
+    QPageSize Paper;
+    QMarginsF Margins;
+};
+
+/// The default printer, ready to take a job (a paused one is: the job waits in its queue), and
+/// its paper; throws EPrinter, in plain words, when the print service is not running or not
+/// answering, there is no default printer, or its queue refuses jobs. Every wait is bounded by
+/// PrintServiceTimeout.
+TDefaultPrinter CheckDefaultPrinter();
 
 /// Sends the PDF document Page to the printer PrinterName as one job named Title; throws
 /// EPrinter, in plain words, when the print service is not running or not answering or does not

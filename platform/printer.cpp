@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QRectF>
+#include <QSize>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -29,27 +31,27 @@ void TPrinter::SetOrientation(TOrientation Orientation) {
 
 namespace {
 
-// The printer's paper and its printable area, for a page in Orientation: what the page on the
-// printer must look like. Asking a device does not start a job.
-QPageLayout PrinterLayout(const QString& PrinterName, QPageLayout::Orientation Orientation) {
-    QPrinter Device(QPrinter::HighResolution);
-    Device.setOutputFormat(QPrinter::NativeFormat);
-    Device.setPrinterName(PrinterName);
-    // The printer's own paper: Qt would keep the paper of its previous printer or locale.
-    const QPageSize Paper = QPrinterInfo::printerInfo(PrinterName).defaultPageSize();
-    if (Paper.isValid()) Device.setPageSize(Paper);
-    Device.setPageOrientation(Orientation);
-    QPageLayout Layout = Device.pageLayout();
-    Layout.setMargins(Layout.minimumMargins());
-    return Layout;
-}
-
 // A page for a file: the paper of the user's locale, all of it.
 QPageLayout FileLayout(QPageLayout::Orientation Orientation) {
     const QPageSize Paper(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
                               ? QPageSize::Letter
                               : QPageSize::A4);
     return QPageLayout(Paper, Orientation, QMarginsF());
+}
+
+// The printer's paper and its printable area, for a page in Orientation: what the page on the
+// printer must look like. Without word of its paper, the locale's.
+QPageLayout PrinterLayout(const TDefaultPrinter& Printer, QPageLayout::Orientation Orientation) {
+    if (!Printer.Paper.isValid()) return FileLayout(Orientation);
+    QMarginsF Margins = Printer.Margins;
+    if (Orientation == QPageLayout::Landscape) {
+        // Which way a landscape page turns on the paper is the printer's choice: keep clear of
+        // the wider margin of each pair on both sides.
+        const double Across = std::max(Margins.left(), Margins.right());
+        const double Along = std::max(Margins.top(), Margins.bottom());
+        Margins = QMarginsF(Along, Across, Along, Across);
+    }
+    return QPageLayout(Printer.Paper, Orientation, Margins, QPageLayout::Millimeter);
 }
 
 } // namespace
@@ -84,17 +86,18 @@ void TPrinter::BeginDoc(const QString& Title, const QString& OutputFile) {
     const auto Orientation =
         Orientation_ == TOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (OutputFile.isEmpty()) {
-        // Ask the print service first, with a bounded wait: it alone knows why a job would go
-        // nowhere, and Qt's printing support waits on it without a limit.
-        const QString Name = CheckDefaultPrinter();
+        // Ask the print service first, for the printer and its paper, with bounded waits: it
+        // alone knows why a job would go nowhere, and Qt's printing support waits on it
+        // without a limit.
+        const TDefaultPrinter Printer = CheckDefaultPrinter();
         // The canvas is the printable area, all of it: Qt's default margins would leave a
         // blank strip inside it. The page is sent only once it is complete: an aborted one
         // never leaves the program, and a refusal is ours to see.
-        const QPageLayout Layout = PrinterLayout(Name, Orientation);
+        const QPageLayout Layout = PrinterLayout(Printer, Orientation);
         auto Page = std::make_unique<TPageBytes>();
         Canvas_ = PageCanvas(Layout, *Page);
         Page_ = std::move(Page);
-        PrinterName_ = Name;
+        PrinterName_ = Printer.Name;
     } else {
         auto File =
             std::make_unique<output::TSafeFile>(QFile::encodeName(OutputFile).toStdString());
