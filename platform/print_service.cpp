@@ -216,7 +216,8 @@ int CreateJob(const TConnection& Http, const QByteArray& Name, const QByteArray&
     return Job;
 }
 
-void SubmitPdf(const QString& PrinterName, std::string_view Page, const QString& Title) {
+void SubmitPdf(const QString& PrinterName, std::span<const std::string> Page,
+               const QString& Title) {
     const QByteArray Name = PrinterName.toUtf8();
     const QByteArray JobTitle = Title.toUtf8();
     const TConnection Http;
@@ -227,11 +228,12 @@ void SubmitPdf(const QString& PrinterName, std::string_view Page, const QString&
     http_status_t Status = Cups().StartDocument(Http.Get(), Name.constData(), Job,
                                                 JobTitle.constData(), CUPS_FORMAT_PDF, 1);
     constexpr std::size_t Chunk = 65536;
-    for (std::size_t Sent = 0; Status == HTTP_STATUS_CONTINUE && Sent < Page.size();
-         Sent += Chunk) {
-        const std::size_t Size = std::min(Chunk, Page.size() - Sent);
-        Status = Cups().WriteRequestData(Http.Get(), Page.data() + Sent, Size);
-    }
+    for (const std::string& Piece : Page)
+        for (std::size_t Sent = 0; Status == HTTP_STATUS_CONTINUE && Sent < Piece.size();
+             Sent += Chunk) {
+            const std::size_t Size = std::min(Chunk, Piece.size() - Sent);
+            Status = Cups().WriteRequestData(Http.Get(), Piece.data() + Sent, Size);
+        }
     const auto CancelJob = [&] {
         const TConnection Cancel;
         if (Cancel) Cups().CancelJob2(Cancel.Get(), Name.constData(), Job, 0);

@@ -7,7 +7,8 @@
 #include <QString>
 
 #include <chrono>
-#include <string_view>
+#include <span>
+#include <string>
 
 namespace platform {
 
@@ -31,9 +32,9 @@ struct TDefaultPrinter {
 /// PrintServiceTimeout.
 TDefaultPrinter CheckDefaultPrinter();
 
-/// Sends the PDF document Page to the printer PrinterName as one job named Title; throws
-/// EPrinter, in plain words, when the print service is not running or not answering or does not
-/// take the job. A job it took only in part is cancelled.
-void SubmitPdf(const QString& PrinterName, std::string_view Page, const QString& Title);
+/// Sends the PDF document Page, its bytes in pieces, to the printer PrinterName as one job named
+/// Title; throws EPrinter, in plain words, when the print service is not running or not answering
+/// or does not take the job. A job it took only in part is cancelled.
+void SubmitPdf(const QString& PrinterName, std::span<const std::string> Page, const QString& Title);
 
 } // namespace platform

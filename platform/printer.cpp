@@ -12,6 +12,8 @@
 #include <QSize>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -60,8 +62,22 @@ QPageLayout PrinterLayout(const TDefaultPrinter& Printer, QPageLayout::Orientati
 // temporary folder and leaves nothing behind however the program ends.
 class TPrinter::TPageBytes : public output::TByteSink {
 public:
-    void Write(std::string_view Bytes) override { Bytes_ += Bytes; }
-    std::string Bytes_;
+    // In pieces of a fixed size: one string, copied each time it doubled, would take twice
+    // the page at its peak.
+    void Write(std::string_view Bytes) override {
+        while (!Bytes.empty()) {
+            if (Pieces_.empty() || Pieces_.back().size() == PieceSize) {
+                Pieces_.emplace_back();
+                Pieces_.back().reserve(PieceSize);
+            }
+            std::string& Last = Pieces_.back();
+            const std::size_t Taken = std::min(Bytes.size(), PieceSize - Last.size());
+            Last.append(Bytes.substr(0, Taken));
+            Bytes.remove_prefix(Taken);
+        }
+    }
+    static constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    std::vector<std::string> Pieces_;
 };
 
 std::unique_ptr<output::TPdfCanvas> PageCanvas(const QPageLayout& Layout, output::TByteSink& Sink) {
@@ -129,7 +145,7 @@ void TPrinter::EndDoc() {
         File->Commit();
         return;
     }
-    SubmitPdf(PrinterName, Page->Bytes_, Title);
+    SubmitPdf(PrinterName, Page->Pieces_, Title);
 }
 
 void TPrinter::Abort() {
