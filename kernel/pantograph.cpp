@@ -482,6 +482,27 @@ void TPantoGraph::ClipLine(TVector& A, TVector& B, bool& Visible) const {
     B = Result.B;
 }
 
+[[gnu::flatten]] void TPantoGraph::MapInside(std::span<const TVector> Points,
+                                             std::span<TMappedPoint> Mapped) const {
+    const std::size_t Count = std::min(Points.size(), Mapped.size());
+    for (std::size_t k = 0; k < Count; ++k) {
+        TMappedPoint& M = Mapped[k];
+        M.Inside = MapInside(Points[k], M.X, M.Y);
+    }
+}
+
+bool TPantoGraph::MapInside(TVector P, std::int16_t& X, std::int16_t& Y) const {
+    if (CoordMode_ == kRelative || Clipping_ == kClippingOff) return false;
+    if (CoordSystem_ != kCartesian) P = ToCartesian(CoordSystem_, P);
+    ApplyTransform(P, P);
+    // What ClipLine passes whole: code 0 and finite. Off the perspective, a space segment is
+    // clipped once more as a picture.
+    if (P.Dim == 4 && Projection_ != kPerspective) return false;
+    if (!IsPoint(P) || OutCode(*this, P) != 0 || !IsFinite(P)) return false;
+    WorldToDevice(P, X, Y);
+    return InView(X, Y);
+}
+
 namespace {
 
 // VecMatMul for a point and a matrix of its own order N, without copying the matrix. Each

@@ -4,6 +4,8 @@
 #include "wireplot/kernel/viewing.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace scenes {
 
@@ -132,39 +134,100 @@ TSurfaceBox FitIntoBuiltInBox(THeightGrid& Grid) {
     return Box;
 }
 
+namespace {
+
+// A grid point's device pixel, or why it has none the fast way.
+struct TPixel {
+    std::int16_t X, Y;
+};
+constexpr std::int16_t Marked = std::numeric_limits<std::int16_t>::min();
+constexpr TPixel GapPixel{Marked, 0};     // no height: the pen lifts
+constexpr TPixel OutsidePixel{Marked, 1}; // cut by the clip: its line takes the general path
+bool IsMarked(TPixel P) {
+    return P.X == Marked && (P.Y == 0 || P.Y == 1);
+}
+
+} // namespace
+
 void DrawMesh(kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const THook& LineDone) {
+    // Nothing to read a line from, or fewer heights than points.
+    if (Grid.Columns <= 0 || Grid.Rows <= 0 ||
+        Grid.Z.size() < std::size_t(Grid.Columns) * std::size_t(Grid.Rows))
+        return;
     // The steps once; each coordinate from its index, as THeightGrid::X and Y give it.
     const double StepX = Grid.StepX(), StepY = Grid.StepY();
     const double X0 = Grid.X0, Y0 = Grid.Y0;
     const double* Z = Grid.Z.data();
-    const std::size_t Columns = std::size_t(Grid.Columns);
-    // One point of a line: moved to after a gap or at the start, drawn to otherwise.
-    bool PenDown = false;
-    const auto Visit = [&](int i, int j) {
-        const double Height = Z[std::size_t(j) * Columns + std::size_t(i)];
-        if (IsGap(Height)) {
-            PenDown = false;
-            return;
-        }
-        const kernel::TVector P = kernel::Vec3(i * StepX + X0, j * StepY + Y0, Height);
-        if (PenDown)
-            Plotter.DrawTo(P);
-        else
-            Plotter.MoveTo(P);
-        PenDown = true;
+    const std::size_t Columns = std::size_t(Grid.Columns), Rows = std::size_t(Grid.Rows);
+    const auto Point = [&](std::size_t i, std::size_t j) {
+        return kernel::Vec3(double(i) * StepX + X0, double(j) * StepY + Y0, Z[j * Columns + i]);
     };
-    for (int i = 0; i < Grid.Columns; ++i) {
-        PenDown = false;
-        for (int j = 0; j < Grid.Rows; ++j)
-            Visit(i, j);
+    // Every point through the plotter once, a row at a time. A line wholly inside the clip
+    // region is then drawn pixel to pixel, as DrawTo would draw it; any other takes DrawTo
+    // point by point.
+    std::vector<TPixel> Pixels(Columns * Rows);
+    std::vector<kernel::TVector> Row(Columns);
+    std::vector<kernel::TPantoGraph::TMappedPoint> Mapped(Columns);
+    for (std::size_t j = 0; j < Rows; ++j) {
+        for (std::size_t i = 0; i < Columns; ++i)
+            Row[i] = Point(i, j);
+        Plotter.MapInside(Row, Mapped);
+        for (std::size_t i = 0; i < Columns; ++i) {
+            const kernel::TPantoGraph::TMappedPoint M = Mapped[i];
+            TPixel& P = Pixels[j * Columns + i];
+            P = {M.X, M.Y};
+            if (IsGap(Z[j * Columns + i]))
+                P = GapPixel;
+            else if (!M.Inside || IsMarked(P))
+                P = OutsidePixel;
+        }
+    }
+    // Whether the plotter's current point is one that the fast way left unset: a line so
+    // drawn leaves the pen where DrawTo would, but not the current point.
+    bool OweCurrent = false;
+    std::size_t LastI = 0, LastJ = 0;
+    // One line of Count points from First, Stride apart in the grid.
+    const auto Line = [&](std::size_t First, std::size_t Stride, std::size_t Count) {
+        bool Fast = true;
+        for (std::size_t k = 0, At = First; k < Count && Fast; ++k, At += Stride) {
+            const TPixel P = Pixels[At];
+            Fast = !(P.X == OutsidePixel.X && P.Y == OutsidePixel.Y);
+        }
+        bool PenDown = false;
+        for (std::size_t k = 0, At = First; k < Count; ++k, At += Stride) {
+            const TPixel P = Pixels[At];
+            if (P.X == GapPixel.X && P.Y == GapPixel.Y) {
+                PenDown = false;
+                continue;
+            }
+            if (Fast) {
+                if (PenDown)
+                    Plotter.DevLineTo(P.X, P.Y);
+                else
+                    Plotter.DevMoveTo(P.X, P.Y);
+                OweCurrent = true;
+                LastI = At % Columns, LastJ = At / Columns;
+            } else {
+                const kernel::TVector V = Point(At % Columns, At / Columns);
+                if (PenDown)
+                    Plotter.DrawTo(V);
+                else
+                    Plotter.MoveTo(V);
+                OweCurrent = false;
+            }
+            PenDown = true;
+        }
+    };
+    for (std::size_t i = 0; i < Columns; ++i) {
+        Line(i, Columns, Rows);
         Call(LineDone);
     }
-    for (int j = 0; j < Grid.Rows; ++j) {
-        PenDown = false;
-        for (int i = 0; i < Grid.Columns; ++i)
-            Visit(i, j);
+    for (std::size_t j = 0; j < Rows; ++j) {
+        Line(j * Columns, 1, Columns);
         Call(LineDone);
     }
+    // The pen is already there; this sets the current point as the last DrawTo would have.
+    if (OweCurrent) Plotter.MoveTo(Point(LastI, LastJ));
 }
 
 void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& LineDone) {

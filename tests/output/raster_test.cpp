@@ -77,6 +77,34 @@ TEST(RasterCanvas, LinesAreTheWindowBitmapsInEveryDirectionAndAtEveryEdge) {
     }
 }
 
+// A mesh's lines lie inside the picture, ends included, and take a shorter way there.
+TEST(RasterCanvas, LinesWithBothEndsInsideAreTheWindowBitmaps) {
+    std::mt19937 Random(2026);
+    for (int Round = 0; Round < 300; ++Round) {
+        const int W = 1 + Random() % 40, H = 1 + Random() % 40;
+        output::TRasterCanvas Raster(W, H);
+        TReference Ref(W, H);
+        std::uniform_int_distribution<int> X(0, W - 1), Y(0, H - 1), Short(-3, 3);
+        int PenX = X(Random), PenY = Y(Random);
+        Raster.MoveTo(PenX, PenY);
+        for (int i = 0; i < 40; ++i) {
+            const TColor C = (Random() % 4) * 0x3F1F0F;
+            // Long lines, and the short ones of a fine mesh, a pixel or two apart.
+            int ToX = i % 2 ? X(Random) : PenX + Short(Random);
+            int ToY = i % 3 ? Y(Random) : PenY + Short(Random);
+            ToX = std::clamp(ToX, 0, W - 1), ToY = std::clamp(ToY, 0, H - 1);
+            Raster.Pen.Color = C;
+            Raster.LineTo(ToX, ToY);
+            Ref.Line(PenX, PenY, ToX, ToY, C);
+            PenX = ToX;
+            PenY = ToY;
+        }
+        SCOPED_TRACE(testing::Message() << W << "x" << H << " round " << Round);
+        ExpectSame(Raster, Ref, "lines inside");
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST(RasterCanvas, FillRectLeavesOutItsRightAndBottomEdgesAndStaysInside) {
     struct TCase {
         kernel::TRect R;

@@ -11,6 +11,7 @@
 #include "wireplot/kernel/export.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace kernel {
@@ -85,6 +86,21 @@ public:
     void MoveTo(TVector P);
     /// Draws the clipped segment from the current point to P's transformed image.
     void DrawTo(TVector P);
+    /// The device pixel (X, Y) of P as MoveTo and DrawTo would take P, when nothing of a path
+    /// through such points is cut: its image lies inside the clip region (the pyramid, under
+    /// the perspective) and its pixel inside the viewport, with clipping on and absolute input.
+    /// Then MoveTo(P) is DevMoveTo(X, Y), and DrawTo(P) from another such point is
+    /// DevLineTo(X, Y), up to the current point. False, and X, Y unspecified, otherwise. For
+    /// callers that map each point once and draw many segments between them.
+    bool MapInside(TVector P, std::int16_t& X, std::int16_t& Y) const;
+    /// A device pixel, and whether MapInside gave it.
+    struct TMappedPoint {
+        std::int16_t X = 0, Y = 0;
+        bool Inside = false;
+    };
+    /// MapInside of each of Points into Mapped, as far as the shorter of the two; a batch runs
+    /// without a call per point.
+    void MapInside(std::span<const TVector> Points, std::span<TMappedPoint> Mapped) const;
 
     std::int16_t PenX() const { return PenX_; }
     std::int16_t PenY() const { return PenY_; }

@@ -53,6 +53,33 @@ inline void StepsInside(long long From, int Sign, long long Size, long long Step
 template <class TPlot>
 void RasterizeLine(int X0, int Y0, int X1, int Y1, int Width, int Height, TPlot&& Plot) {
     if (Width <= 0 || Height <= 0) return;
+    // Both ends inside, as nearly every line of a mesh: the same steps from the start, without
+    // finding where the line enters and leaves the picture.
+    if (X0 >= 0 && X0 < Width && Y0 >= 0 && Y0 < Height && X1 >= 0 && X1 < Width && Y1 >= 0 &&
+        Y1 < Height) {
+        const int dx = std::abs(X1 - X0), dy = std::abs(Y1 - Y0);
+        const bool XMajor = dx >= dy;
+        const int a = XMajor ? dx : dy, b = XMajor ? dy : dx;
+        const int Sx = X1 > X0 ? 1 : -1, Sy = Y1 > Y0 ? 1 : -1;
+        int x = X0, y = Y0;
+        // The remainder of (2 b u + a) / (2 a), as below, in 64 bits: 2 a need not fit an int.
+        long long Rest = a;
+        for (int u = 0;; ++u) {
+            Plot(x, y);
+            if (u == a) break;
+            Rest += 2LL * b;
+            const bool Minor = Rest >= 2LL * a;
+            if (Minor) Rest -= 2LL * a;
+            if (XMajor) {
+                x += Sx;
+                if (Minor) y += Sy;
+            } else {
+                y += Sy;
+                if (Minor) x += Sx;
+            }
+        }
+        return;
+    }
     const long long dx = std::llabs(static_cast<long long>(X1) - X0);
     const long long dy = std::llabs(static_cast<long long>(Y1) - Y0);
     const bool XMajor = dx >= dy;
