@@ -27,7 +27,9 @@ TERMINALS = {
 QUIET = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
          (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
 
-LINE = re.compile(rb'<line x1="(-?\d+)" y1="(-?\d+)" x2="(-?\d+)" y2="(-?\d+)" stroke="#([0-9a-f]{6})"/>')
+GROUP = re.compile(rb'<g stroke="#([0-9a-f]{6})">')
+PATH = re.compile(rb'<path d="M(-?\d+) (-?\d+)l([^"]*)"/>')
+NUMBER = re.compile(rb'-?\d+')
 
 
 def run(command):
@@ -66,16 +68,21 @@ def paired(mine, theirs, runs):
 
 
 def gnuplot_data(svg_path, data_path):
-    """Polylines of the SVG's lines: consecutive segments of one colour are joined."""
+    """Polylines of the SVG's paths: each path, in its group's colour, one polyline."""
     with open(svg_path, "rb") as svg, open(data_path, "w") as out:
-        last = None
-        for m in LINE.finditer(svg.read()):
-            x1, y1, x2, y2 = (int(v) for v in m.groups()[:4])
-            colour = int(m.group(5), 16)
-            if last != (x1, y1, colour):
-                out.write(f"\n{x1} {y1} {colour}\n")
-            out.write(f"{x2} {y2} {colour}\n")
-            last = (x2, y2, colour)
+        text = svg.read()
+        groups = [(m.start(), int(m.group(1), 16)) for m in GROUP.finditer(text)]
+        g = 0
+        for m in PATH.finditer(text):
+            while g + 1 < len(groups) and groups[g + 1][0] < m.start():
+                g += 1
+            colour = groups[g][1]
+            x, y = int(m.group(1)), int(m.group(2))
+            out.write(f"\n{x} {y} {colour}\n")
+            steps = [int(v) for v in NUMBER.findall(m.group(3))]
+            for dx, dy in zip(steps[0::2], steps[1::2]):
+                x, y = x + dx, y + dy
+                out.write(f"{x} {y} {colour}\n")
 
 
 def gnuplot_script(terminal, width, height, data_path, output_path, script_path):

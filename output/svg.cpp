@@ -97,28 +97,64 @@ void TSvgCanvas::SpillNow() {
 }
 
 void TSvgCanvas::Finish() {
+    EndRun();
     Body_ += "</g>\n</svg>\n";
     SpillNow();
 }
 
 void TSvgCanvas::MoveTo(int X, int Y) {
+    if (InPath_ && (X != PenX_ || Y != PenY_)) {
+        Body_ += "\"/>\n";
+        InPath_ = false;
+    }
     PenX_ = X;
     PenY_ = Y;
 }
 
+void TSvgCanvas::EndRun() {
+    if (InPath_) Body_ += "\"/>\n";
+    if (InGroup_) Body_ += "</g>\n";
+    InPath_ = InGroup_ = false;
+}
+
 void TSvgCanvas::LineTo(int X, int Y) {
     char Line[160];
-    char* At = Put(Line, "<line x1=\"");
-    At = Put(At, PenX_);
-    At = Put(At, "\" y1=\"");
-    At = Put(At, PenY_);
-    At = Put(At, "\" x2=\"");
-    At = Put(At, X);
-    At = Put(At, "\" y2=\"");
-    At = Put(At, Y);
-    At = Put(At, "\" stroke=\"");
-    At = PutColour(At, Pen.Color);
-    At = Put(At, "\"/>\n");
+    char* At = Line;
+    if (InGroup_ && GroupColor_ != Pen.Color) {
+        EndRun();
+    }
+    if (!InGroup_) {
+        At = Put(At, "<g stroke=\"");
+        At = PutColour(At, Pen.Color);
+        At = Put(At, "\">\n");
+        InGroup_ = true;
+        GroupColor_ = Pen.Color;
+    }
+    // A path of a whole mesh line can be long; a bound keeps each element a reasonable size
+    // for readers.
+    if (InPath_ && PathPoints_ >= MaxPathPoints) {
+        At = Put(At, "\"/>\n");
+        InPath_ = false;
+    }
+    // Each step relative to the last: a mesh's steps are a few pixels, a few bytes each. A
+    // minus sign separates numbers by itself.
+    const auto Number = [&At](long long V, bool First) {
+        if (!First && V >= 0) *At++ = ' ';
+        At = Put(At, V);
+    };
+    if (!InPath_) {
+        At = Put(At, "<path d=\"M");
+        Number(PenX_, true);
+        Number(PenY_, false);
+        *At++ = 'l';
+        Number(static_cast<long long>(X) - PenX_, true);
+        InPath_ = true;
+        PathPoints_ = 1;
+    } else {
+        Number(static_cast<long long>(X) - PenX_, false);
+    }
+    Number(static_cast<long long>(Y) - PenY_, false);
+    ++PathPoints_;
     Body_.append(Line, At);
     PenX_ = X;
     PenY_ = Y;
@@ -126,6 +162,7 @@ void TSvgCanvas::LineTo(int X, int Y) {
 }
 
 void TSvgCanvas::FillRect(const kernel::TRect& R) {
+    EndRun();
     Body_ += "<rect x=\"";
     Append(Body_, R.Left);
     Body_ += "\" y=\"";
@@ -154,6 +191,7 @@ kernel::TTextSize TSvgCanvas::TextExtent(std::string_view Text, int Size) const 
 void TSvgCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
     const TTextLayout Layout = Font().Measure(Text, Size);
     if (Layout.Width == 0) return;
+    EndRun();
     const kernel::TRect Box = kernel::TextBox(X, Y, {Layout.Width, Layout.Height}, Anchor);
     // The anchor point on the baseline, in the group's coordinates (pixel centres at whole
     // numbers): a reader with another face still starts, centres or ends the text there.
@@ -185,6 +223,7 @@ void TSvgCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor An
 
 void TSvgCanvas::Polygon(std::span<const kernel::TPoint> Points) {
     if (Points.size() < 3) return;
+    EndRun();
     Body_ += "<polygon points=\"";
     for (std::size_t i = 0; i < Points.size(); ++i) {
         if (i > 0) Body_ += ' ';
@@ -220,6 +259,8 @@ std::string TSvgCanvas::Document() const {
     std::string Out = Head();
     Out.reserve(Out.size() + Body_.size() + 20);
     Out += Body_;
+    if (InPath_) Out += "\"/>\n";
+    if (InGroup_) Out += "</g>\n";
     Out += "</g>\n</svg>\n";
     return Out;
 }

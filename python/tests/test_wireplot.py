@@ -2,6 +2,7 @@
 exceptions with the programs' words, arrays read where they lie, the GIL free while drawing."""
 
 import os
+import re
 import subprocess
 import threading
 import tracemalloc
@@ -53,9 +54,15 @@ def test_an_array_draws_what_the_command_line_draws(tmp_path, x, y):
     assert pdf.startswith(b"%PDF-") and pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page ") >= 1
 
 
+def svg_lines(svg):
+    """The lines of an SVG picture: each path holds relative steps, two numbers a line."""
+    steps = re.findall(rb'<path d="M-?\d+ -?\d+l([^"]*)"', svg)
+    return sum(len(re.findall(rb"-?\d+", s)) // 2 for s in steps)
+
+
 def test_heights_of_any_layout_and_kind_draw_alike():
     svg = wireplot.surface(Z).svg()
-    assert svg.count(b"<line") > 20
+    assert svg_lines(svg) > 20
     for z in (np.asfortranarray(Z), Z.astype(np.float32).astype(np.float64), Z.tolist()):
         assert wireplot.surface(z).svg() == svg
     whole = np.arange(12).reshape(3, 4)
@@ -68,7 +75,7 @@ def test_heights_of_any_layout_and_kind_draw_alike():
 def test_a_gap_leaves_out_its_lines():
     full = Z.copy()
     full[1, 2] = 0
-    assert wireplot.surface(Z).svg().count(b"<line") < wireplot.surface(full).svg().count(b"<line")
+    assert svg_lines(wireplot.surface(Z).svg()) < svg_lines(wireplot.surface(full).svg())
 
 
 def test_formula_and_spheres_draw_what_the_programs_draw(tmp_path):

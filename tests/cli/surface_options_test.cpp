@@ -1,6 +1,7 @@
 // crestoma's surface options as a user gives them: every refusal with its words and exit code,
 // before any window or file; standard input; a formula and a file of the same heights.
 #include "tests/support/run_process.h"
+#include "tests/support/svg_lines.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -209,10 +210,7 @@ TEST(SurfaceOptions, AFormulaAndAFileOfItsHeightsDrawTheSameLines) {
     ASSERT_EQ(Crestoma(Dir, File).Code, 0);
     const std::string Svg = ReadAll(Dir.File("formula.svg"));
     // 4 views of 4 lines of 2 segments and 3 lines of 3, none clipped away entirely.
-    std::size_t Lines = 0;
-    for (std::size_t At = Svg.find("<line"); At != std::string::npos;
-         At = Svg.find("<line", At + 1))
-        ++Lines;
+    const std::size_t Lines = testsupport::SvgLines(Svg).size();
     EXPECT_GE(Lines, 3u * 17u);
     EXPECT_LE(Lines, 4u * 17u);
     EXPECT_EQ(Svg, ReadAll(Dir.File("file.svg")));
@@ -237,7 +235,7 @@ TEST(SurfaceOptions, ColumnsAndABareFileNameDrawAsTheMatrixDoes) {
     const TProcessResult Bare = Crestoma(Dir, {"points.csv", "--title", "T", "--export", "b.svg"});
     ASSERT_EQ(Bare.Code, 0) << Bare.Err;
     const std::string Matrix = ReadAll(Dir.File("m.svg"));
-    EXPECT_NE(Matrix.find("<line"), std::string::npos);
+    EXPECT_NE(Matrix.find("<path"), std::string::npos);
     EXPECT_EQ(ReadAll(Dir.File("c.svg")), Matrix);
     EXPECT_EQ(ReadAll(Dir.File("b.svg")), Matrix);
 }

@@ -1,5 +1,6 @@
 // The crestoma program run as a user runs it: options, exit codes, exported and printed files.
 #include "tests/crestoma/crestoma_test_util.h"
+#include "tests/support/svg_lines.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -122,16 +123,9 @@ struct TSvgLine {
 std::map<QString, std::vector<TSvgLine>> SvgLines(const QString& Path) {
     QFile File(Path);
     EXPECT_TRUE(File.open(QIODevice::ReadOnly));
-    const QString Text = QString::fromUtf8(File.readAll());
-    static const QRegularExpression Line(
-        QStringLiteral("<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\" "
-                       "stroke=\"(#[0-9a-f]{6})\""));
     std::map<QString, std::vector<TSvgLine>> Lines;
-    for (auto It = Line.globalMatch(Text); It.hasNext();) {
-        const auto M = It.next();
-        Lines[M.captured(5)].push_back({M.captured(1).toInt(), M.captured(2).toInt(),
-                                        M.captured(3).toInt(), M.captured(4).toInt()});
-    }
+    for (const testsupport::TCanvasLine& L : testsupport::SvgLines(File.readAll().toStdString()))
+        Lines[QColor(crestomatest::Rgb(L.Color)).name()].push_back({L.X1, L.Y1, L.X2, L.Y2});
     return Lines;
 }
 

@@ -3,6 +3,7 @@
 #include "orbivant_test_util.h"
 #include "platform/bitmap.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/svg_lines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -242,7 +243,7 @@ TEST_F(OrbivantProgram, ExportLoadsNoPrintLibrary) {
     }
 }
 
-TEST_F(OrbivantProgram, SvgExportHoldsOneLinePerCanvasLine) {
+TEST_F(OrbivantProgram, SvgExportHoldsEveryCanvasLine) {
     const QString File = Path(QStringLiteral("picture.svg"));
     const TRun R = Run({QStringLiteral("--export"), File});
     ASSERT_TRUE(R.Finished);
@@ -255,23 +256,13 @@ TEST_F(OrbivantProgram, SvgExportHoldsOneLinePerCanvasLine) {
     testsupport::TRecordingCanvas Canvas(360, 360);
     orbivant::DrawSpheres(Canvas, 2);
 
-    static const QRegularExpression Element(
-        QStringLiteral("<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\" "
-                       "stroke=\"#([0-9a-f]{6})\"/>"));
-    std::vector<testsupport::TCanvasLine> Lines;
+    const std::vector<testsupport::TCanvasLine> Lines = testsupport::SvgLines(Text.toStdString());
     int Red = 0, Fuchsia = 0, Blue = 0;
-    for (auto It = Element.globalMatch(Text); It.hasNext();) {
-        const auto M = It.next();
-        const QString Stroke = M.captured(5);
-        Red += Stroke == QLatin1String("ff0000");
-        Fuchsia += Stroke == QLatin1String("ff00ff");
-        Blue += Stroke == QLatin1String("0000ff");
-        const unsigned Rgb = Stroke.toUInt(nullptr, 16);
-        Lines.push_back({M.captured(1).toInt(), M.captured(2).toInt(), M.captured(3).toInt(),
-                         M.captured(4).toInt(),
-                         (Rgb >> 16) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16)});
+    for (const testsupport::TCanvasLine& L : Lines) {
+        Red += L.Color == kernel::clRed;
+        Fuchsia += L.Color == kernel::clFuchsia;
+        Blue += L.Color == kernel::clBlue;
     }
-    EXPECT_EQ(Text.count(QStringLiteral("<line")), 7848);
     EXPECT_EQ(Lines.size(), 7848u);
     EXPECT_EQ(Red, 9 * 12);
     EXPECT_EQ(Fuchsia, 9 * 360);

@@ -1,66 +1,77 @@
-// The SVG document: one <line> per canvas line, in the canvas's pixels and pen colours; texts
-// and polygons as elements that a renderer draws where the raster has them.
+// The SVG document: every canvas line, in order, in the canvas's pixels and pen colours, each
+// run of connected lines one path; texts and polygons as elements that a renderer draws where
+// the raster has them.
 #include "output/font.h"
 #include "output_test_util.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/svg_lines.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/file.h"
 #include "wireplot/output/svg.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
-// The document as the format is defined, written with printf from a recording of the calls.
-std::string Expected(const testsupport::TRecordingCanvas& Recording, int W, int H) {
-    char Text[400];
-    std::snprintf(Text, sizeof Text,
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-                  "viewBox=\"0 0 %d %d\">\n"
-                  "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n"
-                  "<g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" "
-                  "stroke-linecap=\"square\" fill=\"none\">\n",
-                  W, H, W, H);
-    std::string Out = Text;
-    int PenX = 0, PenY = 0;
-    for (const testsupport::TCanvasCall& C : Recording.Calls) {
-        const kernel::TColor Colour = C.Color;
-        using TKind = testsupport::TCanvasCall::TKind;
-        if (C.Kind == TKind::LineTo) {
-            std::snprintf(
-                Text, sizeof Text,
-                "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#%02x%02x%02x\"/>\n", PenX,
-                PenY, C.X, C.Y, Colour & 0xFF, (Colour >> 8) & 0xFF, Colour >> 16);
-            Out += Text;
-        } else if (C.Kind == TKind::FillRect) {
-            std::snprintf(Text, sizeof Text,
-                          "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
-                          "fill=\"#%02x%02x%02x\" stroke=\"none\"/>\n",
-                          C.Rect.Left, C.Rect.Top, C.Rect.Right - C.Rect.Left,
-                          C.Rect.Bottom - C.Rect.Top, Colour & 0xFF, (Colour >> 8) & 0xFF,
-                          Colour >> 16);
-            Out += Text;
-        }
-        if (C.Kind != TKind::FillRect) {
-            PenX = C.X;
-            PenY = C.Y;
-        }
-    }
-    return Out + "</g>\n</svg>\n";
-}
+const char* const Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"7\" height=\"3\" "
+                         "viewBox=\"0 0 7 3\">\n"
+                         "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+                         "<g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" "
+                         "stroke-linecap=\"square\" fill=\"none\">\n";
 
-TEST(Svg, IsTheDocumentOfEveryLineOfBothScenesByteForByte) {
+TEST(Svg, HoldsEveryLineOfBothScenesInOrderWithItsColour) {
     for (const outputtest::TScene& Scene : outputtest::Scenes()) {
         SCOPED_TRACE(Scene.Name);
         testsupport::TRecordingCanvas Recording(Scene.Width, Scene.Height);
         output::TSvgCanvas Svg(Scene.Width, Scene.Height);
         Scene.Draw(Recording);
         Scene.Draw(Svg);
-        EXPECT_EQ(Svg.Document(), Expected(Recording, Scene.Width, Scene.Height));
+        const std::string Document = Svg.Document();
+        EXPECT_EQ(testsupport::SvgLines(Document), Recording.Lines);
+        // A colour's stroke is set once for each run of it: the scenes draw each view in one.
+        std::size_t Groups = 0;
+        for (std::size_t At = Document.find("<g stroke="); At != std::string::npos;
+             At = Document.find("<g stroke=", At + 1))
+            ++Groups;
+        EXPECT_EQ(Groups, std::string(Scene.Name).starts_with("surface") ? 4u : 9u * 3u);
+        // Whole pixels a few apart: a few bytes a line.
+        EXPECT_LE(double(Document.size()) / double(Recording.Lines.size()), 12.0);
     }
+}
+
+TEST(Svg, JoinsConnectedLinesIntoOnePathOfRelativeSteps) {
+    output::TSvgCanvas Svg(7, 3);
+    Svg.Pen.Color = kernel::clRed;
+    Svg.MoveTo(1, 2);
+    Svg.LineTo(3, 2);
+    Svg.MoveTo(3, 2); // where the pen is: the path goes on
+    Svg.LineTo(3, 0);
+    Svg.LineTo(3, 0); // a dot is a step of nothing
+    Svg.MoveTo(5, 5);
+    Svg.LineTo(-4, 6);
+    Svg.Pen.Color = kernel::clBlue;
+    Svg.LineTo(0, 0);
+    Svg.Brush.Color = kernel::clGreen;
+    Svg.FillRect({0, 0, 2, 1});
+    Svg.LineTo(1, 1);
+    EXPECT_EQ(Svg.Document(), std::string(Head) + "<g stroke=\"#ff0000\">\n"
+                                                  "<path d=\"M1 2l2 0 0-2 0 0\"/>\n"
+                                                  "<path d=\"M5 5l-9 1\"/>\n"
+                                                  "</g>\n"
+                                                  "<g stroke=\"#0000ff\">\n"
+                                                  "<path d=\"M-4 6l4-6\"/>\n"
+                                                  "</g>\n"
+                                                  "<rect x=\"0\" y=\"0\" width=\"2\" height=\"1\" "
+                                                  "fill=\"#008000\" stroke=\"none\"/>\n"
+                                                  "<g stroke=\"#0000ff\">\n"
+                                                  "<path d=\"M0 0l1 1\"/>\n"
+                                                  "</g>\n"
+                                                  "</g>\n</svg>\n");
 }
 
 TEST(Svg, WritesNegativeAndLargeCoordinatesAndFillsAsTheyCame) {
@@ -74,8 +85,34 @@ TEST(Svg, WritesNegativeAndLargeCoordinatesAndFillsAsTheyCame) {
         Canvas->Brush.Color = kernel::clFuchsia;
         Canvas->FillRect({-1, -2, 8, 4});
         Canvas->LineTo(0, 0);
+        Canvas->LineTo(2147483647, -2147483647 - 1);
     }
-    EXPECT_EQ(Svg.Document(), Expected(Recording, 7, 3));
+    const std::string Document = Svg.Document();
+    EXPECT_EQ(testsupport::SvgLines(Document), Recording.Lines);
+    EXPECT_NE(Document.find("<path d=\"M-2147483648 2147483647l2147450880-2147418112\"/>\n"
+                            "</g>\n<rect x=\"-1\" y=\"-2\" width=\"9\" height=\"6\" "
+                            "fill=\"#ff00ff\" stroke=\"none\"/>\n"),
+              std::string::npos)
+        << Document;
+}
+
+// Written as it is drawn, the file is the document held in memory.
+TEST(Svg, TheFileWrittenAsDrawnIsTheDocument) {
+    testsupport::TTempDir Dir;
+    const outputtest::TScene& Scene = outputtest::Scenes()[1];
+    output::TSvgCanvas InMemory(Scene.Width, Scene.Height);
+    Scene.Draw(InMemory);
+    {
+        output::TSafeFile File(Dir.File("s.svg"));
+        output::TSvgCanvas Streamed(Scene.Width, Scene.Height, File);
+        Scene.Draw(Streamed);
+        Streamed.Finish();
+        File.Commit();
+    }
+    std::ifstream In(Dir.File("s.svg"), std::ios::binary);
+    const std::string Written((std::istreambuf_iterator<char>(In)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(Written, InMemory.Document());
 }
 
 TEST(Svg, TextIsAnEscapedTextElementOnTheBaselineOfItsBox) {

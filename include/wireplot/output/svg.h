@@ -1,5 +1,7 @@
-// A canvas that records every line as an SVG <line> in canvas pixels, with its pen colour;
-// texts as <text> and filled polygons as <polygon>.
+// A canvas that records its lines as SVG in canvas pixels, with their pen colours: each run of
+// connected lines as one <path> (its first point absolute, each next one relative, all whole
+// pixels), the paths of one colour in a <g> that sets the stroke once; texts as <text> and
+// filled polygons as <polygon>.
 #pragma once
 
 #include "wireplot/kernel/figure.h"
@@ -48,9 +50,16 @@ private:
     }
     void SpillNow();
     static constexpr std::size_t SpillSize = 1 << 16;
+    static constexpr int MaxPathPoints = 1 << 14;
+    /// Ends the path and the colour's group under way, before anything else is written.
+    void EndRun();
 
     int Width_, Height_;
     int PenX_ = 0, PenY_ = 0;
+    bool InPath_ = false;  // a <path> is open, ending at the pen
+    bool InGroup_ = false; // a <g> of GroupColor_ is open
+    kernel::TColor GroupColor_ = 0;
+    int PathPoints_ = 0; // points of the open path
     std::string Body_;
     TSafeFile* File_ = nullptr;
     mutable std::unique_ptr<TFont> Font_; // read on the first text
