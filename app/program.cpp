@@ -131,6 +131,7 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
     if (!Command.PrintTo && !Command.ShowsWindow()) return 0;
     // Before the display is opened: a bad input never shows a window.
     TProgramInfo Taken = Info;
+    cli::UseThreads(Command);
     try {
         if (Info.TakeOptions)
             Info.TakeOptions(Command, Taken);

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "scenes/threads.h"
 #include "wireplot/output/picture_file.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 
 // Device coordinates are signed 16 bits: the last pixel index must fit.
 constexpr int MaxSide = 32767;
+// More threads than this share the same few views and rows to no gain.
+constexpr int MaxThreads = 256;
 
 // Qt's own command-line options, which the window's application object takes.
 struct TQtOption {
@@ -64,7 +67,7 @@ void ParseSize(const std::string& Text, TCommand& Command) {
 
 TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
     TCommand Command;
-    std::optional<std::string> Size;
+    std::optional<std::string> Size, Threads;
     std::vector<std::string> Unknown, Positional;
     std::string Error; // a missing or unexpected value, or an option given twice
 
@@ -122,6 +125,8 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
                 TakeValue(Size, Name, Inline, i);
             } else if (Name == "print-to") {
                 TakeValue(Command.PrintTo, Name, Inline, i);
+            } else if (Name == "threads") {
+                TakeValue(Threads, Name, Inline, i);
             } else if (const auto Own =
                            std::find_if(Program.Options.begin(), Program.Options.end(),
                                         [&Name](const TOption& O) { return O.Name == Name; });
@@ -176,6 +181,18 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
     Command.Width = Program.Width;
     Command.Height = Program.Height;
     if (Size) ParseSize(*Size, Command);
+    if (Threads) {
+        const std::string_view Text = *Threads;
+        int Value = 0;
+        bool Valid = !Text.empty() && Text.size() <= 3;
+        for (const char C : Text)
+            Valid = Valid && C >= '0' && C <= '9';
+        if (Valid) Value = std::stoi(std::string(Text));
+        if (!Valid || Value < 1 || Value > MaxThreads)
+            throw EUsage("--threads must be a number from 1 to " + std::to_string(MaxThreads) +
+                         ", not '" + *Threads + "'");
+        Command.Threads = Value;
+    }
     // Names are checked before any work starts, so a bad one costs nothing.
     if (Command.Export) {
         if (!output::PictureKindOf(*Command.Export))
@@ -225,7 +242,9 @@ std::string HelpText(const TProgram& Program) {
            std::to_string(Program.Width) + "x" + std::to_string(Program.Height) +
            ").\n"
            "  --print-to <FILE.pdf>  Writes the printed landscape page to FILE.pdf instead\n"
-           "                         of the printer.\n" +
+           "                         of the printer.\n"
+           "  --threads <N>          Threads that draw (default: one a core); the picture\n"
+           "                         is the same with any number.\n" +
            Own +
            "\n"
            "Without --export or --print-to the window opens; Qt's own options (-style,\n"
@@ -264,6 +283,10 @@ std::string HelpText(const TProgram& Program) {
 
 std::string VersionText(const TProgram& Program) {
     return Program.Name + " " PLOT_VERSION "\n";
+}
+
+void UseThreads(const TCommand& Command) {
+    scenes::SetThreads(Command.Threads);
 }
 
 int Fail(const TProgram& Program, const std::string& Text, int Code) {

@@ -61,6 +61,7 @@ struct TCommand {
     std::optional<std::string> Export;  ///< --export FILE
     std::optional<std::string> PrintTo; ///< --print-to FILE.pdf
     int Width = 0, Height = 0;          ///< of the export: --size, or the picture's size
+    int Threads = 0;                    ///< --threads: 1 is one thread; 0, the default, every core
     std::vector<std::string> QtOptions; ///< Qt's own options, with their values, for the window
     /// The program's own options, by name; a switch given has an empty value.
     std::map<std::string, std::string> Values;
@@ -88,6 +89,9 @@ std::string HelpText(const TProgram& Program);
 
 /// The line of --version.
 std::string VersionText(const TProgram& Program);
+
+/// Makes the drawings use the threads Command asks for.
+void UseThreads(const TCommand& Command);
 
 /// Writes "name: Text" as one line on stderr and returns Code.
 int Fail(const TProgram& Program, const std::string& Text, int Code);

@@ -41,6 +41,7 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
         std::fputs(VersionText(Program).c_str(), stdout);
         return 0;
     }
+    UseThreads(Command);
     if (Command.Export) {
         // The program's own options are taken where the picture is drawn: here for the
         // export, in the Qt executable for the window and the printed page, so that an

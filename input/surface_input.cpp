@@ -1,21 +1,27 @@
 #include "input/surface_input.h"
 
+#include "scenes/threads.h"
 #include "wireplot/kernel/algebra.h"
 
 #include <muParser.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <istream>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <numbers>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace scenes {
@@ -423,11 +429,64 @@ THeightGrid TFormula::Sample(TGridSize Size, TRange Range,
     CheckGridSize(Size);
     CheckRange(Range);
     THeightGrid Grid{Size.Columns, Size.Rows, Range.X0, Range.X1, Range.Y0, Range.Y1, {}};
-    Grid.Z.reserve(static_cast<std::size_t>(Size.Columns) * Size.Rows);
-    for (int j = 0; j < Grid.Rows; ++j) {
+    Grid.Z.resize(static_cast<std::size_t>(Size.Columns) * Size.Rows);
+    const auto Row = [&Grid](const TFormula& F, int j) {
         const double Y = Grid.Y(j);
+        double* Z = Grid.Z.data() + static_cast<std::size_t>(j) * Grid.Columns;
         for (int i = 0; i < Grid.Columns; ++i)
-            Grid.Z.push_back((*this)(Grid.X(i), Y));
+            Z[i] = F(Grid.X(i), Y);
+    };
+    const int Workers = std::min(Threads(), Grid.Rows) - 1;
+    if (Workers <= 0) {
+        for (int j = 0; j < Grid.Rows; ++j) {
+            Row(*this, j);
+            if (AfterRow) AfterRow();
+        }
+        return Grid;
+    }
+    // The rows are shared out to threads, each with a formula of its own (a compiled formula
+    // keeps its x and y inside), and AfterRow runs here, in order, as each row is done.
+    std::mutex Mutex;
+    std::condition_variable RowDone;
+    std::vector<char> Done(static_cast<std::size_t>(Grid.Rows), 0);
+    std::atomic<int> Next = 0;
+    std::atomic<bool> Stop = false;
+    std::exception_ptr Failure;
+    const auto Work = [&] {
+        try {
+            const TFormula Own(Text());
+            for (int j = Next++; j < Grid.Rows && !Stop; j = Next++) {
+                Row(Own, j);
+                const std::lock_guard Lock(Mutex);
+                Done[static_cast<std::size_t>(j)] = 1;
+                RowDone.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard Lock(Mutex);
+            if (!Failure) Failure = std::current_exception();
+            Stop = true;
+            RowDone.notify_all();
+        }
+    };
+    std::vector<std::thread> Pool;
+    // Joined whatever happens here, AfterRow throwing included.
+    struct TJoin {
+        std::vector<std::thread>& Pool;
+        std::atomic<bool>& Stop;
+        ~TJoin() {
+            Stop = true;
+            for (std::thread& T : Pool)
+                T.join();
+        }
+    } Join{Pool, Stop};
+    for (int k = 0; k < Workers + 1; ++k)
+        Pool.emplace_back(Work);
+    for (int j = 0; j < Grid.Rows; ++j) {
+        {
+            std::unique_lock Lock(Mutex);
+            RowDone.wait(Lock, [&] { return Done[static_cast<std::size_t>(j)] || Failure; });
+            if (Failure) std::rethrow_exception(Failure);
+        }
         if (AfterRow) AfterRow();
     }
     return Grid;
@@ -951,11 +1010,11 @@ std::shared_ptr<const THeightGrid> TSurfaceSource::Heights(const THook& ColumnDo
 
 void TSurfaceSource::Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks) const {
     if (Heights_) {
-        DrawSurface(Canvas, Heights_->Grid, Hooks.LineDone);
+        DrawSurface(Canvas, Heights_->Grid, Hooks.LineDone, Hooks.ColumnDone);
     } else if (Formula_) {
         // This call's own grid: a call nested from ColumnDone has its own.
         const TFittedSurface Surface = Sampled(Hooks.ColumnDone);
-        DrawSurface(Canvas, Surface.Grid, Hooks.LineDone);
+        DrawSurface(Canvas, Surface.Grid, Hooks.LineDone, Hooks.ColumnDone);
     } else {
         DrawSurface(Canvas, Hooks);
     }
@@ -966,7 +1025,9 @@ void TSurfaceSource::Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& St
     if (Style.Plain() && !Style.View) return Draw(static_cast<kernel::TCanvas&>(Canvas), Hooks);
     // This call's own heights: a call nested from ColumnDone has its own.
     const std::shared_ptr<const TFittedSurface> Surface = Fitted(Hooks.ColumnDone);
-    DrawSurfacePicture(Canvas, Surface->Grid, Surface->Box, Style, Hooks.LineDone);
+    // The built-in surface's pump stays after each column of heights alone.
+    const THook Waiting = BuiltIn() ? THook{} : Hooks.ColumnDone;
+    DrawSurfacePicture(Canvas, Surface->Grid, Surface->Box, Style, Hooks.LineDone, Waiting);
 }
 
 } // namespace scenes

@@ -198,8 +198,9 @@ public:
     /// The heights as drawn with the box that tells where their data was (Heights' sharing).
     std::shared_ptr<const TFittedSurface> Fitted(const THook& ColumnDone = {}) const;
     /// The four views on Canvas: the heights first (ColumnDone between their lines), then the
-    /// mesh (LineDone after each of its lines). The built-in surface is drawn as DrawSurface
-    /// draws it. Throws TInputError, before anything is drawn, when no height is finite.
+    /// mesh (LineDone after each of its lines; ColumnDone also while a view drawn on another
+    /// thread is awaited). The built-in surface is drawn as DrawSurface draws it. Throws
+    /// TInputError, before anything is drawn, when no height is finite.
     void Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks = {}) const;
     /// The picture Style asks for on Canvas (DrawSurfacePicture), the heights computed first.
     void Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& Style,

@@ -216,7 +216,8 @@ bool Whole(const THeightGrid& Grid) {
 } // namespace
 
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
-                    const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour) {
+                    const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour,
+                    const THook& RowDone) {
     if (!Whole(Grid)) return;
     const bool Hide =
         Plotter.Projection() == kernel::kPerspective && Plotter.Clipping() != kernel::kClippingOff;
@@ -257,6 +258,7 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
             if (West) DrawSegment(C, P00, i, j, P01, i, j + 1);
             if (East) DrawSegment(C, P10, i + 1, j, P11, i + 1, j + 1);
         }
+        Call(RowDone);
     }
     Canvas.Pen.Color = Pen;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "scenes/colour_map.h"
+#include "scenes/hooks.h"
 #include "scenes/surface.h"
 #include "scenes/views.h"
 #include "wireplot/kernel/canvas.h"
@@ -27,8 +28,9 @@ namespace scenes {
 /// - Fills are clipped as the plotter clips lines and never leave the viewport.
 /// - Hiding needs the perspective projection with clipping on, as every view of the scenes
 ///   has; under other settings the whole mesh is drawn.
-/// A grid with fewer heights than points draws nothing.
+/// A grid with fewer heights than points draws nothing. RowDone runs after each row of cells.
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
-                    const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {});
+                    const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
+                    const THook& RowDone = {});
 
 } // namespace scenes

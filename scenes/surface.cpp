@@ -1,6 +1,8 @@
 #include "scenes/surface.h"
 
+#include "scenes/threads.h"
 #include "wireplot/kernel/algebra.h"
+#include "wireplot/kernel/figure.h"
 #include "wireplot/kernel/viewing.h"
 
 #include <algorithm>
@@ -230,17 +232,42 @@ void DrawMesh(kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const THook
     if (OweCurrent) Plotter.MoveTo(Point(LastI, LastJ));
 }
 
-void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& LineDone) {
+namespace {
+
+// One view of DrawSurface on Plotter, whose window is set.
+void DrawView(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas, const TSurfaceView& View,
+              const THeightGrid& Grid, const THook& LineDone) {
+    Canvas.Pen.Color = View.Color;
+    const TViewport& V = View.Viewport;
+    Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
+    Plotter.SetTransform(ViewMatrix(View.Camera));
+    DrawMesh(Plotter, Grid, LineDone);
+}
+
+} // namespace
+
+void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& LineDone,
+                 const THook& Waiting) {
     if (!Whole(Grid)) return;
-    kernel::TPantoGraph Plotter(Canvas);
-    Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
-    for (const TSurfaceView& View : SurfaceViews) {
-        Canvas.Pen.Color = View.Color;
-        const TViewport& V = View.Viewport;
-        Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
-        Plotter.SetTransform(ViewMatrix(View.Camera));
-        DrawMesh(Plotter, Grid, LineDone);
+    // Views on threads are played through a figure canvas, as every output's is.
+    auto* Figure = dynamic_cast<kernel::TFigureCanvas*>(&Canvas);
+    if (Threads() <= 1 || !Figure) {
+        kernel::TPantoGraph Plotter(Canvas);
+        Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
+        for (const TSurfaceView& View : SurfaceViews)
+            DrawView(Plotter, Canvas, View, Grid, LineDone);
+        return;
     }
+    // A plotter a view: SetView sets everything a view's drawing depends on, so each draws
+    // what the one plotter of a single thread would.
+    DrawViews(
+        *Figure, SurfaceViews.size(),
+        [&Grid](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
+            kernel::TPantoGraph Plotter(On);
+            Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
+            DrawView(Plotter, On, SurfaceViews[k], Grid, Line);
+        },
+        {}, LineDone, Waiting);
 }
 
 void DrawSurface(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks) {

@@ -148,9 +148,12 @@ struct TSurfaceHooks {
 };
 
 /// Grid, as it lies (fit it first), in four perspective views, one a quarter of Canvas, each
-/// in its own colour; LineDone after each mesh line. A grid with fewer heights than points
+/// in its own colour; LineDone after each mesh line. With more than one thread (Threads() of
+/// scenes/threads.h) the views are drawn on threads and Canvas gets the same calls; Waiting
+/// lets pending work run while a view is awaited. A grid with fewer heights than points
 /// draws nothing.
-void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& LineDone = {});
+void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& LineDone = {},
+                 const THook& Waiting = {});
 
 /// The built-in surface in four perspective views. The heights are computed (with
 /// ColumnDone between columns) before anything is drawn.

@@ -1,6 +1,7 @@
 #include "scenes/surface_picture.h"
 
 #include "scenes/hidden.h"
+#include "scenes/threads.h"
 #include "scenes/ticks.h"
 #include "wireplot/kernel/algebra.h"
 
@@ -278,15 +279,63 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
     }
 }
 
+// A viewport that SetView takes: then a plotter a view draws what one plotter for all would.
+bool Acceptable(const TViewport& V) {
+    return V.XMin >= 0 && V.XMax <= 1 && V.YMin >= 0 && V.YMax <= 1 && V.XMax > V.XMin &&
+           V.YMax > V.YMin;
+}
+
+void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
+    const TViewport& V = Cell.Viewport;
+    Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
+    Plotter.SetTransform(ViewMatrix(Cell.Camera));
+}
+
+// The cells as DrawSurfacePicture's loop draws them, the lines and fills of each after the
+// first recorded on threads, each cell's labels placed here once it is on the canvas.
+void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plotter,
+                        const TLayout& L, const THeightGrid& Grid, const TSurfaceBox& Box,
+                        const TSurfaceStyle& Style, const THeightColour& Colour,
+                        TLabelPlacer& Placer, const THook& LineDone, const THook& Waiting) {
+    DrawViews(
+        Canvas, L.Cells.size(),
+        [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
+            const TCell& Cell = L.Cells[k];
+            kernel::TPantoGraph Own(On);
+            Own.SetWindow(0.0, 1.0, 0.0, 1.0);
+            SetCell(Own, Cell);
+            if (Style.Axes) {
+                On.Pen.Color = kernel::clBlack;
+                DrawAxisLines(Own, Box);
+            }
+            On.Pen.Color = Cell.Colour;
+            if (Style.Hidden) {
+                On.Brush.Color = kernel::clWhite;
+                DrawHiddenMesh(Own, On, Grid, Cell.Camera, Colour, Line);
+            } else {
+                DrawColouredMesh(Own, On, Grid, Colour, Line);
+            }
+        },
+        [&](std::size_t k) {
+            if (!Style.Axes) return;
+            const TCell& Cell = L.Cells[k];
+            SetCell(Plotter, Cell);
+            Canvas.Pen.Color = kernel::clBlack;
+            DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);
+        },
+        LineDone, Waiting);
+}
+
 } // namespace
 
 void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
-                        const TSurfaceBox& Box, const TSurfaceStyle& Style, const THook& LineDone) {
+                        const TSurfaceBox& Box, const TSurfaceStyle& Style, const THook& LineDone,
+                        const THook& Waiting) {
     if (Style.Plain()) {
         if (Style.View)
             DrawSurfaceView(Canvas, *Style.View, Grid, Style.ViewColour);
         else
-            DrawSurface(Canvas, Grid, LineDone);
+            DrawSurface(Canvas, Grid, LineDone, Waiting);
         return;
     }
     if (!Whole(Grid)) return;
@@ -298,25 +347,30 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
 
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
-    for (const TCell& Cell : L.Cells) {
-        const TViewport& V = Cell.Viewport;
-        Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
-        Plotter.SetTransform(ViewMatrix(Cell.Camera));
-        // The axes' lines before the mesh, so that the surface hides what lies behind it.
-        if (Style.Axes) {
-            Canvas.Pen.Color = kernel::clBlack;
-            DrawAxisLines(Plotter, Box);
-        }
-        Canvas.Pen.Color = Cell.Colour;
-        if (Style.Hidden) {
-            Canvas.Brush.Color = kernel::clWhite;
-            DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour);
-        } else {
-            DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
-        }
-        if (Style.Axes) {
-            Canvas.Pen.Color = kernel::clBlack;
-            DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);
+    if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
+                                     [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
+        DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Placer, LineDone, Waiting);
+    } else {
+        for (const TCell& Cell : L.Cells) {
+            const TViewport& V = Cell.Viewport;
+            Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
+            Plotter.SetTransform(ViewMatrix(Cell.Camera));
+            // The axes' lines before the mesh, so that the surface hides what lies behind it.
+            if (Style.Axes) {
+                Canvas.Pen.Color = kernel::clBlack;
+                DrawAxisLines(Plotter, Box);
+            }
+            Canvas.Pen.Color = Cell.Colour;
+            if (Style.Hidden) {
+                Canvas.Brush.Color = kernel::clWhite;
+                DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone);
+            } else {
+                DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
+            }
+            if (Style.Axes) {
+                Canvas.Pen.Color = kernel::clBlack;
+                DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);
+            }
         }
     }
     Canvas.Pen.Color = kernel::clBlack;

@@ -86,11 +86,13 @@ void CheckColouring(std::string_view Text);
 /// was) on Canvas as Style asks: the title at the top, the colour bar at the right, and the
 /// four views (each in its own colour, or coloured by height) or Style.View filling the rest.
 /// With Style.Plain() it is DrawSurface's picture (or DrawSurfaceView's, for one view) exactly.
-/// LineDone runs after each mesh line drawn without hidden lines. A grid with fewer heights
-/// than points draws nothing.
+/// LineDone runs after each mesh line, or each row of cells with hidden lines. With more than
+/// one thread the views are drawn on threads and Canvas gets the same calls; Waiting lets
+/// pending work run while a view is awaited. A grid with fewer heights than points draws
+/// nothing.
 void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
                         const TSurfaceBox& Box, const TSurfaceStyle& Style,
-                        const THook& LineDone = {});
+                        const THook& LineDone = {}, const THook& Waiting = {});
 
 /// Grid as a mesh with Plotter's settings, each segment in Colour of its mean height; a plain
 /// DrawMesh in the canvas pen's colour when Colour is empty. LineDone after each line.

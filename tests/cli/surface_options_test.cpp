@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -238,6 +239,31 @@ TEST(SurfaceOptions, ColumnsAndABareFileNameDrawAsTheMatrixDoes) {
     EXPECT_NE(Matrix.find("<path"), std::string::npos);
     EXPECT_EQ(ReadAll(Dir.File("c.svg")), Matrix);
     EXPECT_EQ(ReadAll(Dir.File("b.svg")), Matrix);
+}
+
+TEST(SurfaceOptions, EveryNumberOfThreadsWritesTheSameBytesInEveryFormat) {
+    TTempDir Dir;
+    for (const char* Kind : {"png", "svg", "pdf"}) {
+        std::string First;
+        for (const char* Threads : {"1", "2", "5"}) {
+            const std::string Name = std::string("t") + Threads + "." + Kind;
+            ASSERT_EQ(Crestoma(Dir, {"--function", "sin(3*x)*cos(2*y)", "--grid", "150x90",
+                                     "--threads", Threads, "--export", Name})
+                          .Code,
+                      0);
+            const std::string Bytes = ReadAll(Dir.File(Name));
+            if (First.empty()) First = Bytes;
+            EXPECT_EQ(Bytes, First) << Kind << " with " << Threads << " threads";
+        }
+        EXPECT_GT(First.size(), 1000u);
+    }
+    for (const char* Bad : {"0", "257", "x", "", "-1"}) {
+        const TProcessResult R = Crestoma(Dir, {"--threads", Bad, "--export", "bad.png"});
+        EXPECT_EQ(R.Code, 2) << Bad;
+        EXPECT_NE(R.Err.find("--threads must be a number from 1 to 256"), std::string::npos)
+            << R.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("bad.png")));
 }
 
 TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {

@@ -1,6 +1,7 @@
 // Heights from formulas and files: known surfaces, gaps, every refusal with its words, standard
 // input, bounded reading, and the fitting into the built-in surface's box.
 #include "input/surface_input.h"
+#include "scenes/threads.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -804,6 +806,28 @@ TEST(Box, KeepsGapsAndPutsAFlatSurfaceInTheMiddle) {
     EXPECT_FALSE(IsGap(Gappy.Z[1]));
     EXPECT_LE(Gappy.Z[1], Range.Max);
     EXPECT_GE(Gappy.Z[3], Range.Min);
+}
+
+} // namespace
+
+namespace {
+
+// Sampled by rows on threads, a formula gives the heights of one thread to the bit.
+TEST(FormulaThreads, AFormulaSampledByManyIsTheSameToTheBitAndTellsEachRowInOrder) {
+    const scenes::TFormula F("sin(3*x)*cos(2*y) + sqrt(x) - 1/(x*y)");
+    int Rows = 0;
+    const scenes::THeightGrid One = F.Sample({301, 257}, {}, [&Rows] { ++Rows; });
+    EXPECT_EQ(Rows, 257);
+    for (const int Threads : {2, 3, 8}) {
+        scenes::SetThreads(Threads);
+        Rows = 0;
+        const scenes::THeightGrid Many = F.Sample({301, 257}, {}, [&Rows] { ++Rows; });
+        EXPECT_EQ(Rows, 257);
+        ASSERT_EQ(Many.Z.size(), One.Z.size());
+        EXPECT_EQ(std::memcmp(Many.Z.data(), One.Z.data(), One.Z.size() * sizeof(double)), 0)
+            << Threads << " threads";
+    }
+    scenes::SetThreads(1);
 }
 
 } // namespace
