@@ -1,65 +1,107 @@
-// Turning a view: one perspective view at 1000 x 1000 from 100 cameras into a raster, each
-// frame on a white picture, as the window of a view draws it while it is dragged.
+// Turning a view as the explore window does: one perspective view into a 1000 x 1000 raster,
+// white first, from a path of cameras. For each grid of sin(3x) cos(2y) the lines
+//     grid N full|lod M ms/frame
+//     grid N full|lod M ms/frame plain
+// give the median over the frames: full is the whole mesh (drawn when the button is let go),
+// lod the level of detail drawn while the button is down (scenes::Decimated); the first pair
+// is the picture a user's surface shows by default (hidden lines, axes, title), the second the
+// bare mesh. The sphere viewer's and the built-in surface's views follow. A frame is timed in
+// the processor time of this one thread, which a machine shared with other work leaves nearly
+// unchanged.
+//     build/bench/views_bench [frames [grid ...]]
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
+#include "scenes/surface_picture.h"
 #include "wireplot/output/raster.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int Side = 1000;
-constexpr int Frames = 100;
 
-// A drag around the view: the azimuth once round, the elevation up and down, the eye
-// nearer and farther.
-std::vector<scenes::TCamera> Cameras(scenes::TCamera Home) {
-    std::vector<scenes::TCamera> Result;
-    for (int i = 0; i < Frames; ++i)
-        Result.push_back({Home.Azimuth + 3.6 * i, Home.Elevation + (i % 20 - 10) * 4.0,
-                          Home.Distance * (0.8 + 0.004 * i)});
-    return Result;
+double CpuMs() {
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return T.tv_sec * 1e3 + T.tv_nsec * 1e-6;
 }
 
-template <class Draw> void Turn(benchmark::State& State, scenes::TCamera Home, Draw DrawView) {
-    const std::vector<scenes::TCamera> Path = Cameras(Home);
+scenes::TFittedSurface Surface(int N) {
+    scenes::TFittedSurface S{{N, N, -2, 2, -2, 2, {}}, {}};
+    scenes::THeightGrid& G = S.Grid;
+    G.Z.resize(std::size_t(N) * N);
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i)
+            G.At(i, j) = std::sin(3 * G.X(i)) * std::cos(2 * G.Y(j));
+    S.Box = scenes::FitIntoBuiltInBox(G);
+    return S;
+}
+
+using TDraw = std::function<void(kernel::TFigureCanvas&, scenes::TCamera)>;
+
+// A drag around the view: the azimuth on, the elevation up and down.
+double MedianFrame(scenes::TCamera Home, int Frames, const TDraw& Draw) {
     output::TRasterCanvas Picture(Side, Side);
-    for (auto _ : State)
-        for (const scenes::TCamera& Camera : Path) {
-            Picture.FillRect(Picture.ClipRect());
-            DrawView(Picture, Camera);
-            benchmark::DoNotOptimize(Picture.Pixels().data());
-        }
-    // Seconds per frame.
-    State.counters["frame"] = benchmark::Counter(
-        Frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    std::vector<double> Ms;
+    for (int i = 0; i < Frames; ++i) {
+        const scenes::TCamera Camera{Home.Azimuth + 7.0 * i, Home.Elevation + (i % 10 - 5) * 4.0,
+                                     Home.Distance};
+        const double Start = CpuMs();
+        Picture.FillRect(Picture.ClipRect());
+        Draw(Picture, Camera);
+        Ms.push_back(CpuMs() - Start);
+    }
+    std::sort(Ms.begin(), Ms.end());
+    return Ms[Ms.size() / 2];
 }
 
-void SphereView(benchmark::State& State) {
-    Turn(State, scenes::SphereViews[0].Camera,
-         [](kernel::TCanvas& Canvas, scenes::TCamera C) { scenes::DrawSphereView(Canvas, C); });
+// The explore window's picture of one view of S in Style.
+TDraw Picture(const scenes::TFittedSurface& S, scenes::TSurfaceStyle Style) {
+    return [&S, Style](kernel::TFigureCanvas& Canvas, scenes::TCamera Camera) mutable {
+        Style.View = Camera;
+        scenes::DrawSurfacePicture(Canvas, S.Grid, S.Box, Style);
+    };
 }
-BENCHMARK(SphereView)->Unit(benchmark::kMillisecond);
-
-void SurfaceView(benchmark::State& State) {
-    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
-    Turn(State, scenes::SurfaceViews[0].Camera,
-         [&Grid](kernel::TCanvas& Canvas, scenes::TCamera C) {
-             scenes::DrawSurfaceView(Canvas, C, Grid, scenes::SurfaceViews[0].Color);
-         });
-}
-BENCHMARK(SurfaceView)->Unit(benchmark::kMillisecond);
-
-// The near view of the surface overfills its picture: most of the mesh is clipped.
-void NearSurfaceView(benchmark::State& State) {
-    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
-    Turn(State, scenes::SurfaceViews[1].Camera,
-         [&Grid](kernel::TCanvas& Canvas, scenes::TCamera C) {
-             scenes::DrawSurfaceView(Canvas, C, Grid, scenes::SurfaceViews[1].Color);
-         });
-}
-BENCHMARK(NearSurfaceView)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int Argc, char** Argv) {
+    const int Frames = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 15;
+    const scenes::TCamera Home = scenes::SurfaceViews[0].Camera;
+    const scenes::TSurfaceStyle Shown =
+        scenes::ResolveSurfaceStyle({}, true, "z = sin(3x) cos(2y)");
+    const scenes::TSurfaceStyle Bare; // nothing but the mesh
+    std::vector<int> Sides{250, 500, 1000, 4000};
+    if (Argc > 2) Sides.clear();
+    for (int k = 2; k < Argc; ++k)
+        Sides.push_back(std::clamp(std::atoi(Argv[k]), 2, 8000));
+    for (const int N : Sides) {
+        const scenes::TFittedSurface Full = Surface(N);
+        const scenes::TFittedSurface Coarse{scenes::Decimated(Full.Grid), Full.Box};
+        // The whole mesh of the largest grid costs a second or more a frame: fewer of them.
+        const int FullFrames = N > 1000 ? 3 : Frames;
+        for (const auto& [Style, Label] : {std::pair{Shown, ""}, std::pair{Bare, " plain"}}) {
+            std::printf("grid %d full %.1f ms/frame%s\n", N,
+                        MedianFrame(Home, FullFrames, Picture(Full, Style)), Label);
+            std::printf("grid %d lod %.1f ms/frame%s\n", N,
+                        MedianFrame(Home, Frames, Picture(Coarse, Style)), Label);
+            std::fflush(stdout);
+        }
+    }
+    const scenes::THeightGrid BuiltIn = scenes::BuiltInHeights();
+    std::printf("built-in surface view %.2f ms/frame\n",
+                MedianFrame(Home, Frames, [&](kernel::TFigureCanvas& Canvas, scenes::TCamera C) {
+                    scenes::DrawSurfaceView(Canvas, C, BuiltIn, scenes::SurfaceViews[0].Color);
+                }));
+    std::printf("sphere view %.2f ms/frame\n",
+                MedianFrame(scenes::SphereViews[0].Camera, Frames,
+                            [](kernel::TFigureCanvas& Canvas, scenes::TCamera C) {
+                                scenes::DrawSphereView(Canvas, C);
+                            }));
+}

@@ -155,19 +155,29 @@ void TSurface::PrintDialogClick() {
 platform::TExploreWindow* TSurface::OpenView(int View) {
     if (View < 0) return nullptr;
     // The heights the picture shows, computed once and shared by the windows of its views.
-    if (!ViewHeights) ViewHeights = Shown().Fitted();
+    if (!ViewHeights) {
+        ViewHeights = Shown().Fitted();
+        // While a view is turned, every k-th line of a large grid, hidden lines and axes
+        // included: the pace of the mouse.
+        CoarseHeights = std::make_shared<const scenes::TFittedSurface>(
+            scenes::TFittedSurface{scenes::Decimated(ViewHeights->Grid), ViewHeights->Box});
+    }
     const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
     const scenes::TCamera Home = Style().View ? *Style().View : V.Camera;
     const kernel::TColor Colour = Style().View ? Style().ViewColour : V.Color;
     // The window draws in the style of the moment: the switches of the menu reach it.
-    auto* Window = new platform::TExploreWindow(
-        this, QStringLiteral("%1, view %2").arg(Title()).arg(View + 1), Home,
-        [Heights = ViewHeights, Colour](kernel::TFigureCanvas& Canvas, scenes::TCamera Camera) {
+    const auto Scene = [Colour](std::shared_ptr<const scenes::TFittedSurface> Heights) {
+        return [Heights = std::move(Heights), Colour](kernel::TFigureCanvas& Canvas,
+                                                      scenes::TCamera Camera) {
             scenes::TSurfaceStyle OneView = Style();
             OneView.View = Camera;
             OneView.ViewColour = Colour;
             scenes::DrawSurfacePicture(Canvas, Heights->Grid, Heights->Box, OneView);
-        });
+        };
+    };
+    auto* Window =
+        new platform::TExploreWindow(this, QStringLiteral("%1, view %2").arg(Title()).arg(View + 1),
+                                     Home, Scene(ViewHeights), Scene(CoarseHeights));
     Window->show();
     return Window;
 }

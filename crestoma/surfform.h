@@ -54,6 +54,8 @@ private:
 
     // The heights the windows of the views turn, computed for the first of them.
     std::shared_ptr<const scenes::TFittedSurface> ViewHeights;
+    // Their level of detail while a view is turned: every k-th line, the same box.
+    std::shared_ptr<const scenes::TFittedSurface> CoarseHeights;
 };
 
 /// Makes Source the surface that windows created afterwards show, and that DrawSurface draws,

@@ -152,4 +152,8 @@ TBitmap::TBitmap(int Width, int Height, double PixelRatio)
     Image_.setDevicePixelRatio(PixelRatio);
 }
 
+void TBitmap::Whiten() {
+    if (!Image_.isNull()) Image_.fill(Qt::white);
+}
+
 } // namespace platform

@@ -80,6 +80,8 @@ public:
     bool IsNull() const { return Image_.isNull(); }
     const QImage& Image() const { return Image_; }
     TBitmapCanvas& Canvas() { return Canvas_; }
+    /// White all over again, without telling the canvas's OnCleared.
+    void Whiten();
 
 private:
     QImage Image_;

@@ -25,9 +25,9 @@ constexpr int SmallestSide = 120;
 } // namespace
 
 TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::TCamera Home,
-                               TViewScene Draw)
+                               TViewScene Draw, TViewScene Coarse)
     : QWidget(Owner, Qt::Window), Subject_(Subject), Home_(Home), Camera_(Home),
-      Draw_(std::move(Draw)) {
+      Draw_(std::move(Draw)), Coarse_(std::move(Coarse)) {
     setObjectName(QStringLiteral("ExploreWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     // The owner's window alone decides when the program ends.
@@ -73,18 +73,45 @@ void TExploreWindow::PlaceBeside(QWidget* Owner) {
     move(At);
 }
 
-void TExploreWindow::SetCamera(scenes::TCamera Camera) {
-    if (!std::isfinite(Camera.Azimuth)) Camera.Azimuth = Home_.Azimuth;
-    if (!std::isfinite(Camera.Elevation)) Camera.Elevation = Home_.Elevation;
-    if (!std::isfinite(Camera.Distance)) Camera.Distance = Home_.Distance;
+// The camera within its limits.
+namespace {
+
+scenes::TCamera Held(scenes::TCamera Camera, scenes::TCamera Home) {
+    if (!std::isfinite(Camera.Azimuth)) Camera.Azimuth = Home.Azimuth;
+    if (!std::isfinite(Camera.Elevation)) Camera.Elevation = Home.Elevation;
+    if (!std::isfinite(Camera.Distance)) Camera.Distance = Home.Distance;
     Camera.Azimuth = std::fmod(Camera.Azimuth, 360.0);
     if (Camera.Azimuth < 0) Camera.Azimuth += 360.0;
     Camera.Elevation = std::clamp(Camera.Elevation, -90.0, 90.0);
-    Camera.Distance = std::clamp(Camera.Distance, NearestDistance, FarthestDistance);
-    Camera_ = Camera;
+    Camera.Distance = std::clamp(Camera.Distance, TExploreWindow::NearestDistance,
+                                 TExploreWindow::FarthestDistance);
+    return Camera;
+}
+
+} // namespace
+
+void TExploreWindow::SetCamera(scenes::TCamera Camera) {
+    Camera_ = Held(Camera, Home_);
     setWindowTitle(QStringLiteral("%1: %2").arg(Subject_, CameraText(Camera_)));
+    FrameDue_ = false;
     Picture->SetScene(
-        [Draw = Draw_, Camera](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Camera); });
+        [Draw = Draw_, Camera = Camera_](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Camera); });
+}
+
+void TExploreWindow::Show(scenes::TCamera Camera) {
+    Camera_ = Held(Camera, Home_);
+    setWindowTitle(QStringLiteral("%1: %2").arg(Subject_, CameraText(Camera_)));
+    if (FrameDue_) return;
+    FrameDue_ = true;
+    QMetaObject::invokeMethod(this, &TExploreWindow::DrawFrame, Qt::QueuedConnection);
+}
+
+void TExploreWindow::DrawFrame() {
+    if (!FrameDue_) return;
+    FrameDue_ = false;
+    const TViewScene& Scene = Dragging_ && Coarse_ ? Coarse_ : Draw_;
+    Picture->SetScene(
+        [Draw = Scene, Camera = Camera_](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Camera); });
 }
 
 void TExploreWindow::mousePressEvent(QMouseEvent* Event) {
@@ -98,14 +125,16 @@ void TExploreWindow::mousePressEvent(QMouseEvent* Event) {
 void TExploreWindow::mouseMoveEvent(QMouseEvent* Event) {
     if (!Dragging_) return QWidget::mouseMoveEvent(Event);
     const QPointF Moved = Event->globalPosition() - DragFrom_;
-    SetCamera({DragCamera_.Azimuth - Moved.x() * DegreesPerPixel,
-               DragCamera_.Elevation + Moved.y() * DegreesPerPixel, Camera_.Distance});
+    Show({DragCamera_.Azimuth - Moved.x() * DegreesPerPixel,
+          DragCamera_.Elevation + Moved.y() * DegreesPerPixel, Camera_.Distance});
 }
 
 void TExploreWindow::mouseReleaseEvent(QMouseEvent* Event) {
     if (Event->button() != Qt::LeftButton || !Dragging_) return QWidget::mouseReleaseEvent(Event);
     Dragging_ = false;
     setCursor(Qt::OpenHandCursor);
+    // The full picture of where the drag ended.
+    SetCamera(Camera_);
 }
 
 void TExploreWindow::wheelEvent(QWheelEvent* Event) {

@@ -26,8 +26,10 @@ public:
     static constexpr double NearestDistance = 0.5, FarthestDistance = 1000;
 
     /// A window on Owner's screen, closed and destroyed with it, showing Draw from Home;
-    /// Subject names the view in the title.
-    TExploreWindow(QWidget* Owner, const QString& Subject, scenes::TCamera Home, TViewScene Draw);
+    /// Subject names the view in the title. While the left button turns the view, Coarse
+    /// draws it instead when given (a lighter level of detail); Draw again once it is let go.
+    TExploreWindow(QWidget* Owner, const QString& Subject, scenes::TCamera Home, TViewScene Draw,
+                   TViewScene Coarse = {});
 
     scenes::TCamera Camera() const { return Camera_; }
     scenes::TCamera HomeCamera() const { return Home_; }
@@ -48,11 +50,18 @@ protected:
 
 private:
     void PlaceBeside(QWidget* Owner);
+    /// Shows the camera: the title at once, the picture in the next round of the event
+    /// loop, so that motion that came meanwhile is drawn once, from its last camera.
+    void Show(scenes::TCamera Camera);
+    /// Draws the latest camera, coarse while dragging.
+    void DrawFrame();
 
     QString Subject_;
     scenes::TCamera Home_;
     scenes::TCamera Camera_;
     TViewScene Draw_;
+    TViewScene Coarse_;
+    bool FrameDue_ = false; // a frame is asked for and not yet drawn
     bool Dragging_ = false;
     QPointF DragFrom_;
     scenes::TCamera DragCamera_{};

@@ -61,6 +61,15 @@ void TImage::Rebuild(bool Force) {
         Bitmap_->Image().devicePixelRatio() == Ratio)
         return;
     const QSize Size = DeviceSize();
+    if (Bitmap_ && Bitmap_->Image().size() == Size &&
+        Bitmap_->Image().devicePixelRatio() == Ratio) {
+        // Same size: the bitmap is whitened and drawn again, not made anew, as a view that
+        // turns with the mouse does many times a second.
+        Bitmap_->Whiten();
+        if (Scene_ && !Bitmap_->IsNull()) Scene_(Bitmap_->Canvas());
+        update();
+        return;
+    }
     auto Fresh = std::make_unique<TBitmap>(Size.width(), Size.height(), Ratio);
     if (Bitmap_) {
         Fresh->Canvas().Pen = Bitmap_->Canvas().Pen;

@@ -136,6 +136,28 @@ TSurfaceBox FitIntoBuiltInBox(THeightGrid& Grid) {
     return Box;
 }
 
+THeightGrid Decimated(const THeightGrid& Grid, int MaxLines) {
+    MaxLines = std::max(MaxLines, 2);
+    if (!Whole(Grid) || (Grid.Columns <= MaxLines && Grid.Rows <= MaxLines)) return Grid;
+    // k lines apart, n = (Side - 1) / k + 1 lines: the smallest k with n <= MaxLines.
+    const auto StepFor = [MaxLines](int Side) {
+        return int((Side - 1LL + MaxLines - 2) / (MaxLines - 1));
+    };
+    const int StepI = StepFor(Grid.Columns), StepJ = StepFor(Grid.Rows);
+    THeightGrid Coarse;
+    Coarse.Columns = (Grid.Columns - 1) / StepI + 1;
+    Coarse.Rows = (Grid.Rows - 1) / StepJ + 1;
+    Coarse.X0 = Grid.X0;
+    Coarse.Y0 = Grid.Y0;
+    Coarse.X1 = Grid.X((Coarse.Columns - 1) * StepI);
+    Coarse.Y1 = Grid.Y((Coarse.Rows - 1) * StepJ);
+    Coarse.Z.reserve(std::size_t(Coarse.Columns) * std::size_t(Coarse.Rows));
+    for (int j = 0; j < Coarse.Rows; ++j)
+        for (int i = 0; i < Coarse.Columns; ++i)
+            Coarse.Z.push_back(Grid.At(i * StepI, j * StepJ));
+    return Coarse;
+}
+
 namespace {
 
 // A grid point's device pixel, or why it has none the fast way.

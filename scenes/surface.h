@@ -107,6 +107,15 @@ TSurfaceBox BuiltInBox();
 ///   heights exactly.
 TSurfaceBox FitIntoBuiltInBox(THeightGrid& Grid);
 
+/// Lines a side of the coarse mesh a view turns while it is dragged: few enough to draw at
+/// the pace of the mouse at any grid size.
+inline constexpr int CoarseLines = 250;
+/// Every k-th line of Grid each way, k for each axis the smallest step that leaves at most
+/// MaxLines lines (at least 2): the level of detail of a view being turned, which any drawing
+/// of a grid can take. Index i of the result is index i * k of Grid; the range ends at the
+/// last line kept, so the steps stay even. Grid itself when it is small enough.
+THeightGrid Decimated(const THeightGrid& Grid, int MaxLines = CoarseLines);
+
 /// Draws the grid as a mesh with Plotter's settings and the canvas's pen: the lines of
 /// constant x, then those of constant y, each a MoveTo to its first height and a DrawTo to
 /// each next one, a gap lifting the pen until the next height. LineDone runs after each line.

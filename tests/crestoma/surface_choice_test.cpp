@@ -4,11 +4,14 @@
 #include "platform/bitmap.h"
 #include "platform/explore.h"
 #include "scenes/colour_map.h"
+#include "scenes/surface_picture.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -149,6 +152,44 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
         EXPECT_LT(Pixels(Window.Image->Bitmap().Image(), qRgb(255, 255, 255)), White);
     }
     Window.close();
+}
+
+// While a view of a large surface is dragged its window draws every k-th line, with hidden lines
+// and axes as the picture has them, once for the motion that came meanwhile; the whole mesh
+// when the button is let go.
+TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
+    scenes::THeightGrid Grid{700, 600, 0, 7, 0, 6, {}};
+    for (int j = 0; j < Grid.Rows; ++j)
+        for (int i = 0; i < Grid.Columns; ++i)
+            Grid.Z.push_back(std::sin(Grid.X(i)) * std::cos(Grid.Y(j)));
+    const scenes::TSurfaceSource Source(Grid, "large.txt");
+    const scenes::TSurfaceStyle Style = scenes::ResolveSurfaceStyle({}, true, "large.txt");
+    crestoma::ShowSurface(Source, Style);
+    crestoma::TSurface Window;
+    platform::TExploreWindow* View = Window.OpenView(0);
+    ASSERT_NE(View, nullptr);
+    const std::shared_ptr<const scenes::TFittedSurface> Fitted = Source.Fitted();
+    const scenes::THeightGrid Coarse = scenes::Decimated(Fitted->Grid);
+    ASSERT_LT(Coarse.Columns, Fitted->Grid.Columns);
+    const auto Shows = [&](const scenes::THeightGrid& Heights) {
+        scenes::TSurfaceStyle One = Style;
+        One.View = View->Camera();
+        One.ViewColour = scenes::SurfaceViews[0].Color;
+        platform::TBitmap Expected(300, 300), Drawn(300, 300);
+        scenes::DrawSurfacePicture(Expected.Canvas(), Heights, Fitted->Box, One);
+        View->Picture->Scene()(Drawn.Canvas());
+        return Drawn.Image() == Expected.Image();
+    };
+    EXPECT_TRUE(Shows(Fitted->Grid));
+
+    QTest::mousePress(View->Picture, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(View->Picture, QPoint(120, 110));
+    QTest::mouseMove(View->Picture, QPoint(140, 130));
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(View->Camera().Elevation, scenes::SurfaceViews[0].Camera.Elevation + 15, 1e-9);
+    EXPECT_TRUE(Shows(Coarse));
+    QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(140, 130));
+    EXPECT_TRUE(Shows(Fitted->Grid));
 }
 
 } // namespace

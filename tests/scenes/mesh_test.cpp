@@ -144,3 +144,37 @@ TEST(MeshFastPath, ALineStartsAtItsOwnFirstPointWhereverThePenWas) {
 }
 
 } // namespace
+namespace {
+
+// The coarse mesh of a turning view: every k-th line, k as small as the bound allows.
+TEST(Decimated, KeepsEveryKthLineWithinTheBoundAndTheirHeights) {
+    struct TCase {
+        int Columns, Rows, Lines; // grid, and the bound
+        int StepI, StepJ;         // expected steps
+    };
+    const TCase Cases[] = {
+        {41, 41, 350, 1, 1},       {350, 351, 350, 1, 2}, {1000, 1000, 350, 3, 3},
+        {4000, 4000, 350, 12, 12}, {2, 5000, 350, 1, 15}, {1000, 10, 2, 999, 9},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << C.Columns << "x" << C.Rows << " to " << C.Lines);
+        scenes::THeightGrid G{C.Columns, C.Rows, -3, 1, 0, 5, {}};
+        for (int n = 0; n < C.Columns * C.Rows; ++n)
+            G.Z.push_back(n % 11 == 0 ? std::numeric_limits<double>::quiet_NaN() : n * 0.5);
+        const scenes::THeightGrid D = scenes::Decimated(G, C.Lines);
+        EXPECT_EQ(D.Columns, (C.Columns - 1) / C.StepI + 1);
+        EXPECT_EQ(D.Rows, (C.Rows - 1) / C.StepJ + 1);
+        EXPECT_LE(D.Columns, std::max(C.Lines, 2));
+        EXPECT_LE(D.Rows, std::max(C.Lines, 2));
+        ASSERT_EQ(D.Z.size(), std::size_t(D.Columns) * D.Rows);
+        for (int j = 0; j < D.Rows; ++j)
+            for (int i = 0; i < D.Columns; ++i) {
+                const double Z = D.At(i, j), Was = G.At(i * C.StepI, j * C.StepJ);
+                ASSERT_TRUE(Z == Was || (std::isnan(Z) && std::isnan(Was))) << i << ", " << j;
+                ASSERT_NEAR(D.X(i), G.X(i * C.StepI), 1e-12);
+                ASSERT_NEAR(D.Y(j), G.Y(j * C.StepJ), 1e-12);
+            }
+    }
+}
+
+} // namespace
