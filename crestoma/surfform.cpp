@@ -10,6 +10,9 @@
 #include "platform/save.h"
 #include "scenes/surface.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+
 #include <memory>
 
 namespace crestoma {
@@ -225,6 +228,13 @@ void SurfaceScene(kernel::TFigureCanvas& Canvas) {
     DrawPicture(Canvas, Shown(), Style());
 }
 
+// Ends a drawing of the window's picture once the window has been closed.
+struct TWindowClosed {};
+
+// How often a drawing of a user's surface lets the window answer: well within a fifth of a
+// second, the longest a click or a key may wait.
+constexpr int AnswerEveryMs = 40;
+
 } // namespace
 
 void DrawSurface(kernel::TFigureCanvas& Canvas) {
@@ -234,7 +244,27 @@ void DrawSurface(kernel::TFigureCanvas& Canvas) {
     // A copy: the surface drawn stays alive whatever a message handled meanwhile does.
     const scenes::TSurfaceSource Source = Shown();
     const scenes::TSurfaceStyle Drawn = Style();
-    DrawPicture(Canvas, Source, Drawn, {RefreshPicture, platform::ProcessMessages});
+    if (Source.BuiltIn()) {
+        DrawPicture(Canvas, Source, Drawn, {RefreshPicture, platform::ProcessMessages});
+        return;
+    }
+    // A user's grid may take seconds to draw: between its lines the picture is shown and the
+    // window answers a few times a second instead of after each line.
+    const QPointer<TSurface> Window = Surface;
+    QElapsedTimer Since;
+    Since.start();
+    const auto Answer = [&] {
+        if (Since.elapsed() < AnswerEveryMs) return;
+        RefreshPicture();
+        platform::ProcessMessages();
+        Since.restart();
+        // Exit was chosen: nobody is left to see the rest of the picture.
+        if (Picture && (!Window || !Window->isVisible())) throw TWindowClosed{};
+    };
+    try {
+        DrawPicture(Canvas, Source, Drawn, {Answer, Answer});
+    } catch (const TWindowClosed&) {
+    }
 }
 
 } // namespace crestoma

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,50 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     EXPECT_TRUE(Shows(Coarse));
     QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(140, 130));
     EXPECT_TRUE(Shows(Fitted->Grid));
+}
+
+// A user's surface is drawn without any pump after each line: whatever is handled during the
+// click is handled by the drawing's own, a few times a second.
+TEST_F(ChosenSurface, TheWindowAnswersWhileALargeSurfaceIsDrawnAndExitEndsTheDrawing) {
+    scenes::THeightGrid Grid{600, 600, -2, 2, -2, 2, {}};
+    for (int j = 0; j < Grid.Rows; ++j)
+        for (int i = 0; i < Grid.Columns; ++i)
+            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    const scenes::TSurfaceSource Source(Grid, "large.txt");
+    // As a user's surface is shown: hidden lines and axes, whose drawing answers too.
+    const scenes::TSurfaceStyle Style = scenes::ResolveSurfaceStyle({}, true, "large.txt");
+    crestoma::ShowSurface(Source, Style);
+    platform::TBitmap Bitmap(400, 400);
+    crestoma::DrawPicture(Bitmap.Canvas(), Source, Style);
+    const QImage Whole = Bitmap.Image().copy();
+
+    crestoma::TSurface Window;
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    // Clear, handled in the middle of the drawing, with part of the picture drawn.
+    bool Cleared = false, DrawingThen = false, DrawnThen = false;
+    QTimer::singleShot(0, [&] {
+        Cleared = true;
+        DrawingThen = crestoma::DrawingOnScreen;
+        const QImage Then = Window.Image->Bitmap().Image();
+        for (int y = 0; y < Then.height() && !DrawnThen; ++y)
+            for (int x = 0; x < Then.width() && !DrawnThen; ++x)
+                DrawnThen = (Then.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        Window.ClearButton->click();
+    });
+    Window.DrawButton->click();
+    EXPECT_TRUE(Cleared);
+    EXPECT_TRUE(DrawingThen);
+    EXPECT_TRUE(DrawnThen);
+    EXPECT_FALSE(crestoma::DrawingOnScreen);
+
+    // Exit, handled in the middle, ends the drawing there.
+    Window.ClearButton->click();
+    QTimer::singleShot(0, [&] { Window.ExitButton->click(); });
+    Window.DrawButton->click();
+    EXPECT_FALSE(Window.isVisible());
+    EXPECT_NE(Window.Image->Bitmap().Image(), Whole);
+    EXPECT_FALSE(crestoma::DrawingOnScreen);
 }
 
 } // namespace
