@@ -143,7 +143,25 @@ TEST(MeshFastPath, ALineStartsAtItsOwnFirstPointWhereverThePenWas) {
     EXPECT_EQ(Canvas.Lines.front().Y1, 399 - Y);
 }
 
+// A grid that claims more points than it has heights, or none, is not read past its end.
+TEST(MeshFastPath, AGridWithFewerHeightsThanPointsDrawsNothing) {
+    const scenes::TSurfaceView& View = scenes::SurfaceViews[0];
+    for (const scenes::THeightGrid& Grid :
+         {scenes::THeightGrid{5, 5, -2, 2, -2, 2, std::vector<double>(10, 0.5)},
+          scenes::THeightGrid{-3, 4, -2, 2, -2, 2, {}},
+          scenes::THeightGrid{4, 0, -2, 2, -2, 2, {}}}) {
+        TRecordingCanvas Canvas(400, 400);
+        kernel::TPantoGraph Plotter(Canvas);
+        Prepare(Plotter, {View.Viewport, View.Camera});
+        int Lines = 0;
+        scenes::DrawMesh(Plotter, Grid, [&Lines] { ++Lines; });
+        EXPECT_TRUE(Canvas.Calls.empty()) << Grid.Columns << "x" << Grid.Rows;
+        EXPECT_EQ(Lines, 0);
+    }
+}
+
 } // namespace
+
 namespace {
 
 // The coarse mesh of a turning view: every k-th line, k as small as the bound allows.
