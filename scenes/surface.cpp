@@ -273,7 +273,7 @@ void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& 
     if (!Whole(Grid)) return;
     // Views on threads are played through a figure canvas, as every output's is.
     auto* Figure = dynamic_cast<kernel::TFigureCanvas*>(&Canvas);
-    if (Threads() <= 1 || !Figure) {
+    if (!ViewsOnThreads(Grid.Z.size()) || !Figure) {
         kernel::TPantoGraph Plotter(Canvas);
         Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
         for (const TSurfaceView& View : SurfaceViews)

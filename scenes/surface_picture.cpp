@@ -347,8 +347,9 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
 
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
-    if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
-                                     [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
+    if (ViewsOnThreads(Grid.Z.size()) &&
+        std::all_of(L.Cells.begin(), L.Cells.end(),
+                    [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
         DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Placer, LineDone, Waiting);
     } else {
         for (const TCell& Cell : L.Cells) {

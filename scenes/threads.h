@@ -17,6 +17,15 @@ void SetThreads(int Count);
 /// The threads in force, at least 1.
 int Threads();
 
+/// Grid points up to which the views of a picture are drawn on threads. A view on a thread is
+/// held as a recording, of the order of its lines; above this the views are drawn on the
+/// calling thread alone, so that a picture's memory stays of the order of its heights.
+inline constexpr std::size_t MaxRecordedPoints = std::size_t(1) << 18;
+/// Whether the views of a grid of Points points are drawn on threads.
+inline bool ViewsOnThreads(std::size_t Points) {
+    return Threads() > 1 && Points <= MaxRecordedPoints;
+}
+
 /// Draws one view onto Canvas, a canvas of the real one's clip rectangle, with a plotter of its
 /// own; LineDone after each of its mesh lines. It may run on any thread: it must read only what
 /// no other view writes.
