@@ -377,7 +377,7 @@ void TPdfCanvas::Finish(const std::string& Title, const std::string& Creator) {
     const std::size_t Table = Written_ + Out.size();
     const int Objects = UsesFont_ ? 8 : 7;
     Out += "xref\n0 ";
-    Number(Out, static_cast<long long>(Objects + 1));
+    Number(Out, static_cast<long long>(Objects) + 1);
     Out += "\n0000000000 65535 f \n";
     for (int k = 0; k < Objects; ++k) {
         char Entry[21];
@@ -385,7 +385,7 @@ void TPdfCanvas::Finish(const std::string& Title, const std::string& Creator) {
         Out += Entry;
     }
     Out += "trailer\n<< /Size ";
-    Number(Out, static_cast<long long>(Objects + 1));
+    Number(Out, static_cast<long long>(Objects) + 1);
     Out += " /Root 1 0 R /Info 5 0 R >>\nstartxref\n";
     Number(Out, static_cast<long long>(Table));
     Out += "\n%%EOF\n";

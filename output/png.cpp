@@ -81,11 +81,12 @@ bool EncodeRgb(png_structp Png, png_infop Info, const TRasterCanvas& Picture, pn
     png_write_info(Png, Info);
     const kernel::TColor* Pixel = Picture.Colours().data();
     for (int y = 0; y < Picture.Height(); ++y) {
+        png_bytep Out = Row;
         for (int x = 0; x < Picture.Width(); ++x) {
             const kernel::TRgb Rgb = kernel::RgbOf(*Pixel++);
-            Row[3 * x] = Rgb.R;
-            Row[3 * x + 1] = Rgb.G;
-            Row[3 * x + 2] = Rgb.B;
+            *Out++ = Rgb.R;
+            *Out++ = Rgb.G;
+            *Out++ = Rgb.B;
         }
         png_write_row(Png, Row);
     }

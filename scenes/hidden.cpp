@@ -245,7 +245,7 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
         // has covered the earlier one's outline; an edge of the grid by its only cell.
         const bool South = j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)];
         const bool North =
-            j == CellRows - 1 || RowRank[std::size_t(j + 1)] < RowRank[std::size_t(j)];
+            j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)];
         for (const int i : ColumnOrder) {
             const std::size_t k = std::size_t(i);
             const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];

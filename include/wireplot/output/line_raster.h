@@ -33,7 +33,7 @@ struct TMinorAxis {
     long long FirstReaching(long long v) const {
         // 2 b u + a >= 2 a v  <=>  u >= (2 a v - a) / (2 b), rounded up.
         const TWide Need = TWide{2} * a * v - a;
-        return static_cast<long long>((Need + 2 * b - 1) / (2 * b));
+        return static_cast<long long>((Need + TWide{2} * b - 1) / (TWide{2} * b));
     }
 };
 
