@@ -291,6 +291,25 @@ void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
     Plotter.SetTransform(ViewMatrix(Cell.Camera));
 }
 
+// Cell's axis lines and mesh through Plotter; the axes first, so that the surface hides what
+// lies behind it.
+void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, const TCell& Cell,
+                  const THeightGrid& Grid, const TSurfaceBox& Box, const TSurfaceStyle& Style,
+                  const THeightColour& Colour, const THook& LineDone) {
+    SetCell(Plotter, Cell);
+    if (Style.Axes) {
+        Canvas.Pen.Color = kernel::clBlack;
+        DrawAxisLines(Plotter, Box);
+    }
+    Canvas.Pen.Color = Cell.Colour;
+    if (Style.Hidden) {
+        Canvas.Brush.Color = kernel::clWhite;
+        DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone);
+    } else {
+        DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
+    }
+}
+
 // The cells as DrawSurfacePicture's loop draws them, the lines and fills of each after the
 // first recorded on threads, each cell's labels placed here once it is on the canvas.
 void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plotter,
@@ -300,21 +319,9 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
     DrawViews(
         Canvas, L.Cells.size(),
         [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
-            const TCell& Cell = L.Cells[k];
             kernel::TPantoGraph Own(On);
             Own.SetWindow(0.0, 1.0, 0.0, 1.0);
-            SetCell(Own, Cell);
-            if (Style.Axes) {
-                On.Pen.Color = kernel::clBlack;
-                DrawAxisLines(Own, Box);
-            }
-            On.Pen.Color = Cell.Colour;
-            if (Style.Hidden) {
-                On.Brush.Color = kernel::clWhite;
-                DrawHiddenMesh(Own, On, Grid, Cell.Camera, Colour, Line);
-            } else {
-                DrawColouredMesh(Own, On, Grid, Colour, Line);
-            }
+            DrawCellMesh(Own, On, L.Cells[k], Grid, Box, Style, Colour, Line);
         },
         [&](std::size_t k) {
             if (!Style.Axes) return;
@@ -353,21 +360,7 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
         DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Placer, LineDone, Waiting);
     } else {
         for (const TCell& Cell : L.Cells) {
-            const TViewport& V = Cell.Viewport;
-            Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
-            Plotter.SetTransform(ViewMatrix(Cell.Camera));
-            // The axes' lines before the mesh, so that the surface hides what lies behind it.
-            if (Style.Axes) {
-                Canvas.Pen.Color = kernel::clBlack;
-                DrawAxisLines(Plotter, Box);
-            }
-            Canvas.Pen.Color = Cell.Colour;
-            if (Style.Hidden) {
-                Canvas.Brush.Color = kernel::clWhite;
-                DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone);
-            } else {
-                DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
-            }
+            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, LineDone);
             if (Style.Axes) {
                 Canvas.Pen.Color = kernel::clBlack;
                 DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);
