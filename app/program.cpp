@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -71,13 +70,9 @@ int PrintJob(int& Argc, char** Argv, const TProgramInfo& Info, const std::string
     QGuiApplication::setApplicationName(QString::fromStdString(Info.Program.Title));
     try {
         PrintToFile(Info, Path);
-    } catch (const cli::EUsage& Error) {
-        // Input that shows itself only as the page is drawn.
-        return cli::Fail(Info.Program, Error.what(), 2);
-    } catch (const std::bad_alloc&) {
-        return cli::Fail(Info.Program, output::NotEnoughMemory, 1);
-    } catch (const std::exception& Error) {
-        return cli::Fail(Info.Program, Error.what(), 1);
+    } catch (const std::exception&) {
+        // Input may show itself only as the page is drawn: EUsage, exit code 2.
+        return cli::FailForCurrent(Info.Program);
     }
     return 0;
 }
@@ -137,12 +132,8 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
             Info.TakeOptions(Command, Taken);
         else
             Taken.Program = cli::TakeOptions(Command, Info.Program);
-    } catch (const cli::EUsage& Error) {
-        return cli::Fail(Info.Program, Error.what(), 2);
-    } catch (const std::bad_alloc&) {
-        return cli::Fail(Info.Program, output::NotEnoughMemory, 1);
-    } catch (const std::exception& Error) {
-        return cli::Fail(Info.Program, Error.what(), 1);
+    } catch (const std::exception&) {
+        return cli::FailForCurrent(Info.Program);
     }
     if (Command.PrintTo) return PrintJob(Argc, Argv, Taken, *Command.PrintTo);
     return WindowJob(Argc, Argv, Taken);

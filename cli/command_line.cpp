@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #ifndef PLOT_VERSION
@@ -293,6 +294,18 @@ int Fail(const TProgram& Program, const std::string& Text, int Code) {
     std::fprintf(stderr, "%s: %s\n", Program.Name.c_str(), Text.c_str());
     std::fflush(stderr);
     return Code;
+}
+
+int FailForCurrent(const TProgram& Program) {
+    try {
+        throw;
+    } catch (const EUsage& Error) {
+        return Fail(Program, Error.what(), 2);
+    } catch (const std::bad_alloc&) {
+        return Fail(Program, output::NotEnoughMemory, 1);
+    } catch (const std::exception& Error) {
+        return Fail(Program, Error.what(), 1);
+    }
 }
 
 } // namespace cli

@@ -95,5 +95,8 @@ void UseThreads(const TCommand& Command);
 
 /// Writes "name: Text" as one line on stderr and returns Code.
 int Fail(const TProgram& Program, const std::string& Text, int Code);
+/// Fail for the exception being handled, from a catch block: exit code 2 for bad input
+/// (EUsage), 1 for anything else, out of memory in plain words.
+int FailForCurrent(const TProgram& Program);
 
 } // namespace cli

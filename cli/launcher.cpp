@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <unistd.h>
 
 namespace cli {
@@ -49,22 +48,12 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
         TProgram Taken;
         try {
             Taken = TakeOptions(Command, Program);
-        } catch (const EUsage& Error) {
-            return Fail(Program, Error.what(), 2);
-        } catch (const std::bad_alloc&) {
-            return Fail(Program, output::NotEnoughMemory, 1);
-        } catch (const std::exception& Error) {
-            return Fail(Program, Error.what(), 1);
-        }
-        try {
+            // Input may show itself only as the picture is drawn (EUsage, exit code 2).
             output::WritePicture(*Command.Export,
                                  {Command.Width, Command.Height, Taken.DocumentName, Taken.Title},
                                  Taken.DrawPicture);
-        } catch (const EUsage& Error) {
-            // Input that shows itself only as the picture is drawn.
-            return Fail(Program, Error.what(), 2);
-        } catch (const std::exception& Error) {
-            return Fail(Program, Error.what(), 1);
+        } catch (const std::exception&) {
+            return FailForCurrent(Program);
         }
     }
     if (!Command.NeedsQt()) return 0;
