@@ -132,18 +132,7 @@ void TSurface::DrawButtonClick() {
 }
 
 void TSurface::PrintButtonClick() {
-    // A Print while a page is sent waits for it: the printer takes one job at a time.
-    platform::RunNested(
-        PrintButton, platform::TRepeat::Wait,
-        [this] {
-            const platform::TBusyCursor Busy(PrintButton);
-            platform::TPrinter& Printer = platform::Printer();
-            Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-            platform::TPrintJob Job(Printer, Title(), PrintFile);
-            DrawSurface(Job.Canvas());
-            Job.End();
-        },
-        platform::TKind::Printing);
+    PrintPage(PrintButton, Title(), [](kernel::TFigureCanvas& Canvas) { DrawSurface(Canvas); });
 }
 
 void TSurface::SavePictureClick() {

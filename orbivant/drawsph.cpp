@@ -101,18 +101,8 @@ void TDrawDemo::ClearButtonClick() {
 }
 
 void TDrawDemo::PrintButtonClick() {
-    // A Print while a page is sent waits for it: the printer takes one job at a time.
-    platform::RunNested(
-        PrintButton, platform::TRepeat::Wait,
-        [this] {
-            const platform::TBusyCursor Busy(PrintButton);
-            platform::TPrinter& Printer = platform::Printer();
-            Printer.SetOrientation(platform::TPrinter::TOrientation::Landscape);
-            platform::TPrintJob Job(Printer, QStringLiteral("Spheres"), PrintFile);
-            DrawSpheres(Job.Canvas(), 2);
-            Job.End();
-        },
-        platform::TKind::Printing);
+    PrintPage(PrintButton, QStringLiteral("Spheres"),
+              [](kernel::TFigureCanvas& Canvas) { DrawSpheres(Canvas, 2); });
 }
 
 void TDrawDemo::SavePictureClick() {

@@ -2,6 +2,7 @@
 
 #include "platform/explore.h"
 #include "platform/picture.h"
+#include "platform/printer.h"
 
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -79,6 +80,22 @@ void TForm::PlacePictures() {
     for (const auto& [Picture, Designed] : Pictures_)
         Picture->setGeometry(Scaled(Designed.left()), Scaled(Designed.top()),
                              Scaled(Designed.width()), Scaled(Designed.height()));
+}
+
+void TForm::PrintPage(QPushButton* Button, const QString& Title,
+                      const std::function<void(kernel::TFigureCanvas&)>& Draw) {
+    // By value: a Print that waits runs after this call has returned.
+    RunNested(
+        Button, TRepeat::Wait,
+        [this, Button, Title, Draw] {
+            const TBusyCursor Busy(Button);
+            TPrinter& Printer = platform::Printer();
+            Printer.SetOrientation(TPrinter::TOrientation::Landscape);
+            TPrintJob Job(Printer, Title, PrintFile);
+            Draw(Job.Canvas());
+            Job.End();
+        },
+        TKind::Printing);
 }
 
 } // namespace platform

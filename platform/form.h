@@ -4,6 +4,7 @@
 
 #include "platform/handler.h"
 #include "platform/nesting.h"
+#include "wireplot/kernel/figure.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -11,6 +12,7 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,12 @@ public:
     QString PrintFile;
 
 protected:
+    /// Prints a landscape page named Title, drawn by Draw, where PrintFile says, under Button's
+    /// busy cursor. A Print while a page is sent waits for it: the printer takes one job at a
+    /// time.
+    void PrintPage(QPushButton* Button, const QString& Title,
+                   const std::function<void(kernel::TFigureCanvas&)>& Draw);
+
     /// A push button at Geometry (inside the window) whose click runs Handler.
     template <class W>
     QPushButton* AddButton(const QString& Name, const QString& Caption, QRect Geometry,
