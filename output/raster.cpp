@@ -1,5 +1,6 @@
 #include "wireplot/output/raster.h"
 
+#include "wireplot/output/layer.h"
 #include "wireplot/output/line_raster.h"
 
 #include "output/font.h"
@@ -169,6 +170,27 @@ void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
     const kernel::TColor Color = Brush.Color;
     Fill_.Spans(Points, Width_, Height_,
                 [&](int Y, int Left, int Right) { Span(Y, Left, Right, Color); });
+}
+
+std::unique_ptr<kernel::TFigureCanvas> TRasterCanvas::NewLayer() const {
+    return std::make_unique<TPixelLayer>(Width_, Height_);
+}
+
+void TRasterCanvas::Merge(kernel::TFigureCanvas& Drawn) {
+    const auto& Layer = dynamic_cast<const TPixelLayer&>(Drawn);
+    if (!Layer.SizeOf(Width_, Height_)) throw std::invalid_argument("a layer of another size");
+    for (const kernel::TColor Color : Layer.Asked())
+        if (Indexed_) Index(Color);
+    const std::size_t Stride = static_cast<std::size_t>(Width_);
+    Layer.ForEachPixel([&](int X, int Y, kernel::TColor Color) {
+        const std::size_t At = static_cast<std::size_t>(Y) * Stride + static_cast<std::size_t>(X);
+        if (Indexed_)
+            Pixels_[At] = Index(Color);
+        else
+            Colours_[At] = Color;
+    });
+    PenX_ = Layer.PenAt().X;
+    PenY_ = Layer.PenAt().Y;
 }
 
 TFont& TRasterCanvas::Font() const {

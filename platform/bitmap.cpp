@@ -1,5 +1,6 @@
 #include "platform/bitmap.h"
 
+#include "wireplot/output/layer.h"
 #include "wireplot/output/line_raster.h"
 
 #include <QFontMetrics>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace platform {
 
@@ -154,6 +156,22 @@ TBitmap::TBitmap(int Width, int Height, double PixelRatio)
 
 void TBitmap::Whiten() {
     if (!Image_.isNull()) Image_.fill(Qt::white);
+}
+
+std::unique_ptr<kernel::TFigureCanvas> TBitmapCanvas::NewLayer() const {
+    return std::make_unique<output::TPixelLayer>(Image_.width(), Image_.height());
+}
+
+void TBitmapCanvas::Merge(kernel::TFigureCanvas& Drawn) {
+    const auto& Layer = dynamic_cast<const output::TPixelLayer&>(Drawn);
+    if (!Layer.SizeOf(Image_.width(), Image_.height()))
+        throw std::invalid_argument("a layer of another size");
+    Layer.ForEachPixel([this](int X, int Y, kernel::TColor Color) {
+        reinterpret_cast<QRgb*>(Image_.scanLine(Y))[X] = ToRgb(Color);
+    });
+    PenX_ = Layer.PenAt().X;
+    PenY_ = Layer.PenAt().Y;
+    NoteChange();
 }
 
 } // namespace platform

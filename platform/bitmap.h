@@ -50,6 +50,9 @@ public:
     /// The raster's own fill (output::TPolygonFill), so that the window and the PNG export
     /// have the same pixels: Qt's aliased fill differs on slanted edges by a pixel.
     void Polygon(std::span<const kernel::TPoint> Points) override;
+    /// An output::TPixelLayer of the bitmap's size.
+    std::unique_ptr<kernel::TFigureCanvas> NewLayer() const override;
+    void Merge(kernel::TFigureCanvas& Layer) override;
     /// Called on the first change after construction or after ChangeShown.
     std::function<void()> OnChange;
     /// Called when a white fill has covered the whole bitmap.

@@ -271,9 +271,9 @@ void DrawView(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas, const TSurf
 void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& LineDone,
                  const THook& Waiting) {
     if (!Whole(Grid)) return;
-    // Views on threads are played through a figure canvas, as every output's is.
+    // Views drawn apart go onto a figure canvas, as every output's is.
     auto* Figure = dynamic_cast<kernel::TFigureCanvas*>(&Canvas);
-    if (!ViewsOnThreads(Grid.Z.size()) || !Figure) {
+    if (Threads() == 1 || !Figure) {
         kernel::TPantoGraph Plotter(Canvas);
         Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
         for (const TSurfaceView& View : SurfaceViews)
@@ -283,7 +283,7 @@ void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& 
     // A plotter a view: SetView sets everything a view's drawing depends on, so each draws
     // what the one plotter of a single thread would.
     DrawViews(
-        *Figure, SurfaceViews.size(),
+        *Figure, SurfaceViews.size(), Grid.Z.size(),
         [&Grid](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
             kernel::TPantoGraph Plotter(On);
             Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);

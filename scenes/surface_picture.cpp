@@ -311,13 +311,14 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
 }
 
 // The cells as DrawSurfacePicture's loop draws them, the lines and fills of each after the
-// first recorded on threads, each cell's labels placed here once it is on the canvas.
+// first drawn apart on threads (DrawViews), each cell's labels placed here once it is on the
+// canvas.
 void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plotter,
                         const TLayout& L, const THeightGrid& Grid, const TSurfaceBox& Box,
                         const TSurfaceStyle& Style, const THeightColour& Colour,
                         TLabelPlacer& Placer, const THook& LineDone, const THook& Waiting) {
     DrawViews(
-        Canvas, L.Cells.size(),
+        Canvas, L.Cells.size(), Grid.Z.size(),
         [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
             kernel::TPantoGraph Own(On);
             Own.SetWindow(0.0, 1.0, 0.0, 1.0);
@@ -354,9 +355,8 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
 
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
-    if (ViewsOnThreads(Grid.Z.size()) &&
-        std::all_of(L.Cells.begin(), L.Cells.end(),
-                    [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
+    if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
+                                     [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
         DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Placer, LineDone, Waiting);
     } else {
         for (const TCell& Cell : L.Cells) {

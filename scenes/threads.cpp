@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,17 +19,38 @@ namespace {
 
 std::atomic<int> Chosen{1};
 
-// A worker asked to give up: the drawing it records will not be played.
+// A worker asked to give up: the view it draws will not be put on the canvas.
 struct TGivenUp {};
 
-// The views after the first, each recorded on a worker while the calling thread draws or
-// plays the one before. A view waits for its turn to come near, so that few recordings are
-// held at once.
+using TApart = std::unique_ptr<kernel::TFigureCanvas>;
+
+// Runs a hook once WaitingEveryMs have passed since it last ran.
+class TPace {
+public:
+    explicit TPace(const THook& Hook) : Hook_(Hook) {}
+    void operator()() {
+        if (!Hook_) return;
+        const auto Now = std::chrono::steady_clock::now();
+        if (Now - Last_ < std::chrono::milliseconds(WaitingEveryMs)) return;
+        Hook_();
+        Last_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    const THook& Hook_;
+    std::chrono::steady_clock::time_point Last_ = std::chrono::steady_clock::now();
+};
+
+// The views of one drawing whose turn has not come, drawn apart by workers and by the calling
+// thread while it would wait: on the layers given, or else as recordings. Only a few views
+// ahead of the one going onto the canvas are drawn, so that few are held at once.
 class TViewWorkers {
 public:
-    TViewWorkers(kernel::TRect Clip, std::size_t Count, int Workers, const TViewDrawing& Draw)
-        : Clip_(Clip), Count_(Count), Window_(std::size_t(Workers)), Draw_(Draw), Records_(Count),
-          Done_(Count, 0) {
+    TViewWorkers(kernel::TRect Clip, std::size_t Count, int Workers, std::vector<TApart> Layers,
+                 const TViewDrawing& Draw)
+        : Clip_(Clip), Count_(Count), Ahead_(std::size_t(Workers) + 1), Layered_(!Layers.empty()),
+          Draw_(Draw), Apart_(std::move(Layers)), Ready_(Count, 0) {
+        Apart_.resize(Count);
         for (int k = 0; k < Workers; ++k)
             Threads_.emplace_back([this] { Work(); });
     }
@@ -44,22 +66,42 @@ public:
     TViewWorkers(const TViewWorkers&) = delete;
     TViewWorkers& operator=(const TViewWorkers&) = delete;
 
-    /// View k's recording, once made, Waiting run meanwhile; rethrows what its worker met.
-    std::unique_ptr<TRecordedCanvas> Take(std::size_t k, const THook& Waiting) {
-        std::unique_lock Lock(Mutex_);
-        Playing_ = k;
+    bool Layered() const { return Layered_; }
+
+    /// Whether view k, whose turn has come, is the calling thread's to draw on the canvas
+    /// itself: nobody has taken it yet.
+    bool TakeTurn(std::size_t k) {
+        const std::lock_guard Lock(Mutex_);
+        Turn_ = k;
         Changed_.notify_all();
-        const auto Ready = [&] { return Done_[k] || Failure_; };
-        while (!Changed_.wait_for(Lock, std::chrono::milliseconds(WaitingEveryMs), Ready)) {
-            if (!Waiting) continue;
+        if (Next_ != k) return false;
+        Next_ = k + 1;
+        return true;
+    }
+
+    /// View k drawn apart, once it is; meanwhile the calling thread draws apart a view nobody
+    /// has taken, if any, and Waiting runs. Rethrows what a worker met.
+    TApart Take(std::size_t k, const THook& Waiting) {
+        TPace Pace(Waiting);
+        std::unique_lock Lock(Mutex_);
+        for (;;) {
+            if (Failure_) std::rethrow_exception(Failure_);
+            if (Ready_[k]) return std::move(Apart_[k]);
+            if (const std::optional<std::size_t> j = Claim()) {
+                kernel::TFigureCanvas& On = Prepare(*j);
+                Lock.unlock();
+                DrawApart(*j, On, [&Pace] { Pace(); });
+                Lock.lock();
+                continue;
+            }
+            Changed_.wait_for(Lock, std::chrono::milliseconds(WaitingEveryMs));
             Lock.unlock();
-            Waiting();
+            Pace();
             Lock.lock();
         }
-        if (Failure_) std::rethrow_exception(Failure_);
-        return std::move(Records_[k]);
     }
-    /// A played recording's memory, for a view still to come.
+
+    /// A recording's memory once played, for a view still to come.
     void GiveBack(TRecordedCanvas& Played) {
         std::vector<std::int8_t> Buffer = Played.Release();
         const std::lock_guard Lock(Mutex_);
@@ -67,57 +109,92 @@ public:
     }
 
 private:
+    // The next view nobody has taken, if it is near enough its turn. Under the lock.
+    std::optional<std::size_t> Claim() {
+        if (Stop_ || Next_ >= Count_ || Next_ > Turn_ + Ahead_) return std::nullopt;
+        return Next_++;
+    }
+    // The canvas view j is drawn apart on. Under the lock.
+    kernel::TFigureCanvas& Prepare(std::size_t j) {
+        if (!Layered_) {
+            std::vector<std::int8_t> Buffer;
+            if (!Spare_.empty()) {
+                Buffer = std::move(Spare_.back());
+                Spare_.pop_back();
+            }
+            Apart_[j] = std::make_unique<TRecordedCanvas>(Clip_, std::move(Buffer));
+        }
+        return *Apart_[j];
+    }
+    void DrawApart(std::size_t j, kernel::TFigureCanvas& On, const THook& LineDone) {
+        if (Layered_) {
+            Draw_(j, On, LineDone);
+        } else {
+            auto& Recording = static_cast<TRecordedCanvas&>(On);
+            Draw_(j, On, [&] {
+                Recording.MarkLineDone();
+                LineDone();
+            });
+        }
+        {
+            const std::lock_guard Lock(Mutex_);
+            Ready_[j] = 1;
+        }
+        Changed_.notify_all();
+    }
     void Work() {
         for (;;) {
-            std::size_t k;
+            std::optional<std::size_t> j;
+            kernel::TFigureCanvas* On = nullptr;
             {
                 std::unique_lock Lock(Mutex_);
-                Changed_.wait(
-                    Lock, [&] { return Stop_ || Next_ >= Count_ || Next_ <= Playing_ + Window_; });
-                if (Stop_ || Next_ >= Count_) return;
-                k = Next_++;
-            }
-            std::vector<std::int8_t> Buffer;
-            {
-                const std::lock_guard Lock(Mutex_);
-                if (!Spare_.empty()) {
-                    Buffer = std::move(Spare_.back());
-                    Spare_.pop_back();
-                }
+                Changed_.wait(Lock, [&] { return Stop_ || Next_ >= Count_ || (j = Claim()); });
+                if (!j) return;
+                On = &Prepare(*j);
             }
             try {
-                auto Record = std::make_unique<TRecordedCanvas>(Clip_, std::move(Buffer));
-                TRecordedCanvas& On = *Record;
-                Draw_(k, On, [this, &On] {
-                    On.MarkLineDone();
+                DrawApart(*j, *On, [this] {
                     if (Stop_) throw TGivenUp{};
                 });
-                const std::lock_guard Lock(Mutex_);
-                Records_[k] = std::move(Record);
-                Done_[k] = 1;
             } catch (const TGivenUp&) {
                 return;
             } catch (...) {
-                const std::lock_guard Lock(Mutex_);
-                if (!Failure_) Failure_ = std::current_exception();
+                {
+                    const std::lock_guard Lock(Mutex_);
+                    if (!Failure_) Failure_ = std::current_exception();
+                }
+                Changed_.notify_all();
+                return;
             }
-            Changed_.notify_all();
         }
     }
 
     kernel::TRect Clip_;
-    std::size_t Count_, Window_;
+    std::size_t Count_, Ahead_;
+    bool Layered_;
     const TViewDrawing& Draw_;
     std::mutex Mutex_;
     std::condition_variable Changed_;
     std::atomic<bool> Stop_ = false;
-    std::size_t Next_ = 1, Playing_ = 0;
-    std::vector<std::unique_ptr<TRecordedCanvas>> Records_;
-    std::vector<char> Done_;
+    std::size_t Next_ = 1, Turn_ = 0; // view 0 is the calling thread's
+    std::vector<TApart> Apart_;
+    std::vector<char> Ready_;
     std::vector<std::vector<std::int8_t>> Spare_;
     std::exception_ptr Failure_;
     std::vector<std::thread> Threads_;
 };
+
+// Layers of Canvas for views 1 to Count - 1, or none where it has none. Made here, on the
+// calling thread: a layer is empty until drawn on, and the canvas is not to be asked from
+// another thread while it is drawn on.
+std::vector<TApart> LayersOf(const kernel::TFigureCanvas& Canvas, std::size_t Count) {
+    std::vector<TApart> Layers(1);
+    for (std::size_t k = 1; k < Count; ++k) {
+        Layers.push_back(Canvas.NewLayer());
+        if (!Layers.back()) return {};
+    }
+    return Layers;
+}
 
 } // namespace
 
@@ -132,26 +209,41 @@ int Threads() {
     return Cores > 0 ? int(Cores) : 1;
 }
 
-void DrawViews(kernel::TFigureCanvas& Canvas, std::size_t Count, const TViewDrawing& Draw,
-               const TViewDone& Done, const THook& LineDone, const THook& Waiting) {
+void DrawViews(kernel::TFigureCanvas& Canvas, std::size_t Count, std::size_t Points,
+               const TViewDrawing& Draw, const TViewDone& Done, const THook& LineDone,
+               const THook& Waiting) {
     const auto Finished = [&Done](std::size_t k) {
         if (Done) Done(k);
     };
-    const int Workers = int(std::min<std::size_t>(std::size_t(Threads() - 1), Count - 1));
-    if (Count <= 1 || Workers <= 0) {
+    const int Workers =
+        Count > 1 ? int(std::min<std::size_t>(std::size_t(Threads() - 1), Count - 1)) : 0;
+    const bool Recordable = Points <= MaxRecordedPoints;
+    // Lines watched as they grow come from recordings while those stay small.
+    std::vector<TApart> Layers;
+    if (Workers > 0 && (!LineDone || !Recordable)) Layers = LayersOf(Canvas, Count);
+    if (Workers <= 0 || (Layers.empty() && !Recordable)) {
         for (std::size_t k = 0; k < Count; ++k) {
             Draw(k, Canvas, LineDone);
             Finished(k);
         }
         return;
     }
-    TViewWorkers Pool(Canvas.ClipRect(), Count, Workers, Draw);
+    TViewWorkers Pool(Canvas.ClipRect(), Count, Workers, std::move(Layers), Draw);
     Draw(0, Canvas, LineDone);
     Finished(0);
     for (std::size_t k = 1; k < Count; ++k) {
-        const std::unique_ptr<TRecordedCanvas> Record = Pool.Take(k, Waiting);
-        Record->PlayOnto(Canvas, [&LineDone] { Call(LineDone); });
-        Pool.GiveBack(*Record);
+        if (Pool.TakeTurn(k)) {
+            Draw(k, Canvas, LineDone);
+        } else if (const TApart On = Pool.Take(k, Waiting); Pool.Layered()) {
+            Canvas.Merge(*On);
+            Canvas.Pen = On->Pen;
+            Canvas.Brush = On->Brush;
+            Call(LineDone);
+        } else {
+            auto& Recording = static_cast<TRecordedCanvas&>(*On);
+            Recording.PlayOnto(Canvas, [&LineDone] { Call(LineDone); });
+            Pool.GiveBack(Recording);
+        }
         Finished(k);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "output/font.h"
 #include "wireplot/output/file.h"
+#include "wireplot/output/layer.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,65 @@ TEST(RasterCanvas, KeepsAPaletteUpTo256ColoursAndEachPixelsColourPastThem) {
         ASSERT_EQ(Raster.Pixel(i, 0), ColourOf(i)) << i;
         ASSERT_EQ(Raster.Pixel(i, 1), i >= 10 && i < 20 ? 0x123456u : kernel::clWhite) << i;
     }
+}
+
+// Part of a picture drawn apart, on a layer, and merged gives the pixels, the palette in its
+// order and the pen that drawing on the picture itself gives, over whatever it already held.
+TEST(PixelLayer, MergedIsWhatDrawingOnThePictureGives) {
+    std::mt19937 Random(31);
+    const auto Draw = [](kernel::TFigureCanvas& C, unsigned Seed, int Colours, TColor Base) {
+        std::mt19937 R(Seed);
+        const kernel::TRect Box = C.ClipRect();
+        std::uniform_int_distribution<int> X(-20, Box.Right + 20), Y(-20, Box.Bottom + 20);
+        for (int i = 0; i < 60; ++i) {
+            const TColor Colour = Base + static_cast<TColor>(R() % unsigned(Colours)) * 0x010101u;
+            C.Pen.Color = Colour;
+            C.Brush.Color = Colour ^ 0x00FF00u;
+            switch (R() % 4) {
+            case 0:
+                C.MoveTo(X(R), Y(R));
+                break;
+            case 1:
+                C.LineTo(X(R), Y(R));
+                break;
+            case 2:
+                C.FillRect({X(R), Y(R), X(R), Y(R)});
+                break;
+            default: {
+                const kernel::TPoint P[] = {{X(R), Y(R)}, {X(R), Y(R)}, {X(R), Y(R)}, {X(R), Y(R)}};
+                C.Polygon(P);
+            }
+            }
+        }
+    };
+    for (int Round = 0; Round < 60; ++Round) {
+        const int W = 1 + int(Random() % 150), H = 1 + int(Random() % 150);
+        // Few colours, or so many that the palette overflows while the layer goes on.
+        const int Colours = Round % 3 == 0 ? 250 : 5;
+        SCOPED_TRACE(testing::Message() << W << "x" << H << " round " << Round);
+        output::TRasterCanvas Direct(W, H), Merged(W, H);
+        const unsigned Before = Random(), Apart = Random();
+        Draw(Direct, Before, 8, 0x000010);
+        Draw(Merged, Before, 8, 0x000010);
+        const std::unique_ptr<kernel::TFigureCanvas> Layer = Merged.NewLayer();
+        // A layer's pen starts at the corner.
+        Direct.MoveTo(0, 0);
+        Draw(*Layer, Apart, Colours, 0x100000);
+        Draw(Direct, Apart, Colours, 0x100000);
+        Merged.Merge(*Layer);
+        for (output::TRasterCanvas* C : {&Direct, &Merged}) {
+            C->Pen.Color = 0xABCDEF;
+            C->LineTo(W / 2, H / 2);
+        }
+        ASSERT_EQ(Merged.Indexed(), Direct.Indexed());
+        EXPECT_EQ(Merged.Palette(), Direct.Palette());
+        EXPECT_EQ(Merged.Pixels(), Direct.Pixels());
+        EXPECT_EQ(Merged.Colours(), Direct.Colours());
+    }
+    output::TRasterCanvas Picture(10, 10);
+    output::TPixelLayer Layer(10, 10), Other(10, 11);
+    EXPECT_THROW(Layer.TextOut(0, 0, "a", {}, 10), std::logic_error);
+    EXPECT_THROW(Picture.Merge(Other), std::invalid_argument);
 }
 
 // Which pixels a polygon fills, pixel by pixel: the centre (x + 1/2, y + 1/2) counts as inside

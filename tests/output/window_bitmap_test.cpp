@@ -85,6 +85,20 @@ TEST(WindowBitmap, RasterHasTheBitmapsPixelsForRandomLinesAndFills) {
     }
 }
 
+// A scene drawn on a layer of the bitmap and merged over another has the pixels of drawing
+// both on the raster.
+TEST(WindowBitmap, ALayerMergedHasTheRastersPixels) {
+    output::TRasterCanvas Raster(400, 400);
+    platform::TBitmap Bitmap(400, 400);
+    scenes::DrawSpheres(Raster);
+    scenes::DrawSurface(Raster);
+    scenes::DrawSpheres(Bitmap.Canvas());
+    const std::unique_ptr<kernel::TFigureCanvas> Layer = Bitmap.Canvas().NewLayer();
+    scenes::DrawSurface(*Layer);
+    Bitmap.Canvas().Merge(*Layer);
+    ExpectSamePixels(Raster, Bitmap.Image());
+}
+
 TEST(WindowBitmap, PngFileHasTheBitmapsPixels) {
     testsupport::TTempDir Dir;
     for (const TCase& C : Scenes) {

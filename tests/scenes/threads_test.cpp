@@ -116,6 +116,29 @@ TEST(Threads, ASurfacePictureIsTheSameInEveryFormatWithAnyCount) {
     }
 }
 
+// A grid too large to record: on a canvas with pixels the views are drawn on layers, with the
+// pixels of one thread, and the hook that watches lines still runs, as each view goes on.
+TEST(Threads, AGridTooLargeToRecordIsDrawnOnLayersToTheSamePixels) {
+    const int Side = 520;
+    ASSERT_GT(std::size_t(Side) * Side, scenes::MaxRecordedPoints);
+    scenes::THeightGrid Grid{Side, Side, -2, 2, -2, 2, {}};
+    for (int j = 0; j < Side; ++j)
+        for (int i = 0; i < Side; ++i)
+            Grid.Z.push_back(std::sin(Grid.X(i) * 3) * std::cos(Grid.Y(j) * 2));
+    const auto Draw = [&](int Threads, int& Lines) {
+        const TThreads Using(Threads);
+        output::TRasterCanvas Raster(300, 200);
+        scenes::DrawSurface(Raster, Grid, [&Lines] { ++Lines; });
+        return Raster.Pixels();
+    };
+    int OneLines = 0, TwoLines = 0;
+    const std::vector<std::uint8_t> One = Draw(1, OneLines);
+    EXPECT_EQ(Draw(2, TwoLines), One);
+    EXPECT_EQ(OneLines, 4 * 2 * Side);
+    // The first view's lines as they end, then once for each view after it.
+    EXPECT_EQ(TwoLines, 2 * Side + 3);
+}
+
 // Whatever was drawn on it, the recording plays the same calls with the same colours.
 TEST(RecordedCanvas, PlaysEveryCallAsItCame) {
     std::mt19937 Random(11);

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -82,6 +83,14 @@ public:
     /// How many of this canvas's pixels a pixel of text on a screen takes: 1, but on a page
     /// drawn at a printer's resolution, where text keeps the size it has on a screen.
     virtual double TextScale() const { return 1.0; }
+    /// A canvas of this one's size, nothing drawn on it and its pen at (0, 0), on which part
+    /// of a picture (lines, rectangles and polygons) can be drawn apart, on any thread, and
+    /// then put onto this canvas by Merge as if drawn here at that moment. Null, as here, for
+    /// a canvas that keeps no pixels of its own, such as a file's page.
+    virtual std::unique_ptr<TFigureCanvas> NewLayer() const { return nullptr; }
+    /// Puts onto this canvas what was drawn on Layer, which this canvas's NewLayer made; the
+    /// pen is left where Layer's was.
+    virtual void Merge(TFigureCanvas& Layer) { (void)Layer; }
 };
 
 } // namespace kernel

@@ -63,6 +63,11 @@ public:
     /// A scanline fill (TPolygonFill) with the pixel-centre rule of
     /// kernel::TFigureCanvas::Polygon.
     void Polygon(std::span<const kernel::TPoint> Points) override;
+    /// A TPixelLayer of this picture's size.
+    std::unique_ptr<kernel::TFigureCanvas> NewLayer() const override;
+    /// Takes the layer's colours into the palette in the order they were asked for, then its
+    /// pixels: the same pixels and palette as drawing here would have given.
+    void Merge(kernel::TFigureCanvas& Layer) override;
 
     int Width() const { return Width_; }
     int Height() const { return Height_; }
