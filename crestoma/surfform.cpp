@@ -149,22 +149,27 @@ platform::TExploreWindow* TSurface::OpenView(int View) {
     // The heights the picture shows, computed once and shared by the windows of its views.
     if (!ViewHeights) {
         ViewHeights = Shown().Fitted();
-        // While a view is turned, every k-th line of a large grid, hidden lines and axes
+        // While a view of a large grid is turned, every k-th line, hidden lines and axes
         // included: the pace of the mouse.
-        CoarseHeights = std::make_shared<const scenes::TFittedSurface>(
-            scenes::TFittedSurface{scenes::Decimated(ViewHeights->Grid), ViewHeights->Box});
+        scenes::THeightGrid Coarse = scenes::Decimated(ViewHeights->Grid);
+        if (Coarse.Columns < ViewHeights->Grid.Columns || Coarse.Rows < ViewHeights->Grid.Rows)
+            CoarseHeights = std::make_shared<const scenes::TFittedSurface>(
+                scenes::TFittedSurface{std::move(Coarse), ViewHeights->Box});
     }
     const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
     const scenes::TCamera Home = Style().View ? *Style().View : V.Camera;
     const kernel::TColor Colour = Style().View ? Style().ViewColour : V.Color;
     // The window draws in the style of the moment: the switches of the menu reach it.
-    const auto Scene = [Colour](std::shared_ptr<const scenes::TFittedSurface> Heights) {
-        return [Heights = std::move(Heights), Colour](kernel::TFigureCanvas& Canvas,
-                                                      scenes::TCamera Camera) {
+    const auto Scene = [Colour](std::shared_ptr<const scenes::TFittedSurface> Heights)
+        -> platform::TExploreWindow::TViewScene {
+        if (!Heights) return {};
+        return [Heights = std::move(Heights), Colour](scenes::TCamera Camera) {
             scenes::TSurfaceStyle OneView = Style();
             OneView.View = Camera;
             OneView.ViewColour = Colour;
-            scenes::DrawSurfacePicture(Canvas, Heights->Grid, Heights->Box, OneView);
+            return [Heights, OneView](kernel::TFigureCanvas& Canvas, const scenes::THook& Line) {
+                scenes::DrawSurfacePicture(Canvas, Heights->Grid, Heights->Box, OneView, Line);
+            };
         };
     };
     auto* Window =

@@ -54,7 +54,8 @@ private:
 
     // The heights the windows of the views turn, computed for the first of them.
     std::shared_ptr<const scenes::TFittedSurface> ViewHeights;
-    // Their level of detail while a view is turned: every k-th line, the same box.
+    // Their level of detail while a view of a large grid is turned: every k-th line, the same
+    // box; null for a grid small enough to turn whole.
     std::shared_ptr<const scenes::TFittedSurface> CoarseHeights;
 };
 

@@ -119,7 +119,11 @@ platform::TExploreWindow* TDrawDemo::OpenView(int View) {
         return nullptr;
     auto* Window = new platform::TExploreWindow(
         this, QStringLiteral("Spheres, view %1").arg(View + 1),
-        scenes::SphereViews[std::size_t(View)].Camera, scenes::DrawSphereView);
+        scenes::SphereViews[std::size_t(View)].Camera, [](scenes::TCamera Camera) {
+            return [Camera](kernel::TFigureCanvas& Canvas, const scenes::THook&) {
+                scenes::DrawSphereView(Canvas, Camera);
+            };
+        });
     Window->show();
     return Window;
 }

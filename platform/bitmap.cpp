@@ -154,6 +154,8 @@ TBitmap::TBitmap(int Width, int Height, double PixelRatio)
     Image_.setDevicePixelRatio(PixelRatio);
 }
 
+TBitmap::TBitmap(const QImage& Image) : Image_(Image.convertToFormat(QImage::Format_RGB32)) {}
+
 void TBitmap::Whiten() {
     if (!Image_.isNull()) Image_.fill(Qt::white);
 }

@@ -76,6 +76,8 @@ private:
 class TBitmap {
 public:
     TBitmap(int Width, int Height, double PixelRatio = 1.0);
+    /// A bitmap of Image's pixels (shared until either is drawn on), in the canvas's format.
+    explicit TBitmap(const QImage& Image);
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
     int Width() const { return Image_.width(); }

@@ -22,6 +22,14 @@ namespace {
 constexpr int StartSide = 480;
 constexpr int SmallestSide = 120;
 
+// The picture's scene for a drawing of the view.
+TScene SceneOf(TExploreWindow::TViewDrawing Drawing) {
+    return [Drawing = std::move(Drawing)](kernel::TFigureCanvas& Canvas) { Drawing(Canvas, {}); };
+}
+
+// A whole picture's drawing that a newer camera has stopped.
+struct TStopped {};
+
 } // namespace
 
 TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::TCamera Home,
@@ -45,7 +53,11 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
     Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(Save, &QAction::triggered, this, [this] {
         RunHandler(this, [this] {
-            SavePictureAs(this, *Picture, QCoreApplication::applicationName(), Subject_);
+            // The whole picture, even while the coarse one is shown.
+            const QString Path = AskSaveFileName(this, Subject_ + QStringLiteral(".png"));
+            if (Path.isEmpty()) return;
+            SavePicture(Path, Picture->size(), SceneOf(Draw_(Camera_)),
+                        QCoreApplication::applicationName(), Subject_);
         });
     });
     addAction(Save);
@@ -57,6 +69,10 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
     connect(Close, &QShortcut::activated, this, &QWidget::close);
     SetCamera(Home_);
     PlaceBeside(Owner);
+}
+
+TExploreWindow::~TExploreWindow() {
+    StopWhole();
 }
 
 void TExploreWindow::PlaceBeside(QWidget* Owner) {
@@ -94,8 +110,56 @@ void TExploreWindow::SetCamera(scenes::TCamera Camera) {
     Camera_ = Held(Camera, Home_);
     setWindowTitle(QStringLiteral("%1: %2").arg(Subject_, CameraText(Camera_)));
     FrameDue_ = false;
-    Picture->SetScene(
-        [Draw = Draw_, Camera = Camera_](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Camera); });
+    ShowWhole();
+}
+
+void TExploreWindow::StopWhole() {
+    if (!Whole_.joinable()) return;
+    StopWhole_ = true;
+    Whole_.join();
+    StopWhole_ = false;
+}
+
+void TExploreWindow::ShowWhole() {
+    StopWhole();
+    TViewDrawing Whole = Draw_(Camera_);
+    if (!Coarse_) return Picture->SetScene(SceneOf(std::move(Whole)));
+    // A view that takes long to draw: the coarse picture now, and the whole one on a thread
+    // of its own, so that the window answers meanwhile and a new drag stops it.
+    Picture->SetScene(SceneOf(Coarse_(Camera_)));
+    const QSize Size = Picture->DeviceSize();
+    const double Ratio = Picture->devicePixelRatioF();
+    const unsigned Frame = ++Frame_;
+    Whole_ = std::thread([this, Whole = std::move(Whole), Size, Ratio, Frame] {
+        QImage Image;
+        try {
+            TBitmap Bitmap(Size.width(), Size.height(), Ratio);
+            Whole(Bitmap.Canvas(), [this] {
+                if (StopWhole_) throw TStopped{};
+            });
+            Image = Bitmap.Image();
+        } catch (const TStopped&) {
+            return;
+        } catch (...) {
+            // Drawn again on the window's thread, where the failure is reported.
+        }
+        QMetaObject::invokeMethod(
+            this, [this, Image, Frame, Whole] { WholeDrawn(Image, Frame, Whole); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TExploreWindow::WholeDrawn(const QImage& Image, unsigned Frame, const TViewDrawing& Whole) {
+    // A newer camera, or a drag that draws its own frames.
+    if (Frame != Frame_ || Dragging_) return;
+    if (Whole_.joinable()) Whole_.join();
+    // The picture has changed size meanwhile: drawn again at the new one.
+    if (!Image.isNull() && (Image.size() != Picture->DeviceSize() ||
+                            Image.devicePixelRatio() != Picture->devicePixelRatioF()))
+        return ShowWhole();
+    if (Image.isNull())
+        return RunHandler(this, [this, &Whole] { Picture->SetScene(SceneOf(Whole)); });
+    Picture->ShowDrawn(Image, SceneOf(Whole));
 }
 
 void TExploreWindow::Show(scenes::TCamera Camera) {
@@ -109,14 +173,14 @@ void TExploreWindow::Show(scenes::TCamera Camera) {
 void TExploreWindow::DrawFrame() {
     if (!FrameDue_) return;
     FrameDue_ = false;
-    const TViewScene& Scene = Dragging_ && Coarse_ ? Coarse_ : Draw_;
-    Picture->SetScene(
-        [Draw = Scene, Camera = Camera_](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Camera); });
+    if (!Dragging_) return ShowWhole();
+    Picture->SetScene(SceneOf((Coarse_ ? Coarse_ : Draw_)(Camera_)));
 }
 
 void TExploreWindow::mousePressEvent(QMouseEvent* Event) {
     if (Event->button() != Qt::LeftButton) return QWidget::mousePressEvent(Event);
     Dragging_ = true;
+    StopWhole();
     DragFrom_ = Event->globalPosition();
     DragCamera_ = Camera_;
     setCursor(Qt::ClosedHandCursor);

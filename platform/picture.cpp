@@ -76,10 +76,27 @@ void TImage::Rebuild(bool Force) {
         Fresh->Canvas().Brush = Bitmap_->Canvas().Brush;
     }
     if (Scene_ && !Fresh->IsNull()) Scene_(Fresh->Canvas());
+    Install(std::move(Fresh));
+}
+
+void TImage::Install(std::unique_ptr<TBitmap> Fresh) {
     Fresh->Canvas().OnChange = [this] { update(); };
     Fresh->Canvas().OnCleared = [this] { Cleared(); };
     Bitmap_ = std::move(Fresh);
     update();
+}
+
+void TImage::ShowDrawn(const QImage& Image, TScene Scene) {
+    if (Drawings_ > 0 || Image.size() != DeviceSize() ||
+        Image.devicePixelRatio() != devicePixelRatioF())
+        return SetScene(std::move(Scene));
+    Scene_ = std::move(Scene);
+    auto Fresh = std::make_unique<TBitmap>(Image);
+    if (Bitmap_) {
+        Fresh->Canvas().Pen = Bitmap_->Canvas().Pen;
+        Fresh->Canvas().Brush = Bitmap_->Canvas().Brush;
+    }
+    Install(std::move(Fresh));
 }
 
 TImage::TDrawing::TDrawing(TImage* Picture, TScene Scene)

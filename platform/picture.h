@@ -37,6 +37,11 @@ public:
     /// Shows Scene from now on: drawn at once on a white bitmap, and again whenever the
     /// picture's size or pixel ratio changes.
     void SetScene(TScene Scene);
+    /// Shows Image, Scene drawn elsewhere (on another thread, say), and Scene from then on.
+    /// An image of another size or pixel ratio than DeviceSize() has Scene drawn anew.
+    void ShowDrawn(const QImage& Image, TScene Scene);
+    /// The bitmap's size in device pixels for the picture's size and pixel ratio.
+    QSize DeviceSize() const;
     /// What the picture shows: the scene of the last drawing on it, empty once cleared.
     const TScene& Scene() const { return Scene_; }
 
@@ -67,8 +72,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
-    /// The bitmap's size in device pixels for the picture's size and pixel ratio.
-    QSize DeviceSize() const;
+    /// Shows Fresh from now on.
+    void Install(std::unique_ptr<TBitmap> Fresh);
     /// A fresh bitmap at the picture's size and ratio with its scene drawn, when either has
     /// changed or Force; while a drawing is under way, once it ends.
     void Rebuild(bool Force = false);

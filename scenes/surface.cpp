@@ -309,12 +309,12 @@ int SurfaceViewAt(double X, double Y) {
 }
 
 void DrawSurfaceView(kernel::TCanvas& Canvas, TCamera Camera, const THeightGrid& Grid,
-                     kernel::TColor Color) {
+                     kernel::TColor Color, const THook& LineDone) {
     if (!Whole(Grid)) return;
     kernel::TPantoGraph Plotter(Canvas);
     Canvas.Pen.Color = Color;
     Plotter.SetTransform(ViewMatrix(Camera));
-    DrawMesh(Plotter, Grid, {});
+    DrawMesh(Plotter, Grid, LineDone);
 }
 
 } // namespace scenes

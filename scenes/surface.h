@@ -145,10 +145,10 @@ inline constexpr std::array<TSurfaceView, 4> SurfaceViews{{
 int SurfaceViewAt(double X, double Y);
 
 /// Grid as a mesh in Color over the whole canvas, seen from Camera: as a view of
-/// DrawSurface shows the surface in its quarter. A grid with fewer heights than points
-/// draws nothing.
+/// DrawSurface shows the surface in its quarter; LineDone after each line. A grid with fewer
+/// heights than points draws nothing.
 void DrawSurfaceView(kernel::TCanvas& Canvas, TCamera Camera, const THeightGrid& Grid,
-                     kernel::TColor Color);
+                     kernel::TColor Color, const THook& LineDone = {});
 
 /// What the surface scene asks of its caller.
 struct TSurfaceHooks {

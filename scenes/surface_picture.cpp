@@ -341,7 +341,7 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
                         const THook& Waiting) {
     if (Style.Plain()) {
         if (Style.View)
-            DrawSurfaceView(Canvas, *Style.View, Grid, Style.ViewColour);
+            DrawSurfaceView(Canvas, *Style.View, Grid, Style.ViewColour, LineDone);
         else
             DrawSurface(Canvas, Grid, LineDone, Waiting);
         return;

@@ -156,8 +156,9 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
 }
 
 // While a view of a large surface is dragged its window draws every k-th line, with hidden lines
-// and axes as the picture has them, once for the motion that came meanwhile; the whole mesh
-// when the button is let go.
+// and axes as the picture has them, once for the motion that came meanwhile. When the button
+// is let go the coarse picture stays while the whole mesh is drawn on a thread of its own; the
+// window answers meanwhile, and a new drag stops that drawing.
 TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     scenes::THeightGrid Grid{700, 600, 0, 7, 0, 6, {}};
     for (int j = 0; j < Grid.Rows; ++j)
@@ -181,7 +182,18 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
         View->Picture->Scene()(Drawn.Canvas());
         return Drawn.Image() == Expected.Image();
     };
-    EXPECT_TRUE(Shows(Fitted->Grid));
+    // The picture the window shows, against Scene drawn at its size.
+    const auto Holds = [&](const platform::TScene& Scene) {
+        const QImage& Image = View->Picture->Bitmap().Image();
+        platform::TBitmap Expected(Image.width(), Image.height(), Image.devicePixelRatio());
+        Scene(Expected.Canvas());
+        return Image == Expected.Image();
+    };
+    const auto WholeShown = [&] {
+        return QTest::qWaitFor([&] { return Shows(Fitted->Grid); }, 20000) &&
+               Holds(View->Picture->Scene());
+    };
+    EXPECT_TRUE(WholeShown());
 
     QTest::mousePress(View->Picture, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(View->Picture, QPoint(120, 110));
@@ -190,7 +202,26 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     EXPECT_NEAR(View->Camera().Elevation, scenes::SurfaceViews[0].Camera.Elevation + 15, 1e-9);
     EXPECT_TRUE(Shows(Coarse));
     QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(140, 130));
-    EXPECT_TRUE(Shows(Fitted->Grid));
+    EXPECT_TRUE(Shows(Coarse));
+    EXPECT_TRUE(WholeShown());
+
+    // A drag begun while the whole picture is drawn stops it: the coarse frames follow the
+    // mouse, and the whole picture of where it ends comes after.
+    QTest::mousePress(View->Picture, Qt::LeftButton, {}, QPoint(140, 130));
+    QTest::mouseMove(View->Picture, QPoint(150, 130));
+    QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(150, 130));
+    QTest::mousePress(View->Picture, Qt::LeftButton, {}, QPoint(150, 130));
+    QTest::mouseMove(View->Picture, QPoint(160, 130));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Shows(Coarse));
+    EXPECT_TRUE(Holds(View->Picture->Scene()));
+    QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(160, 130));
+    EXPECT_NEAR(View->Camera().Azimuth,
+                std::fmod(scenes::SurfaceViews[0].Camera.Azimuth - 30 + 360, 360), 1e-9);
+    EXPECT_TRUE(WholeShown());
+    // Closed while its whole picture is drawn, the window stops the drawing and goes.
+    View->SetCamera({10, 20, 15});
+    delete View;
 }
 
 // A user's surface is drawn without any pump after each line: whatever is handled during the
