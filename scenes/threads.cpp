@@ -184,10 +184,16 @@ private:
     std::vector<std::thread> Threads_;
 };
 
-// Layers of Canvas for views 1 to Count - 1, or none where it has none. Made here, on the
+// Layers of Canvas for views 1 to Count - 1, or none where it has none or is too large for
+// them. Made here, on the
 // calling thread: a layer is empty until drawn on, and the canvas is not to be asked from
 // another thread while it is drawn on.
 std::vector<TApart> LayersOf(const kernel::TFigureCanvas& Canvas, std::size_t Count) {
+    const kernel::TRect Clip = Canvas.ClipRect();
+    if ((static_cast<long long>(Clip.Right) - Clip.Left) *
+            (static_cast<long long>(Clip.Bottom) - Clip.Top) >
+        MaxLayeredPixels)
+        return {};
     std::vector<TApart> Layers(1);
     for (std::size_t k = 1; k < Count; ++k) {
         Layers.push_back(Canvas.NewLayer());

@@ -25,6 +25,11 @@ int Threads();
 /// its heights.
 inline constexpr std::size_t MaxRecordedPoints = std::size_t(1) << 18;
 
+/// Pixels up to which a picture's views may be drawn apart on layers: a layer holds 5 bytes for
+/// each pixel in the 64 x 64 tiles it draws in, and a view's hidden-line fills cover its whole
+/// quarter of the picture.
+inline constexpr long long MaxLayeredPixels = 1LL << 24;
+
 /// Draws one view onto Canvas, a canvas of the real one's size, with a plotter of its own;
 /// LineDone after each of its mesh lines. Only lines, rectangles and polygons: the view's text
 /// goes in its TViewDone. It may run on any thread, so it must read only what no other view
@@ -42,6 +47,8 @@ using TViewDone = std::function<void(std::size_t View)>;
 ///   the calling thread where each line ended; above MaxRecordedPoints, on layers, each view
 ///   appearing whole and LineDone running once it is on;
 /// - otherwise on layers where the canvas has them, else as recordings.
+/// Layers are kept to pictures of up to MaxLayeredPixels pixels, recordings to grids of up to
+/// MaxRecordedPoints points; beyond both the views are drawn on the calling thread alone.
 /// Waiting runs every WaitingEveryMs or so while the calling thread waits for a view or draws
 /// one apart (let pending work run). A failure of any view, or of a hook, is thrown here
 /// after every thread has stopped.
