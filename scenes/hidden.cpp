@@ -217,8 +217,8 @@ bool Whole(const THeightGrid& Grid) {
 
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour,
-                    const THook& RowDone) {
-    if (!Whole(Grid)) return;
+                    const THook& RowDone, int Share, int Shares) {
+    if (!Whole(Grid) || Shares < 1 || Share < 0 || Share >= Shares) return;
     const bool Hide =
         Plotter.Projection() == kernel::kPerspective && Plotter.Clipping() != kernel::kClippingOff;
     const TContext C{Plotter,      Canvas,  Grid,    Colour, Grid.StepX(),
@@ -238,7 +238,12 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
     BackToFront(CellColumns, EyeI, ColumnOrder, ColumnRank);
 
     TRowPair Rows(std::size_t(Grid.Columns));
-    for (const int j : RowOrder) {
+    const auto ShareStart = [&](int k) {
+        return RowOrder.begin() +
+               std::ptrdiff_t(std::size_t(k) * RowOrder.size() / std::size_t(Shares));
+    };
+    for (auto Row = ShareStart(Share); Row != ShareStart(Share + 1); ++Row) {
+        const int j = *Row;
         const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
         const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
         // Each segment is drawn once, by the later of its two cells, after that cell's fill

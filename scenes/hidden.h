@@ -29,8 +29,10 @@ namespace scenes {
 /// - Hiding needs the perspective projection with clipping on, as every view of the scenes
 ///   has; under other settings the whole mesh is drawn.
 /// A grid with fewer heights than points draws nothing. RowDone runs after each row of cells.
+/// The rows of cells go back to front; Share (of Shares) draws only that share of them, the
+/// shares one after another drawing what the whole does, so that they can be drawn apart.
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
-                    const THook& RowDone = {});
+                    const THook& RowDone = {}, int Share = 0, int Shares = 1);
 
 } // namespace scenes

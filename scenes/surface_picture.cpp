@@ -292,41 +292,48 @@ void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
 }
 
 // Cell's axis lines and mesh through Plotter; the axes first, so that the surface hides what
-// lies behind it.
+// lies behind it. With hidden lines, Share of Shares draws only that share of the mesh, the
+// first the axes as well, so that the shares one after another draw the whole.
 void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, const TCell& Cell,
                   const THeightGrid& Grid, const TSurfaceBox& Box, const TSurfaceStyle& Style,
-                  const THeightColour& Colour, const THook& LineDone) {
+                  const THeightColour& Colour, const THook& LineDone, int Share = 0,
+                  int Shares = 1) {
     SetCell(Plotter, Cell);
-    if (Style.Axes) {
+    if (Style.Axes && Share == 0) {
         Canvas.Pen.Color = kernel::clBlack;
         DrawAxisLines(Plotter, Box);
     }
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
         Canvas.Brush.Color = kernel::clWhite;
-        DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone);
+        DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares);
     } else {
         DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
     }
 }
 
-// The cells as DrawSurfacePicture's loop draws them, the lines and fills of each after the
-// first drawn apart on threads (DrawViews), each cell's labels placed here once it is on the
-// canvas.
+// The cells as DrawSurfacePicture's loop draws them, the lines and fills of each drawn apart
+// on threads (DrawViews), each cell's labels placed here once it is on the canvas. With hidden
+// lines, a cell's mesh is cut into shares, enough for every thread to have one when the cells
+// are fewer than the threads (a view of its own).
 void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plotter,
                         const TLayout& L, const THeightGrid& Grid, const TSurfaceBox& Box,
                         const TSurfaceStyle& Style, const THeightColour& Colour,
                         TLabelPlacer& Placer, const THook& LineDone, const THook& Waiting) {
+    const std::size_t Cells = L.Cells.size();
+    if (Cells == 0) return;
+    const int Shares = Style.Hidden ? int((std::size_t(Threads()) + Cells - 1) / Cells) : 1;
     DrawViews(
-        Canvas, L.Cells.size(), Grid.Z.size(),
+        Canvas, Cells * std::size_t(Shares), Grid.Z.size(),
         [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
             kernel::TPantoGraph Own(On);
             Own.SetWindow(0.0, 1.0, 0.0, 1.0);
-            DrawCellMesh(Own, On, L.Cells[k], Grid, Box, Style, Colour, Line);
+            DrawCellMesh(Own, On, L.Cells[k / std::size_t(Shares)], Grid, Box, Style, Colour, Line,
+                         int(k % std::size_t(Shares)), Shares);
         },
         [&](std::size_t k) {
-            if (!Style.Axes) return;
-            const TCell& Cell = L.Cells[k];
+            if (!Style.Axes || k % std::size_t(Shares) != std::size_t(Shares - 1)) return;
+            const TCell& Cell = L.Cells[k / std::size_t(Shares)];
             SetCell(Plotter, Cell);
             Canvas.Pen.Color = kernel::clBlack;
             DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);

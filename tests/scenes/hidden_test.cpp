@@ -315,4 +315,32 @@ TEST(HiddenMesh, WithoutPerspectiveTheWholeMeshIsDrawnUnfilled) {
     EXPECT_TRUE(Hidden.Polygons.empty());
 }
 
+// Shares drawn one after another, each with a plotter and canvas pen of its own, make the
+// calls and row hooks of the whole, from any side; shares past the rows draw nothing.
+TEST(HiddenMesh, ItsSharesOneAfterAnotherDrawTheWhole) {
+    THeightGrid Grid = scenes::BuiltInHeights();
+    Grid.Z[100] = std::numeric_limits<double>::quiet_NaN();
+    const TCamera Cameras[] = {{45, 30, 5}, {200, -25, 12}, {0, 90, 9}};
+    for (const TCamera& Camera : Cameras)
+        for (const int Shares : {1, 2, 3, 7, 50}) {
+            SCOPED_TRACE(testing::Message() << Camera.Azimuth << " in " << Shares);
+            testsupport::TRecordingCanvas Whole(400, 400), Parts(400, 400);
+            int WholeRows = 0, PartRows = 0;
+            {
+                kernel::TPantoGraph Plotter(Whole);
+                Aim(Plotter, {Camera});
+                scenes::DrawHiddenMesh(Plotter, Whole, Grid, Camera, {}, [&] { ++WholeRows; });
+            }
+            for (int k = 0; k < Shares; ++k) {
+                kernel::TPantoGraph Plotter(Parts);
+                Aim(Plotter, {Camera});
+                scenes::DrawHiddenMesh(
+                    Plotter, Parts, Grid, Camera, {}, [&] { ++PartRows; }, k, Shares);
+            }
+            ASSERT_GT(Whole.Calls.size(), 1000u);
+            EXPECT_EQ(Parts.Calls, Whole.Calls);
+            EXPECT_EQ(PartRows, WholeRows);
+        }
+}
+
 } // namespace
