@@ -5,13 +5,17 @@
 // give the median over the frames: full is the whole mesh (drawn when the button is let go),
 // lod the level of detail drawn while the button is down (scenes::Decimated); the first pair
 // is the picture a user's surface shows by default (hidden lines, axes, title), the second the
-// bare mesh. The sphere viewer's and the built-in surface's views follow. A frame is timed in
-// the processor time of this one thread, which a machine shared with other work leaves nearly
-// unchanged.
+// bare mesh. On a machine of more than one core,
+//     grid N full M ms/frame on T threads
+// follows: the first picture drawn on every core, as the window draws it, timed on the wall
+// clock. The sphere viewer's and the built-in surface's views follow. Otherwise a frame is
+// timed in the processor time of this one thread, which a machine shared with other work
+// leaves nearly unchanged.
 //     build/bench/views_bench [frames [grid ...]]
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
 #include "scenes/surface_picture.h"
+#include "scenes/threads.h"
 #include "wireplot/output/raster.h"
 
 #include <algorithm>
@@ -26,9 +30,10 @@ namespace {
 
 constexpr int Side = 1000;
 
-double CpuMs() {
+// This thread's processor time, or with Wall the time on the wall clock.
+double Ms(bool Wall = false) {
     timespec T{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    clock_gettime(Wall ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &T);
     return T.tv_sec * 1e3 + T.tv_nsec * 1e-6;
 }
 
@@ -46,19 +51,19 @@ scenes::TFittedSurface Surface(int N) {
 using TDraw = std::function<void(kernel::TFigureCanvas&, scenes::TCamera)>;
 
 // A drag around the view: the azimuth on, the elevation up and down.
-double MedianFrame(scenes::TCamera Home, int Frames, const TDraw& Draw) {
+double MedianFrame(scenes::TCamera Home, int Frames, const TDraw& Draw, bool Wall = false) {
     output::TRasterCanvas Picture(Side, Side);
-    std::vector<double> Ms;
+    std::vector<double> Times;
     for (int i = 0; i < Frames; ++i) {
         const scenes::TCamera Camera{Home.Azimuth + 7.0 * i, Home.Elevation + (i % 10 - 5) * 4.0,
                                      Home.Distance};
-        const double Start = CpuMs();
+        const double Start = Ms(Wall);
         Picture.FillRect(Picture.ClipRect());
         Draw(Picture, Camera);
-        Ms.push_back(CpuMs() - Start);
+        Times.push_back(Ms(Wall) - Start);
     }
-    std::sort(Ms.begin(), Ms.end());
-    return Ms[Ms.size() / 2];
+    std::sort(Times.begin(), Times.end());
+    return Times[Times.size() / 2];
 }
 
 // The explore window's picture of one view of S in Style.
@@ -93,6 +98,11 @@ int main(int Argc, char** Argv) {
                         MedianFrame(Home, Frames, Picture(Coarse, Style)), Label);
             std::fflush(stdout);
         }
+        scenes::SetThreads(0);
+        if (const int Cores = scenes::Threads(); Cores > 1)
+            std::printf("grid %d full %.1f ms/frame on %d threads\n", N,
+                        MedianFrame(Home, FullFrames, Picture(Full, Shown), true), Cores);
+        scenes::SetThreads(1);
     }
     const scenes::THeightGrid BuiltIn = scenes::BuiltInHeights();
     std::printf("built-in surface view %.2f ms/frame\n",
