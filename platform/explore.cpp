@@ -153,13 +153,10 @@ void TExploreWindow::WholeDrawn(const QImage& Image, unsigned Frame, const TView
     // A newer camera, or a drag that draws its own frames.
     if (Frame != Frame_ || Dragging_) return;
     if (Whole_.joinable()) Whole_.join();
-    // The picture has changed size meanwhile: drawn again at the new one.
-    if (!Image.isNull() && (Image.size() != Picture->DeviceSize() ||
-                            Image.devicePixelRatio() != Picture->devicePixelRatioF()))
-        return ShowWhole();
     if (Image.isNull())
         return RunHandler(this, [this, &Whole] { Picture->SetScene(SceneOf(Whole)); });
-    Picture->ShowDrawn(Image, SceneOf(Whole));
+    // The picture has changed size meanwhile: drawn again at the new one.
+    if (!Picture->ShowDrawn(Image, SceneOf(Whole))) ShowWhole();
 }
 
 void TExploreWindow::Show(scenes::TCamera Camera) {

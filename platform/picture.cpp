@@ -86,10 +86,10 @@ void TImage::Install(std::unique_ptr<TBitmap> Fresh) {
     update();
 }
 
-void TImage::ShowDrawn(const QImage& Image, TScene Scene) {
-    if (Drawings_ > 0 || Image.size() != DeviceSize() ||
+bool TImage::ShowDrawn(const QImage& Image, TScene Scene) {
+    if (Drawings_ > 0 || Image.isNull() || Image.size() != DeviceSize() ||
         Image.devicePixelRatio() != devicePixelRatioF())
-        return SetScene(std::move(Scene));
+        return false;
     Scene_ = std::move(Scene);
     auto Fresh = std::make_unique<TBitmap>(Image);
     if (Bitmap_) {
@@ -97,6 +97,7 @@ void TImage::ShowDrawn(const QImage& Image, TScene Scene) {
         Fresh->Canvas().Brush = Bitmap_->Canvas().Brush;
     }
     Install(std::move(Fresh));
+    return true;
 }
 
 TImage::TDrawing::TDrawing(TImage* Picture, TScene Scene)

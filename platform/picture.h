@@ -37,9 +37,10 @@ public:
     /// Shows Scene from now on: drawn at once on a white bitmap, and again whenever the
     /// picture's size or pixel ratio changes.
     void SetScene(TScene Scene);
-    /// Shows Image, Scene drawn elsewhere (on another thread, say), and Scene from then on.
-    /// An image of another size or pixel ratio than DeviceSize() has Scene drawn anew.
-    void ShowDrawn(const QImage& Image, TScene Scene);
+    /// Shows Image, Scene drawn elsewhere (on another thread, say), and Scene from then on;
+    /// false, and nothing changed, for an image of another size or pixel ratio than the
+    /// bitmap's would have, or while a drawing on the picture is under way.
+    bool ShowDrawn(const QImage& Image, TScene Scene);
     /// The bitmap's size in device pixels for the picture's size and pixel ratio.
     QSize DeviceSize() const;
     /// What the picture shows: the scene of the last drawing on it, empty once cleared.
