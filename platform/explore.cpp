@@ -122,11 +122,15 @@ void TExploreWindow::StopWhole() {
 
 void TExploreWindow::ShowWhole() {
     StopWhole();
-    TViewDrawing Whole = Draw_(Camera_);
-    if (!Coarse_) return Picture->SetScene(SceneOf(std::move(Whole)));
+    if (!Coarse_) return Picture->SetScene(SceneOf(Draw_(Camera_)));
     // A view that takes long to draw: the coarse picture now, and the whole one on a thread
     // of its own, so that the window answers meanwhile and a new drag stops it.
     Picture->SetScene(SceneOf(Coarse_(Camera_)));
+    StartWhole();
+}
+
+void TExploreWindow::StartWhole() {
+    TViewDrawing Whole = Draw_(Camera_);
     const QSize Size = Picture->DeviceSize();
     const double Ratio = Picture->devicePixelRatioF();
     const unsigned Frame = ++Frame_;
@@ -208,7 +212,16 @@ void TExploreWindow::wheelEvent(QWheelEvent* Event) {
 void TExploreWindow::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
     const int Side = std::min(width(), height());
-    Picture->setGeometry((width() - Side) / 2, (height() - Side) / 2, Side, Side);
+    const QRect Place((width() - Side) / 2, (height() - Side) / 2, Side, Side);
+    if (Place == Picture->geometry()) return;
+    // A view that takes long to draw follows the new size with its coarse picture; the
+    // whole one is drawn again at that size on its thread.
+    if (Coarse_) {
+        StopWhole();
+        Picture->SetScene(SceneOf(Coarse_(Camera_)));
+    }
+    Picture->setGeometry(Place);
+    if (Coarse_ && !Dragging_) StartWhole();
 }
 
 } // namespace platform

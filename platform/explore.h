@@ -69,6 +69,8 @@ private:
     /// Shows the whole picture from the camera: drawn at once, or for a coarse view drawn on
     /// a thread of its own meanwhile.
     void ShowWhole();
+    /// Draws the whole picture from the camera on a thread of its own, none running.
+    void StartWhole();
     /// Takes the whole picture of frame Frame drawn on its thread, Image, or null when the
     /// drawing failed there.
     void WholeDrawn(const QImage& Image, unsigned Frame, const TViewDrawing& Whole);

@@ -219,6 +219,13 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     EXPECT_NEAR(View->Camera().Azimuth,
                 std::fmod(scenes::SurfaceViews[0].Camera.Azimuth - 30 + 360, 360), 1e-9);
     EXPECT_TRUE(WholeShown());
+    // A new size: the coarse picture at once, the whole one again after.
+    const QSize Before = View->Picture->Bitmap().Image().size();
+    View->resize(View->width() + 60, View->height() + 60);
+    ASSERT_NE(View->Picture->Bitmap().Image().size(), Before);
+    EXPECT_TRUE(Shows(Coarse));
+    EXPECT_TRUE(Holds(View->Picture->Scene()));
+    EXPECT_TRUE(WholeShown());
     // Closed while its whole picture is drawn, the window stops the drawing and goes.
     View->SetCamera({10, 20, 15});
     delete View;
