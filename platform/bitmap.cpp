@@ -168,8 +168,11 @@ void TBitmapCanvas::Merge(kernel::TFigureCanvas& Drawn) {
     const auto& Layer = dynamic_cast<const output::TPixelLayer&>(Drawn);
     if (!Layer.SizeOf(Image_.width(), Image_.height()))
         throw std::invalid_argument("a layer of another size");
-    Layer.ForEachPixel([this](int X, int Y, kernel::TColor Color) {
-        reinterpret_cast<QRgb*>(Image_.scanLine(Y))[X] = ToRgb(Color);
+    if (Image_.isNull()) return;
+    uchar* const Bits = Image_.bits();
+    const qsizetype Stride = Image_.bytesPerLine();
+    Layer.ForEachPixel([&](int X, int Y, kernel::TColor Color) {
+        reinterpret_cast<QRgb*>(Bits + Y * Stride)[X] = ToRgb(Color);
     });
     PenX_ = Layer.PenAt().X;
     PenY_ = Layer.PenAt().Y;

@@ -6,6 +6,7 @@
 #include "output/font.h"
 #include "wireplot/output/file.h"
 #include "wireplot/output/layer.h"
+#include "wireplot/output/svg.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,10 @@ TEST(PixelLayer, MergedIsWhatDrawingOnThePictureGives) {
     output::TPixelLayer Layer(10, 10), Other(10, 11);
     EXPECT_THROW(Layer.TextOut(0, 0, "a", {}, 10), std::logic_error);
     EXPECT_THROW(Picture.Merge(Other), std::invalid_argument);
+    // A page of a file keeps no pixels: no layers, and nothing merged in silence.
+    output::TSvgCanvas Page(10, 10);
+    EXPECT_EQ(Page.NewLayer(), nullptr);
+    EXPECT_THROW(Page.Merge(Layer), std::logic_error);
 }
 
 // Which pixels a polygon fills, pixel by pixel: the centre (x + 1/2, y + 1/2) counts as inside

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 namespace kernel {
@@ -89,8 +90,12 @@ public:
     /// a canvas that keeps no pixels of its own, such as a file's page.
     virtual std::unique_ptr<TFigureCanvas> NewLayer() const { return nullptr; }
     /// Puts onto this canvas what was drawn on Layer, which this canvas's NewLayer made; the
-    /// pen is left where Layer's was.
-    virtual void Merge(TFigureCanvas& Layer) { (void)Layer; }
+    /// pen is left where Layer's was. A canvas without layers has nothing to merge: it throws
+    /// std::logic_error rather than lose what was drawn.
+    virtual void Merge(TFigureCanvas& Layer) {
+        (void)Layer;
+        throw std::logic_error("this canvas has no layers to merge");
+    }
 };
 
 } // namespace kernel
