@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace crestoma {
@@ -83,6 +84,11 @@ scenes::TSurfaceRequest StyleRequest(const cli::TCommand& Command) {
         }
         Request.Title = Command.Value("title");
         if (const auto View = Command.Value("view")) Request.View = scenes::ParseView(*View);
+        if (const auto Layout = Command.Value("layout"))
+            Request.Layout = scenes::ParseLayout(*Layout);
+        Request.XLabel = Command.Value("xlabel");
+        Request.YLabel = Command.Value("ylabel");
+        Request.ZLabel = Command.Value("zlabel");
         // The title's length is checked here, before any input is read.
         scenes::ResolveSurfaceStyle(Request, true, "");
     } catch (const scenes::TStyleError& Error) {
@@ -96,12 +102,13 @@ scenes::TSurfaceStyle ChooseStyle(const cli::TCommand& Command,
     try {
         scenes::TSurfaceStyle Style =
             scenes::ResolveSurfaceStyle(StyleRequest(Command), !Source.BuiltIn(), Source.Title());
-        // A file's header names its axes.
+        // A file's header names its axes, unless the command line names them.
+        const scenes::TSurfaceRequest Request = StyleRequest(Command);
         const auto& Names = Source.AxisNames();
-        for (auto [Name, Into] :
-             {std::pair{&Names[0], &Style.Names.X}, std::pair{&Names[1], &Style.Names.Y},
-              std::pair{&Names[2], &Style.Names.Z}})
-            if (!Name->empty()) *Into = *Name;
+        for (auto [Name, Given, Into] : {std::tuple{&Names[0], &Request.XLabel, &Style.Names.X},
+                                         std::tuple{&Names[1], &Request.YLabel, &Style.Names.Y},
+                                         std::tuple{&Names[2], &Request.ZLabel, &Style.Names.Z}})
+            if (!Name->empty() && !*Given) *Into = OneLine(*Name);
         return Style;
     } catch (const scenes::TStyleError& Error) {
         throw cli::EUsage(Error.what());
@@ -118,8 +125,9 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfa
     cli::TProgram P;
     P.Name = "crestoma";
     P.Title = "CRESTOMA";
-    P.Description = "CRESTOMA, the surface viewer: four perspective views of a surface "
-                    "z = f(x, y)\nas a wire mesh; by default z = xy(x^2 - y^2)/(x^2 + y^2).";
+    P.Description = "CRESTOMA, the surface viewer: perspective views of a surface "
+                    "z = f(x, y)\nas a wire mesh; by default z = xy(x^2 - y^2)/(x^2 + y^2) "
+                    "in four views.";
     P.DocumentName = SurfaceTitle(Source);
     P.Width = 400;
     P.Height = 400;
@@ -154,8 +162,16 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfa
          "The title at the top of the picture (default \"z = \"\nand the formula, or the "
          "file's name)."},
         {"view", "AZ,EL[,DIST]",
-         "One perspective view that fills the picture: azimuth\nand elevation in degrees "
-         "(-90 to 90), distance (default\n15)."},
+         "The camera of the one view that fills the picture:\nazimuth and elevation in degrees "
+         "(-90 to 90), distance\n(default 30,30,15 for --function and --data)."},
+        {"layout", "one|four",
+         "One view that fills the picture (the default for\n--function and --data), or the "
+         "four views."},
+        {"xlabel", "TEXT",
+         "The name of the x axis, up to 200 characters\n(default x, or the "
+         "file's header)."},
+        {"ylabel", "TEXT", "The name of the y axis."},
+        {"zlabel", "TEXT", "The name of the z axis."},
     };
     P.Operand = "data";
     P.MoreKeys = "  Ctrl+Shift+H           Hidden lines on or off; the picture is drawn again.\n"

@@ -579,6 +579,10 @@ public:
             case ',':
                 if (Fields() == 0 || CommaPending) Refuse(Field(Fields() + 1) + ": empty field");
                 CommaPending = true;
+                CommaInHeader = CommaInHeader || !Names.empty();
+                break;
+            case '"':
+                TakeQuotedName();
                 break;
             default:
                 TakeToken(static_cast<char>(c));
@@ -687,7 +691,15 @@ private:
         // Only the first line, and only when it holds nothing but names, is a header.
         const bool MayName = Grid.Rows == 0 && Grid.Columns == 0 && !Header && Count == 0;
         if (!Number && MayName) {
-            Names.emplace_back(Text);
+            // Words between commas are one name: "east (m),north (m),height (m)".
+            if (!Names.empty() && !CommaPending && !NameQuoted.back()) {
+                Names.back() += ' ';
+                Names.back() += Text;
+            } else {
+                Names.emplace_back(Text);
+                NameQuoted.push_back(false);
+            }
+            WordsInNames = WordsInNames || (!Names.empty() && Names.back().size() > Text.size());
         } else if (!Names.empty()) {
             Refuse(Field(1) + ": not a number: " + Quoted(Names.front()));
         } else {
@@ -696,6 +708,34 @@ private:
                 Refuse(Field(Count + 1) + ": number out of range: " + Quoted(Text));
             Add(GapIfNotFinite(Value));
         }
+        CommaPending = false;
+    }
+
+    // A name in double quotes on the first line, "" standing for a quote, as spreadsheets
+    // write their headers.
+    void TakeQuotedName() {
+        const bool MayName = Grid.Rows == 0 && Grid.Columns == 0 && !Header && Count == 0;
+        if (!MayName) Refuse(Field(Fields() + 1) + ": not a number: a quoted name");
+        std::string Text;
+        for (;;) {
+            const int c = Get();
+            if (c == End || c == '\n')
+                Refuse("line " + std::to_string(Line) + ": a quote is not closed");
+            if (c == '"') {
+                const int Next = Get();
+                if (Next != '"') {
+                    if (Next != End) Unget();
+                    if (!Separator(Next))
+                        Refuse("line " + std::to_string(Line) + ": text after a quoted name");
+                    break;
+                }
+            }
+            if (Text.size() == MaxToken)
+                Refuse("line " + std::to_string(Line) + ": a name is too long");
+            Text += static_cast<char>(c);
+        }
+        Names.push_back(std::move(Text));
+        NameQuoted.push_back(true);
         CommaPending = false;
     }
 
@@ -727,6 +767,22 @@ private:
     void EndLine() {
         if (CommaPending) Refuse(Field(Fields() + 1) + ": empty field");
         if (!Names.empty()) {
+            // Without commas, words are names each: "x y z".
+            if (!CommaInHeader && WordsInNames) {
+                std::vector<std::string> Words;
+                for (std::size_t k = 0; k < Names.size(); ++k) {
+                    if (NameQuoted[k]) {
+                        Words.push_back(Names[k]);
+                        continue;
+                    }
+                    std::size_t From = 0;
+                    for (std::size_t Space; (Space = Names[k].find(' ', From)) != std::string::npos;
+                         From = Space + 1)
+                        Words.push_back(Names[k].substr(From, Space - From));
+                    Words.push_back(Names[k].substr(From));
+                }
+                Names = std::move(Words);
+            }
             if (Names.size() != 3)
                 Refuse("line " + std::to_string(Line) + " has " + std::to_string(Names.size()) +
                        (Names.size() == 1 ? " name" : " names") +
@@ -906,6 +962,8 @@ private:
     std::vector<double> FirstRow;
     // Names on the first line, which become a header at its end if there are three.
     std::vector<std::string> Names;
+    std::vector<bool> NameQuoted;
+    bool CommaInHeader = false, WordsInNames = false;
     bool Header = false;
     std::array<std::string, 3> HeaderNames;
     THeightGrid Grid; // for a file of three numbers a line, until its end: x y z, a row each
@@ -974,12 +1032,26 @@ void RefuseWithoutHeights(const THeightGrid& Grid) {
         throw TInputError("the surface has no finite height: nothing to draw");
 }
 
+// Heights that share no cell draw nothing, or loose wires: refused as well.
+void RefuseWithoutCells(const THeightGrid& Grid) {
+    if (Grid.Z.size() <
+        std::size_t(std::max(Grid.Columns, 0)) * std::size_t(std::max(Grid.Rows, 0)))
+        return;
+    const auto Has = [&Grid](int i, int j) { return !IsGap(Grid.At(i, j)); };
+    for (int j = 0; j + 1 < Grid.Rows; ++j)
+        for (int i = 0; i + 1 < Grid.Columns; ++i)
+            if (Has(i, j) && Has(i + 1, j) && Has(i, j + 1) && Has(i + 1, j + 1)) return;
+    throw TInputError("the heights make no cell: no four neighbouring grid points all have a "
+                      "height, so there is no surface to draw");
+}
+
 } // namespace
 
 TSurfaceSource::TSurfaceSource(THeightGrid Heights, std::string Name,
                                std::array<std::string, 3> AxisNames)
     : Name_(std::move(Name)), AxisNames_(std::move(AxisNames)) {
     RefuseWithoutHeights(Heights);
+    RefuseWithoutCells(Heights);
     const TSurfaceBox Box = FitIntoBuiltInBox(Heights);
     Heights_ = std::make_shared<const TFittedSurface>(TFittedSurface{std::move(Heights), Box});
 }

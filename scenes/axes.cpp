@@ -1,7 +1,5 @@
 #include "scenes/axes.h"
 
-#include "scenes/ticks.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,7 +38,14 @@ bool TLabelPlacer::Fits(const kernel::TRect& R, int Size, kernel::TRect Bounds) 
 }
 
 void TLabelPlacer::Put(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
-    Placed_.push_back(Box(X, Y, Text, Anchor, Size));
+    const kernel::TRect R = Box(X, Y, Text, Anchor, Size);
+    Placed_.push_back(R);
+    // A clear ground, so that no axis or mesh line drawn before runs through the text.
+    const int Halo = TLabelPlacer::Halo(Size);
+    const kernel::TColor Brush = Canvas_.Brush.Color;
+    Canvas_.Brush.Color = kernel::clWhite;
+    Canvas_.FillRect({R.Left - Halo, R.Top, R.Right + Halo, R.Bottom});
+    Canvas_.Brush.Color = Brush;
     Canvas_.TextOut(X, Y, Text, Anchor, Size);
 }
 
@@ -51,12 +56,39 @@ bool TLabelPlacer::Place(int X, int Y, std::string_view Text, kernel::TAnchor An
     return true;
 }
 
+// --- The view's mapping ------------------------------------------------------------------------
+
+TViewMapping TViewMapping::Of(const kernel::TPantoGraph& Plotter) {
+    TViewMapping M;
+    M.Transform = Plotter.Transform3D();
+    M.SX = Plotter.HalfWidth() * Plotter.ScaleX();
+    M.SY = Plotter.HalfHeight() * Plotter.ScaleY();
+    M.OX = Plotter.ViewXMin() + (Plotter.CentreX() - Plotter.WinXMin()) * Plotter.ScaleX();
+    M.OY = Plotter.MaxY() -
+           (Plotter.ViewYMin() + (Plotter.CentreY() - Plotter.WinYMin()) * Plotter.ScaleY());
+    return M;
+}
+
+bool TViewMapping::ToCanvas(kernel::TVector World, double& X, double& Y, bool Anywhere) const {
+    const kernel::TVector R = Transform.Dim == 4 ? kernel::VecMatMul(World, Transform) : World;
+    if (R.Dim != 4) return false;
+    const double x = R.V[0], y = R.V[1], z = R.V[2];
+    if (!(z > 0.0) || (!Anywhere && (std::fabs(x) > z || std::fabs(y) > z))) return false;
+    X = OX + SX * (x / z);
+    Y = OY - SY * (y / z);
+    return std::isfinite(X) && std::isfinite(Y);
+}
+
+double TViewMapping::Depth(double X, double Y, double Z) const {
+    const kernel::TVector R = kernel::VecMatMul(kernel::Vec3(X, Y, Z), Transform);
+    return R.Dim == 4 ? R.V[2] : 0.0;
+}
+
 namespace {
 
 // One axis: the edge it runs along, the scale of its values and the way its ticks point.
 struct TAxisEdge {
     TAxisScale Scale;
-    // The world point of the data value V on the edge.
     std::array<double, 3> Origin; // the edge's point with its own coordinate left out
     int Along;                    // 0 x, 1 y, 2 z
     std::array<double, 3> Out;    // world direction of the tick marks, a tick long
@@ -72,38 +104,15 @@ kernel::TVector Shifted(kernel::TVector P, const std::array<double, 3>& By, doub
     return kernel::Vec3(P.V[0] + By[0] * Times, P.V[1] + By[1] * Times, P.V[2] + By[2] * Times);
 }
 
-// Distance from the eye along its line of sight; larger is farther.
-double Depth(const kernel::TPantoGraph& Plotter, double X, double Y, double Z) {
-    kernel::TVector R;
-    Plotter.ApplyTransform(kernel::Vec3(X, Y, Z), R);
-    return R.Dim == 4 ? R.V[2] : 0.0;
-}
-
-// The canvas pixel of a world point before the eye, and within the view pyramid unless
-// Anywhere: a label may stand beside the picture of what it labels.
-bool CanvasPoint(const kernel::TPantoGraph& Plotter, kernel::TVector P, double& X, double& Y,
-                 bool Anywhere = false) {
-    kernel::TVector R;
-    Plotter.ApplyTransform(P, R);
-    if (R.Dim != 4) return false;
-    const double x = R.V[0], y = R.V[1], z = R.V[2];
-    if (!(z > 0.0) || (!Anywhere && (std::fabs(x) > z || std::fabs(y) > z))) return false;
-    const kernel::TVector Q = Plotter.Project(R);
-    // The device mapping without rounding: labels are placed from it.
-    X = Plotter.ViewXMin() + (Q.V[0] - Plotter.WinXMin()) * Plotter.ScaleX();
-    Y = Plotter.MaxY() - (Plotter.ViewYMin() + (Q.V[1] - Plotter.WinYMin()) * Plotter.ScaleY());
-    return std::isfinite(X) && std::isfinite(Y);
-}
-
-std::array<TAxisEdge, 3> Edges(const kernel::TPantoGraph& Plotter, const TSurfaceBox& Box) {
+std::array<TAxisEdge, 3> Edges(const TViewMapping& Mapping, const TSurfaceBox& Box) {
     const double Floor = Box.Z.Lo;
     const std::array<double, 2> Xs{Box.X.Lo, Box.X.Hi}, Ys{Box.Y.Lo, Box.Y.Hi};
     // The floor's corner nearest the eye: the x and y axes run from it, in front of the mesh.
     int NearX = 0, NearY = 0;
-    double Nearest = Depth(Plotter, Xs[0], Ys[0], Floor);
+    double Nearest = Mapping.Depth(Xs[0], Ys[0], Floor);
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b) {
-            const double D = Depth(Plotter, Xs[std::size_t(a)], Ys[std::size_t(b)], Floor);
+            const double D = Mapping.Depth(Xs[std::size_t(a)], Ys[std::size_t(b)], Floor);
             if (D < Nearest - 1e-9) Nearest = D, NearX = a, NearY = b;
         }
     // The z axis stands at the corner drawn farthest left, beside the mesh rather than in it.
@@ -114,8 +123,8 @@ std::array<TAxisEdge, 3> Edges(const kernel::TPantoGraph& Plotter, const TSurfac
         for (int b = 0; b < 2; ++b) {
             if (a == NearX && b == NearY) continue;
             double X, Y;
-            if (!CanvasPoint(Plotter, kernel::Vec3(Xs[std::size_t(a)], Ys[std::size_t(b)], Floor),
-                             X, Y))
+            if (!Mapping.ToCanvas(kernel::Vec3(Xs[std::size_t(a)], Ys[std::size_t(b)], Floor), X,
+                                  Y))
                 continue;
             if (!Found || X < Leftmost) Leftmost = X, LeftX = a, LeftY = b, Found = true;
         }
@@ -137,28 +146,16 @@ TTicks TicksOf(const TAxisScale& Scale) {
     return NiceTicks(Scale.Data0, Scale.Data1);
 }
 
-} // namespace
-
-void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box) {
-    for (const TAxisEdge& Edge : Edges(Plotter, Box)) {
-        const TTicks Ticks = TicksOf(Edge.Scale);
-        // The line reaches every tick, one a little beyond the data's end included.
-        double From = Edge.Scale.Lo, To = Edge.Scale.Hi;
-        if (Ticks.Count > 0) {
-            From = std::min(From, Edge.Scale.World(Ticks.At(0)));
-            To = std::max(To, Edge.Scale.World(Ticks.At(Ticks.Count - 1)));
-        }
-        Plotter.MoveTo(PointOn(Edge, From));
-        Plotter.DrawTo(PointOn(Edge, To));
-        for (int k = 0; k < Ticks.Count; ++k) {
-            const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Ticks.At(k)));
-            Plotter.MoveTo(At);
-            Plotter.DrawTo(Shifted(At, Edge.Out, 1.0));
-        }
+// The world ends of an axis line: it reaches every tick, one a little beyond the data's end
+// included.
+std::array<double, 2> LineEnds(const TAxisEdge& Edge, const TTicks& Ticks) {
+    double From = Edge.Scale.Lo, To = Edge.Scale.Hi;
+    if (Ticks.Count > 0) {
+        From = std::min(From, Edge.Scale.World(Ticks.At(0)));
+        To = std::max(To, Edge.Scale.World(Ticks.At(Ticks.Count - 1)));
     }
+    return {From, To};
 }
-
-namespace {
 
 kernel::TAnchor AnchorAway(double DX, double DY) {
     // The side of the text that faces the point it labels.
@@ -175,19 +172,69 @@ kernel::TAnchor AnchorAway(double DX, double DY) {
 
 } // namespace
 
-void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const TAxisNames& Names,
-                    int FontSize, kernel::TRect Bounds, TLabelPlacer& Placer) {
-    const std::array<const std::string*, 3> Name{&Names.X, &Names.Y, &Names.Z};
-    const double Gap = std::max(2, FontSize / 3);
-    const std::array<TAxisEdge, 3> All = Edges(Plotter, Box);
-    // The heights first: where labels compete for room, the values of z matter most.
-    for (const TAxisEdge& Edge : {All[2], All[0], All[1]}) {
+void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box) {
+    for (const TAxisEdge& Edge : Edges(TViewMapping::Of(Plotter), Box)) {
         const TTicks Ticks = TicksOf(Edge.Scale);
+        const auto [From, To] = LineEnds(Edge, Ticks);
+        Plotter.MoveTo(PointOn(Edge, From));
+        Plotter.DrawTo(PointOn(Edge, To));
+        for (int k = 0; k < Ticks.Count; ++k) {
+            const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Ticks.At(k)));
+            Plotter.MoveTo(At);
+            Plotter.DrawTo(Shifted(At, Edge.Out, 1.0));
+        }
+    }
+}
+
+// --- The labels ---------------------------------------------------------------------------------
+
+TAxisLabelSet::TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box,
+                             const TAxisNames& Names, int FontSize)
+    : Box_(Box), FontSize_(FontSize) {
+    const std::array<const TAxisScale*, 3> Scales{&Box.X, &Box.Y, &Box.Z};
+    const std::array<const std::string*, 3> Name{&Names.X, &Names.Y, &Names.Z};
+    for (std::size_t a = 0; a < 3; ++a) {
+        TAxis& Axis = Axes_[a];
+        Axis.Ticks = TicksOf(*Scales[a]);
+        const TTickTexts Texts = TickTexts(Axis.Ticks);
+        Axis.Texts = Texts.Values;
+        for (const std::string& Text : Axis.Texts)
+            Axis.Sizes.push_back(Canvas.TextExtent(Text, FontSize));
+        // A value written less an offset or over a power of ten says so after the name.
+        Axis.Name = *Name[a];
+        if (!Texts.Note.empty()) Axis.Name += Axis.Name.empty() ? Texts.Note : "  " + Texts.Note;
+        Axis.NameSize = Canvas.TextExtent(Axis.Name, FontSize);
+    }
+}
+
+std::vector<kernel::TVector> TAxisLabelSet::LinePoints(const TViewMapping& Mapping) const {
+    std::vector<kernel::TVector> Points;
+    for (const double X : {Box_.X.Lo, Box_.X.Hi})
+        for (const double Y : {Box_.Y.Lo, Box_.Y.Hi})
+            for (const double Z : {Box_.Z.Lo, Box_.Z.Hi})
+                Points.push_back(kernel::Vec3(X, Y, Z));
+    for (const TAxisEdge& Edge : Edges(Mapping, Box_)) {
+        const TTicks& Ticks = Axes_[std::size_t(Edge.Along)].Ticks;
+        for (const double End : LineEnds(Edge, Ticks))
+            Points.push_back(PointOn(Edge, End));
+        for (int k = 0; k < Ticks.Count; ++k)
+            Points.push_back(Shifted(PointOn(Edge, Edge.Scale.World(Ticks.At(k))), Edge.Out, 1.0));
+    }
+    return Points;
+}
+
+std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping) const {
+    std::array<TAxisTexts, 3> Result;
+    const int Gap = std::max(2, FontSize_ / 3);
+    const int Apartness = TLabelPlacer::Gap(FontSize_);
+    for (const TAxisEdge& Edge : Edges(Mapping, Box_)) {
+        const TAxis& Axis = Axes_[std::size_t(Edge.Along)];
+        TAxisTexts& Out = Result[std::size_t(Edge.Along)];
         // The direction labels go on the canvas: from the axis out along its ticks.
         double AX, AY, BX, BY;
         const kernel::TVector Middle = PointOn(Edge, (Edge.Scale.Lo + Edge.Scale.Hi) * 0.5);
-        if (!CanvasPoint(Plotter, Middle, AX, AY, true) ||
-            !CanvasPoint(Plotter, Shifted(Middle, Edge.Out, 1.0), BX, BY, true))
+        if (!Mapping.ToCanvas(Middle, AX, AY, true) ||
+            !Mapping.ToCanvas(Shifted(Middle, Edge.Out, 1.0), BX, BY, true))
             continue;
         double DX = BX - AX, DY = BY - AY;
         const double Length = std::hypot(DX, DY);
@@ -198,75 +245,122 @@ void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const 
             DX /= Length, DY /= Length;
         }
         const kernel::TAnchor Anchor = AnchorAway(DX, DY);
-        struct TLabel {
-            int X, Y;
-            std::string Text;
-            kernel::TRect Box;
-            long long Index; // the tick's value in steps
+        struct TCandidate {
+            double X, Y; // the anchor point of the nearer row
+            int Tick;
         };
-        std::array<TLabel, TTicks::MaxCount> Labels;
-        int Count = 0;
-        for (int k = 0; k < Ticks.Count; ++k) {
+        std::array<TCandidate, TTicks::MaxCount> Candidates;
+        int Count = 0, Widest = 0, Tallest = 0;
+        double Reach = 0.0;
+        for (int k = 0; k < Axis.Ticks.Count && k < int(Axis.Texts.size()); ++k) {
             double X, Y, TX, TY;
-            const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Ticks.At(k)));
+            const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Axis.Ticks.At(k)));
             // A tick cut off by the view goes unlabelled; its label may stand outside it.
-            if (!CanvasPoint(Plotter, At, X, Y) ||
-                !CanvasPoint(Plotter, Shifted(At, Edge.Out, 1.0), TX, TY, true))
+            if (!Mapping.ToCanvas(At, X, Y) ||
+                !Mapping.ToCanvas(Shifted(At, Edge.Out, 1.0), TX, TY, true))
                 continue;
-            const double Reach = std::hypot(TX - X, TY - Y) + Gap;
-            TLabel& L = Labels[std::size_t(Count++)];
-            L.X = int(std::lround(X + DX * Reach));
-            L.Y = int(std::lround(Y + DY * Reach));
-            L.Text = TickLabel(Ticks.At(k), Ticks.Step);
-            L.Box = Placer.Box(L.X, L.Y, L.Text, Anchor, FontSize);
-            const double Steps = Ticks.Step > 0.0 ? Ticks.At(k) / Ticks.Step : 0.0;
-            L.Index = std::fabs(Steps) < 1e15 && Ticks.Step > 0.0 ? std::llround(Steps) : k;
+            const double R = std::hypot(TX - X, TY - Y) + Gap;
+            Reach = std::max(Reach, R);
+            Candidates[std::size_t(Count++)] = {X + DX * R, Y + DY * R, k};
+            Widest = std::max(Widest, Axis.Sizes[std::size_t(k)].Width);
+            Tallest = std::max(Tallest, Axis.Sizes[std::size_t(k)].Height);
         }
-        // Every tick labelled if there is room, else every second, third, ... tick, so that the
-        // labels shown stay evenly spaced; first those whose values the stride divides.
-        int Widest = 0, Tallest = 0;
-        bool Done = false;
-        for (int Stride = 1; Stride <= Count && !Done; ++Stride)
-            for (int Offset = 0; Offset < Stride && !Done; ++Offset) {
-                std::array<const TLabel*, TTicks::MaxCount> Chosen;
-                int Taken = 0;
+        // A second row stands beyond the first by the depth of its labels along the way out.
+        const double RowStep = std::fabs(DX) * Widest + std::fabs(DY) * Tallest + Gap;
+        const auto Placed = [&](const TCandidate& C, bool Outer) {
+            TPlacedText T;
+            T.X = int(std::lround(C.X + (Outer ? DX * RowStep : 0.0)));
+            T.Y = int(std::lround(C.Y + (Outer ? DY * RowStep : 0.0)));
+            T.Text = Axis.Texts[std::size_t(C.Tick)];
+            T.Anchor = Anchor;
+            T.Box = kernel::TextBox(T.X, T.Y, Axis.Sizes[std::size_t(C.Tick)], Anchor);
+            return T;
+        };
+        // Every tick labelled when the values clear each other; else in two rows; else every
+        // second, third, ... tick, evenly, keeping both ends where the stride allows.
+        std::vector<TPlacedText> Best;
+        bool Staggered = false;
+        const auto Try = [&](int Stride, bool TwoRows) {
+            for (int Offset = 0; Offset < Stride; ++Offset) {
+                std::vector<TPlacedText> Chosen;
                 bool Fit = true;
-                for (int k = 0; k < Count && Fit; ++k) {
-                    const TLabel& L = Labels[std::size_t(k)];
-                    if ((L.Index - Offset) % Stride != 0 || !Inside(L.Box, Bounds)) continue;
-                    Fit = Placer.Fits(L.Box, FontSize, Bounds);
-                    for (int c = 0; c < Taken && Fit; ++c)
-                        Fit =
-                            Apart(L.Box, Chosen[std::size_t(c)]->Box, TLabelPlacer::Gap(FontSize));
-                    Chosen[std::size_t(Taken++)] = &L;
+                int Row = 0;
+                for (int c = 0; c < Count && Fit; ++c) {
+                    if ((c - Offset) % Stride != 0) continue;
+                    TPlacedText T = Placed(Candidates[std::size_t(c)], TwoRows && (Row++ % 2));
+                    for (const TPlacedText& Other : Chosen)
+                        Fit = Fit && Apart(T.Box, Other.Box, Apartness);
+                    Chosen.push_back(std::move(T));
                 }
-                if (!Fit || Taken == 0) continue;
-                for (int c = 0; c < Taken; ++c) {
-                    const TLabel& L = *Chosen[std::size_t(c)];
-                    Placer.Put(L.X, L.Y, L.Text, Anchor, FontSize);
-                    Widest = std::max(Widest, L.Box.Right - L.Box.Left);
-                    Tallest = std::max(Tallest, L.Box.Bottom - L.Box.Top);
+                if (!Fit || Chosen.empty()) continue;
+                const bool BothEnds = Count > 0 && Offset == 0 && (Count - 1) % Stride == 0;
+                if (Best.empty() || Chosen.size() > Best.size() || BothEnds) {
+                    Best = std::move(Chosen);
+                    Staggered = TwoRows;
                 }
-                Done = true;
+                if (BothEnds) break;
             }
-        // The name beyond the numbers, at the middle of the axis.
-        const std::string& Text = *Name[std::size_t(Edge.Along)];
-        if (Text.empty()) continue;
-        const double Beyond = std::hypot(BX - AX, BY - AY) + 2 * Gap + std::fabs(DX) * Widest +
-                              std::fabs(DY) * Tallest;
-        if (Placer.Place(int(std::lround(AX + DX * Beyond)), int(std::lround(AY + DY * Beyond)),
-                         Text, Anchor, FontSize, Bounds))
-            continue;
-        // No room there: beyond the axis's far end, as a name above an upright axis reads.
+            return !Best.empty();
+        };
+        const int Enough = std::min(Count, 3);
+        bool Done = false;
+        for (int Stride = 1; Stride <= Count && !Done; ++Stride) {
+            Best.clear();
+            Done = Try(Stride, false) && int(Best.size()) >= Enough;
+        }
+        for (int Stride = 1; Stride <= 2 && !Done && Count > 1; ++Stride) {
+            std::vector<TPlacedText> Single = Best;
+            Best.clear();
+            Done = Try(Stride, true) && int(Best.size()) >= Enough;
+            if (!Done && Single.size() >= Best.size()) Best = std::move(Single), Staggered = false;
+        }
+        if (!Done && Best.empty())
+            for (int Stride = 1; Stride <= Count && Best.empty(); ++Stride)
+                Try(Stride, false);
+        Out.Values = std::move(Best);
+        // The name beyond the numbers, at the middle of the axis; where the values would meet
+        // it, beyond the axis's far end, as a name above an upright axis reads.
+        if (Axis.Name.empty()) continue;
+        TPlacedText Name;
+        Name.Text = Axis.Name;
+        Name.Anchor = Anchor;
+        const double Beyond = Reach + Gap + (Staggered ? RowStep : 0.0) + std::fabs(DX) * Widest +
+                              std::fabs(DY) * Tallest + (Count == 0 ? 0.0 : Gap);
+        Name.X = int(std::lround(AX + DX * Beyond));
+        Name.Y = int(std::lround(AY + DY * Beyond));
+        Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Anchor);
+        // An upright axis is named above its top, where a long name takes no width.
+        bool Clear = Edge.Along != 2;
+        for (const TPlacedText& V : Out.Values)
+            Clear = Clear && Apart(Name.Box, V.Box, Apartness);
         double EX, EY;
-        if (!CanvasPoint(Plotter, PointOn(Edge, Edge.Scale.Hi), EX, EY)) continue;
-        double UX = EX - AX, UY = EY - AY;
-        const double Half = std::hypot(UX, UY);
-        if (!(Half > 0.5)) continue;
-        UX /= Half, UY /= Half;
-        Placer.Place(int(std::lround(EX + UX * Gap)), int(std::lround(EY + UY * Gap)), Text,
-                     AnchorAway(UX, UY), FontSize, Bounds);
+        if (!Clear && Mapping.ToCanvas(PointOn(Edge, Edge.Scale.Hi), EX, EY)) {
+            double UX = EX - AX, UY = EY - AY;
+            const double Half = std::hypot(UX, UY);
+            if (Half > 0.5) {
+                UX /= Half, UY /= Half;
+                Name.Anchor = AnchorAway(UX, UY);
+                // Clear of the value at that end, which stands beside it.
+                const double Past = Gap + Apartness + Tallest * 0.5 + 1;
+                Name.X = int(std::lround(EX + UX * Past));
+                Name.Y = int(std::lround(EY + UY * Past));
+                Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Name.Anchor);
+            }
+        }
+        Out.Names.push_back(std::move(Name));
     }
+    return Result;
+}
+
+void DrawAxisLabels(const std::array<TAxisTexts, 3>& Texts, int FontSize, kernel::TRect Bounds,
+                    TLabelPlacer& Placer) {
+    // The heights first: where labels compete for room, the values of z matter most.
+    for (const std::size_t a : {2u, 0u, 1u})
+        for (const TPlacedText& T : Texts[a].Values)
+            Placer.Place(T.X, T.Y, T.Text, T.Anchor, FontSize, Bounds);
+    for (const std::size_t a : {2u, 0u, 1u})
+        for (const TPlacedText& T : Texts[a].Names)
+            Placer.Place(T.X, T.Y, T.Text, T.Anchor, FontSize, Bounds);
 }
 
 } // namespace scenes

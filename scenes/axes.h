@@ -3,9 +3,12 @@
 #pragma once
 
 #include "scenes/surface.h"
+#include "scenes/ticks.h"
+#include "wireplot/kernel/algebra.h"
 #include "wireplot/kernel/figure.h"
 #include "wireplot/kernel/pantograph.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +21,8 @@ struct TAxisNames {
 };
 
 /// Places labels so that none overlaps another or leaves its bounds: a label that would is
-/// dropped. Canvas pixels, y down.
+/// dropped. Each label is written on a white box a little larger than its text, so that no
+/// line drawn before it runs through it. Canvas pixels, y down.
 class TLabelPlacer {
 public:
     explicit TLabelPlacer(kernel::TFigureCanvas& Canvas) : Canvas_(Canvas) {}
@@ -27,10 +31,13 @@ public:
     kernel::TRect Box(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) const;
     /// The room kept between labels of Size pixels to the em.
     static int Gap(int Size);
+    /// The white margin around a label of Size.
+    static int Halo(int Size) { return Size >= 12 ? 2 : 1; }
     /// True when a label of Size filling Box would lie within Bounds and clear of every label
     /// placed so far by Gap(Size).
     bool Fits(const kernel::TRect& Box, int Size, kernel::TRect Bounds) const;
-    /// Writes Text in the canvas pen's colour and keeps its box clear of later labels.
+    /// Writes Text in the canvas pen's colour on its white box and keeps the box clear of
+    /// later labels.
     void Put(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size);
     /// Puts Text if its box Fits; true when written.
     bool Place(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size,
@@ -43,14 +50,69 @@ private:
     std::vector<kernel::TRect> Placed_;
 };
 
+/// How a view maps the world onto the canvas: Transform takes a world point into the eye's
+/// space, where a point (x, y, z) before the eye (z > 0) falls on the canvas pixel
+/// (OX + SX x / z, OY - SY y / z), y down. It is within the view when |x| <= z and |y| <= z.
+struct TViewMapping {
+    kernel::TMatrix Transform;
+    double OX = 0.0, OY = 0.0, SX = 1.0, SY = 1.0;
+
+    /// The mapping of Plotter's transformation, viewport and window, perspective.
+    static TViewMapping Of(const kernel::TPantoGraph& Plotter);
+    /// The canvas point of World; false behind the eye, or outside the view unless Anywhere.
+    bool ToCanvas(kernel::TVector World, double& X, double& Y, bool Anywhere = false) const;
+    /// Distance from the eye along its line of sight; larger is farther.
+    double Depth(double X, double Y, double Z) const;
+};
+
+/// A text to be written: its anchor point, its anchor and the box it fills there.
+struct TPlacedText {
+    int X = 0, Y = 0;
+    std::string Text;
+    kernel::TAnchor Anchor;
+    kernel::TRect Box{};
+};
+
+/// The texts of one axis as laid out for a view: the values at its ticks (thinned only where
+/// they would overlap each other) and its name.
+struct TAxisTexts {
+    std::vector<TPlacedText> Values;
+    std::vector<TPlacedText> Names; ///< the name, or nothing when it has none
+};
+
+/// The numbers and names of the three axes before they are laid out: measured once for a
+/// picture, laid out for any view of it.
+class TAxisLabelSet {
+public:
+    TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box,
+                  const TAxisNames& Names, int FontSize);
+    /// x, y and z laid out for the view Mapping shows.
+    std::array<TAxisTexts, 3> Lay(const TViewMapping& Mapping) const;
+    /// The points of the axis lines and ticks that DrawAxisLines draws, for Mapping's view.
+    std::vector<kernel::TVector> LinePoints(const TViewMapping& Mapping) const;
+    int FontSize() const { return FontSize_; }
+
+private:
+    struct TAxis {
+        TTicks Ticks;
+        std::vector<std::string> Texts; // one a tick
+        std::vector<kernel::TTextSize> Sizes;
+        std::string Name;
+        kernel::TTextSize NameSize;
+    };
+    const TSurfaceBox& Box_;
+    int FontSize_;
+    std::array<TAxis, 3> Axes_;
+};
+
 /// The lines of the axes of Box: the two edges of the box's floor nearest the eye (x and y)
 /// and one upright edge at the floor's corner farthest left on the canvas (z), each with tick
 /// marks, in the canvas pen's colour, through Plotter's current transformation and viewport.
 void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box);
 
 /// The numbers at the ticks of DrawAxisLines and the axes' names, each placed by Placer
-/// within Bounds, FontSize pixels to the em.
-void DrawAxisLabels(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box, const TAxisNames& Names,
-                    int FontSize, kernel::TRect Bounds, TLabelPlacer& Placer);
+/// within Bounds: the heights first; a value that meets a label already there is left out.
+void DrawAxisLabels(const std::array<TAxisTexts, 3>& Texts, int FontSize, kernel::TRect Bounds,
+                    TLabelPlacer& Placer);
 
 } // namespace scenes

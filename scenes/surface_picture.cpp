@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace scenes {
@@ -82,6 +83,15 @@ void CheckColouring(std::string_view Text) {
     }
 }
 
+TPictureLayout ParseLayout(std::string_view Text) {
+    if (Text == "one") return TPictureLayout::One;
+    if (Text == "four") return TPictureLayout::Four;
+    std::string Shown = OneLine(Text.substr(0, 40));
+    if (Text.size() > 40) Shown += "...";
+    throw TStyleError("layout \"" + Shown +
+                      "\" is not known: the layouts are \"one\" and \"four\"");
+}
+
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle) {
     TSurfaceStyle Style;
@@ -96,9 +106,25 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
                           " characters; at most " + std::to_string(MaxTitleCharacters) +
                           " are allowed");
     Style.Title = OneLine(Title);
+    const TPictureLayout Layout = Request.Layout.value_or(
+        UserSurface || Request.View ? TPictureLayout::One : TPictureLayout::Four);
     if (Request.View) {
         CheckView(*Request.View);
+        if (Layout == TPictureLayout::Four)
+            throw TStyleError("a view is one view: it cannot go with the layout \"four\"");
         Style.View = Request.View;
+    } else if (Layout == TPictureLayout::One) {
+        Style.View = DefaultCamera;
+    }
+    for (const auto& [Name, Given, Into] : {std::tuple{"x", &Request.XLabel, &Style.Names.X},
+                                            std::tuple{"y", &Request.YLabel, &Style.Names.Y},
+                                            std::tuple{"z", &Request.ZLabel, &Style.Names.Z}}) {
+        if (!*Given) continue;
+        if (Characters(**Given) > MaxAxisNameCharacters)
+            throw TStyleError(std::string(Name) + " label has " +
+                              std::to_string(Characters(**Given)) + " characters; at most " +
+                              std::to_string(MaxAxisNameCharacters) + " are allowed");
+        *Into = OneLine(**Given);
     }
     return Style;
 }
@@ -157,6 +183,7 @@ struct TCell {
     kernel::TRect Bounds;
     TCamera Camera;
     kernel::TColor Colour;
+    kernel::TMatrix Transform; // the camera's, narrowed onto the box where the view is fitted
 };
 
 struct TLayout {
@@ -184,8 +211,96 @@ std::string Shortened(const kernel::TFigureCanvas& Canvas, const std::string& Te
     return {};
 }
 
+// Fits the view from Camera into Area (canvas pixels, y down): the box with its axes and
+// their labels as large as Area holds them. The view pyramid is narrowed onto the box, so that
+// the surface fills the picture at any distance of the eye. False when the eye is too near the
+// box to see all of it; the cell is then left as it was.
+bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabelSet* Labels,
+             TCamera Camera, kernel::TRect Area, TCell& Cell) {
+    const double MaxX = std::max(1, Clip.Right - 1), MaxY = std::max(1, Clip.Bottom - 1);
+    const double AreaW = Area.Right - Area.Left, AreaH = Area.Bottom - Area.Top;
+    if (!(AreaW >= 1.0 && AreaH >= 1.0)) return false;
+    const kernel::TMatrix Eye = ViewMatrix(Camera);
+    TViewMapping Base;
+    Base.Transform = Eye;
+    std::vector<kernel::TVector> Points;
+    if (Labels) {
+        Points = Labels->LinePoints(Base);
+    } else {
+        for (const double X : {Box.X.Lo, Box.X.Hi})
+            for (const double Y : {Box.Y.Lo, Box.Y.Hi})
+                for (const double Z : {Box.Z.Lo, Box.Z.Hi})
+                    Points.push_back(kernel::Vec3(X, Y, Z));
+    }
+    std::vector<std::array<double, 2>> Seen;
+    double Rx = 0.0, Ry = 0.0;
+    for (const kernel::TVector& P : Points) {
+        const kernel::TVector R = kernel::VecMatMul(P, Eye);
+        // Every point well before the eye, or the narrowing would have to reach behind it.
+        if (R.Dim != 4 || !(R.V[2] > 1e-3 * Camera.Distance)) return false;
+        const double U = R.V[0] / R.V[2], V = R.V[1] / R.V[2];
+        if (!std::isfinite(U) || !std::isfinite(V)) return false;
+        Seen.push_back({U, -V});
+        Rx = std::max(Rx, std::fabs(U)), Ry = std::max(Ry, std::fabs(V));
+    }
+    // A little room, so that rounding never clips the outermost line.
+    Rx = Rx * 1.02 + 1e-9, Ry = Ry * 1.02 + 1e-9;
+    if (!(Rx < 1e6 && Ry < 1e6)) return false;
+    TViewMapping Mapping;
+    Mapping.Transform = kernel::MatMul(Eye, kernel::ScalingMatrix(kernel::Vec3(1 / Rx, 1 / Ry, 1)));
+    // Where the picture's centre may go for a scale of S pixels per unit of the eye's plane,
+    // if it fits at all.
+    const auto Place = [&](double S, double& CX, double& CY) {
+        Mapping.SX = S * Rx, Mapping.SY = S * Ry;
+        double L = 0, T = 0, R = 0, B = 0;
+        bool First = true;
+        const auto Take = [&](double X0, double Y0, double X1, double Y1) {
+            if (First) L = X0, T = Y0, R = X1, B = Y1, First = false;
+            L = std::min(L, X0), T = std::min(T, Y0), R = std::max(R, X1), B = std::max(B, Y1);
+        };
+        for (const auto& P : Seen)
+            Take(S * P[0], S * P[1], S * P[0] + 1, S * P[1] + 1);
+        if (Labels)
+            for (const TAxisTexts& Axis : Labels->Lay(Mapping)) {
+                for (const TPlacedText& V : Axis.Values)
+                    Take(V.Box.Left, V.Box.Top, V.Box.Right, V.Box.Bottom);
+                for (const TPlacedText& N : Axis.Names)
+                    Take(N.Box.Left, N.Box.Top, N.Box.Right, N.Box.Bottom);
+            }
+        const double X0 = std::max(Area.Left - L, S * Rx),
+                     X1 = std::min(Area.Right - R, MaxX - S * Rx);
+        const double Y0 = std::max(Area.Top - T, S * Ry),
+                     Y1 = std::min(Area.Bottom - B, MaxY - S * Ry);
+        if (!(X0 <= X1 && Y0 <= Y1)) return false;
+        CX = std::clamp((Area.Left - L + Area.Right - R) * 0.5, X0, X1);
+        CY = std::clamp((Area.Top - T + Area.Bottom - B) * 0.5, Y0, Y1);
+        return true;
+    };
+    double Lo = 0.0, Hi = 2.0 * std::max(AreaW, AreaH) / std::max(1e-9, std::min(Rx, Ry));
+    double CX = 0, CY = 0;
+    if (!Place(1e-6, CX, CY)) return false;
+    for (int Step = 0; Step < 40; ++Step) {
+        const double Mid = (Lo + Hi) * 0.5;
+        if (Place(Mid, CX, CY))
+            Lo = Mid;
+        else
+            Hi = Mid;
+    }
+    const double S = std::max(Lo, 1e-6);
+    if (!Place(S, CX, CY)) return false;
+    TViewport V{(CX - S * Rx) / MaxX, (CX + S * Rx) / MaxX, (MaxY - (CY + S * Ry)) / MaxY,
+                (MaxY - (CY - S * Ry)) / MaxY};
+    V.XMin = std::clamp(V.XMin, 0.0, 1.0), V.XMax = std::clamp(V.XMax, 0.0, 1.0);
+    V.YMin = std::clamp(V.YMin, 0.0, 1.0), V.YMax = std::clamp(V.YMax, 0.0, 1.0);
+    if (!(V.XMax > V.XMin && V.YMax > V.YMin)) return false;
+    Cell.Viewport = V;
+    Cell.Transform = Mapping.Transform;
+    Cell.Bounds = Area;
+    return true;
+}
+
 TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const TSurfaceStyle& Style,
-            std::string& Title) {
+            std::string& Title, std::optional<TAxisLabelSet>& Labels) {
     const kernel::TRect Clip = Canvas.ClipRect();
     const int W = Clip.Right, H = Clip.Bottom;
     const double MaxX = std::max(1, W - 1), MaxY = std::max(1, H - 1);
@@ -201,11 +316,10 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
         L.TitleBottom = std::min(H / 3, 2 * L.Margin + Canvas.TextExtent("Ag", L.TitleSize).Height);
     }
     if (Style.ColourByHeight) {
-        const TTicks Ticks = NiceTicks(Box.Z.Data0, Box.Z.Data1);
-        int Widest = 0;
-        for (int k = 0; k < Ticks.Count; ++k)
-            Widest = std::max(
-                Widest, Canvas.TextExtent(TickLabel(Ticks.At(k), Ticks.Step), L.FontSize).Width);
+        const TTickTexts Texts = TickTexts(NiceTicks(Box.Z.Data0, Box.Z.Data1));
+        int Widest = Canvas.TextExtent(Texts.Note, L.FontSize).Width - L.FontSize - L.Margin;
+        for (const std::string& Text : Texts.Values)
+            Widest = std::max(Widest, Canvas.TextExtent(Text, L.FontSize).Width);
         const int Band = 3 * L.Margin + L.FontSize + L.FontSize / 2 + Widest;
         L.BarLeft = std::max(W / 2, W - Band);
         const int Left = L.BarLeft + L.Margin;
@@ -234,11 +348,17 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
         Cell.Viewport = V;
         Cell.Camera = Camera;
         Cell.Colour = Colour;
+        Cell.Transform = ViewMatrix(Camera);
         L.Cells.push_back(Cell);
     };
-    if (Style.View)
+    if (Style.Axes) Labels.emplace(Canvas, Box, Style.Names, L.FontSize);
+    if (Style.View) {
         Place({0.0, 1.0, 0.0, 1.0}, *Style.View, Style.ViewColour);
-    else
+        // One view fills what the title and the colour bar leave, its labels within.
+        const kernel::TRect Area{L.Margin, L.TitleBottom + L.Margin, L.BarLeft - L.Margin,
+                                 H - L.Margin};
+        FitView(Clip, Box, Labels ? &*Labels : nullptr, *Style.View, Area, L.Cells.back());
+    } else
         for (const TSurfaceView& View : SurfaceViews)
             Place(View.Viewport, View.Camera, View.Color);
     return L;
@@ -263,9 +383,14 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
     Canvas.LineTo(B.Left, B.Bottom);
     Canvas.LineTo(B.Left, B.Top);
     const TTicks Ticks = NiceTicks(Box.Z.Data0, Box.Z.Data1);
+    const TTickTexts Texts = TickTexts(Ticks);
     const kernel::TRect Clip = Canvas.ClipRect();
     const kernel::TRect Bounds{L.BarLeft, L.TitleBottom, Clip.Right, Clip.Bottom};
     const int Tick = std::max(2, L.FontSize / 3);
+    if (!Texts.Note.empty())
+        Placer.Place(B.Left, B.Top - L.Margin, Texts.Note,
+                     {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Bottom}, L.FontSize,
+                     Bounds);
     for (int k = 0; k < Ticks.Count; ++k) {
         const double V = Ticks.At(k);
         const double Along =
@@ -273,7 +398,7 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
         const int Y = B.Bottom - int(std::lround(Along * Height));
         Canvas.MoveTo(B.Right, Y);
         Canvas.LineTo(B.Right + Tick, Y);
-        Placer.Place(B.Right + 2 * Tick, Y, TickLabel(V, Ticks.Step),
+        Placer.Place(B.Right + 2 * Tick, Y, Texts.Values[std::size_t(k)],
                      {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Middle}, L.FontSize,
                      Bounds);
     }
@@ -288,7 +413,7 @@ bool Acceptable(const TViewport& V) {
 void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
     const TViewport& V = Cell.Viewport;
     Plotter.SetView(V.XMin, V.XMax, V.YMin, V.YMax);
-    Plotter.SetTransform(ViewMatrix(Cell.Camera));
+    Plotter.SetTransform(Cell.Transform);
 }
 
 // Cell's axis lines and mesh through Plotter; the axes first, so that the surface hides what
@@ -319,7 +444,8 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
 void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plotter,
                         const TLayout& L, const THeightGrid& Grid, const TSurfaceBox& Box,
                         const TSurfaceStyle& Style, const THeightColour& Colour,
-                        TLabelPlacer& Placer, const THook& LineDone, const THook& Waiting) {
+                        const std::optional<TAxisLabelSet>& Labels, TLabelPlacer& Placer,
+                        const THook& LineDone, const THook& Waiting) {
     const std::size_t Cells = L.Cells.size();
     if (Cells == 0) return;
     const int Shares = Style.Hidden ? int((std::size_t(Threads()) + Cells - 1) / Cells) : 1;
@@ -332,11 +458,11 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
                          int(k % std::size_t(Shares)), Shares);
         },
         [&](std::size_t k) {
-            if (!Style.Axes || k % std::size_t(Shares) != std::size_t(Shares - 1)) return;
+            if (!Labels || k % std::size_t(Shares) != std::size_t(Shares - 1)) return;
             const TCell& Cell = L.Cells[k / std::size_t(Shares)];
             SetCell(Plotter, Cell);
             Canvas.Pen.Color = kernel::clBlack;
-            DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);
+            DrawAxisLabels(Labels->Lay(TViewMapping::Of(Plotter)), L.FontSize, Cell.Bounds, Placer);
         },
         LineDone, Waiting);
 }
@@ -355,7 +481,8 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
     }
     if (!Whole(Grid)) return;
     std::string Title;
-    const TLayout L = Lay(Canvas, Box, Style, Title);
+    std::optional<TAxisLabelSet> Labels;
+    const TLayout L = Lay(Canvas, Box, Style, Title, Labels);
     TLabelPlacer Placer(Canvas);
     const THeightColour Colour =
         Style.ColourByHeight ? HeightColour(Box.Z.Lo, Box.Z.Hi) : THeightColour{};
@@ -364,13 +491,15 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
     if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
                                      [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
-        DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Placer, LineDone, Waiting);
+        DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Labels, Placer, LineDone,
+                           Waiting);
     } else {
         for (const TCell& Cell : L.Cells) {
             DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, LineDone);
-            if (Style.Axes) {
+            if (Labels) {
                 Canvas.Pen.Color = kernel::clBlack;
-                DrawAxisLabels(Plotter, Box, Style.Names, L.FontSize, Cell.Bounds, Placer);
+                DrawAxisLabels(Labels->Lay(TViewMapping::Of(Plotter)), L.FontSize, Cell.Bounds,
+                               Placer);
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "scenes/views.h"
 #include "wireplot/kernel/figure.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,9 @@ struct TSurfaceStyle {
     bool Plain() const { return !Hidden && !Axes && !ColourByHeight && Title.empty(); }
 };
 
+/// How the picture is cut: one view that fills it, or the scene's four quarters.
+enum class TPictureLayout : std::uint8_t { One, Four };
+
 /// What a caller asked for; what is left unset takes its default.
 struct TSurfaceRequest {
     std::optional<bool> Hidden;
@@ -53,6 +57,8 @@ struct TSurfaceRequest {
     std::optional<bool> ColourByHeight;
     std::optional<std::string> Title;
     std::optional<TCamera> View;
+    std::optional<TPictureLayout> Layout;
+    std::optional<std::string> XLabel, YLabel, ZLabel; ///< the axes' names
 };
 
 /// A value of a style that cannot be drawn: the text says which and why, in one line.
@@ -65,11 +71,18 @@ public:
 inline constexpr std::size_t MaxTitleCharacters = 1000;
 /// The eye's distance of a view given without one: the explore window's first.
 inline constexpr double DefaultViewDistance = 15.0;
+/// The longest name of an axis, in characters.
+inline constexpr std::size_t MaxAxisNameCharacters = 200;
+/// The one view of a picture not given a camera: from above at about the angle a reader looks
+/// at a model on a table, where relief reads well.
+inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 
-/// The style Request asks for, checked. Hidden lines, axes and the title DefaultTitle are on
-/// by default for a user's surface (UserSurface) and off for the built-in one; colour by height
-/// is off unless asked. Control characters of a title become spaces. Throws TStyleError for a
-/// title over MaxTitleCharacters or a view that CheckView refuses.
+/// The style Request asks for, checked. Hidden lines, axes, the title DefaultTitle and one
+/// view from DefaultCamera are on by default for a user's surface (UserSurface); the built-in
+/// one keeps its plain four views. Colour by height is off unless asked; a view asked for is
+/// one view. Control characters of a title or name become spaces. Throws TStyleError for a
+/// title over MaxTitleCharacters, a name over MaxAxisNameCharacters, a view that CheckView
+/// refuses, or a view with the four-view layout.
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle);
 
@@ -81,6 +94,8 @@ void CheckView(TCamera View);
 TCamera ParseView(std::string_view Text);
 /// "height" is the one colouring there is; throws TStyleError for anything else.
 void CheckColouring(std::string_view Text);
+/// "one" or "four"; throws TStyleError for anything else.
+TPictureLayout ParseLayout(std::string_view Text);
 
 /// Draws the picture of Grid (as fitted into the built-in box, Box telling where its data
 /// was) on Canvas as Style asks: the title at the top, the colour bar at the right, and the

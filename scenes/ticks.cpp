@@ -89,4 +89,59 @@ std::string TickLabel(double V, double Step) {
     return Label;
 }
 
+namespace {
+
+// "-" as the font's minus sign.
+std::string WithMinus(const std::string& Text) {
+    std::string Out;
+    for (const char C : Text)
+        Out += C == '-' ? std::string("\xe2\x88\x92") : std::string(1, C);
+    return Out;
+}
+
+// A round number in few characters: "500000", "4.1e6", "2.5e-7".
+std::string Compact(double V) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%.15g", V);
+    std::string Plain(Text);
+    if (Plain.find('e') == std::string::npos && Plain.size() <= 6) return Plain;
+    const int Exponent = int(std::floor(std::log10(std::fabs(V))));
+    std::snprintf(Text, sizeof Text, "%.14g", V / std::pow(10.0, Exponent));
+    return std::string(Text) + "e" + std::to_string(Exponent);
+}
+
+} // namespace
+
+TTickTexts TickTexts(const TTicks& Ticks) {
+    TTickTexts Result;
+    const bool Nice = Ticks.Count >= 2 && Ticks.Step > 0.0 && std::isfinite(Ticks.Step);
+    double Offset = 0.0;
+    int Exponent = 0;
+    if (Nice) {
+        const double First = Ticks.At(0), Last = Ticks.At(Ticks.Count - 1);
+        const double Largest = std::max(std::fabs(First), std::fabs(Last));
+        // Five or more digits in common: the part that changes is written alone.
+        if (Largest / Ticks.Step >= 1e4) {
+            const double Power =
+                std::pow(10.0, std::ceil(std::log10(Last - First + Ticks.Step) + 1e-9));
+            const double Base = std::floor(First / Power) * Power;
+            if (std::isfinite(Base) && Base != 0.0 && Last - Base < 1e4 * Ticks.Step) Offset = Base;
+        }
+        const double Rest = std::max(std::fabs(First - Offset), std::fabs(Last - Offset));
+        if (Rest >= 1e5 || (Rest > 0.0 && Rest < 1e-3))
+            Exponent = int(std::floor(std::log10(Rest)));
+    }
+    const double Scale = std::pow(10.0, -Exponent);
+    for (int k = 0; k < Ticks.Count; ++k) {
+        const double V =
+            Offset != 0.0 || Exponent != 0 ? (Ticks.At(k) - Offset) * Scale : Ticks.At(k);
+        Result.Values.push_back(WithMinus(TickLabel(V, Ticks.Step * Scale)));
+    }
+    if (Exponent != 0) Result.Note = "\xc3\x97" + WithMinus("1e" + std::to_string(Exponent));
+    if (Offset != 0.0)
+        Result.Note +=
+            (Result.Note.empty() ? "" : " ") + WithMinus((Offset > 0 ? "+" : "") + Compact(Offset));
+    return Result;
+}
+
 } // namespace scenes

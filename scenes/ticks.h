@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace scenes {
 
@@ -26,5 +27,15 @@ TTicks NiceTicks(double Low, double High);
 /// The tick value V as text, with as many digits as Step needs to tell neighbours apart:
 /// "-0.5", "100.0", "2.5e-07", "1.0e+300". Never "-0".
 std::string TickLabel(double V, double Step);
+
+/// The labels of a set of ticks as a reader sees them. Where every value shares a long common
+/// part (map coordinates such as 4100000..4100200), each is written less that offset; where the
+/// values are very large or small, over a power of ten; Note then says so once ("+4.1e6",
+/// "\u00d71e-6"). Minus signs are the typographic minus (U+2212).
+struct TTickTexts {
+    std::vector<std::string> Values; ///< one a tick
+    std::string Note;                ///< empty when the values stand as they are
+};
+TTickTexts TickTexts(const TTicks& Ticks);
 
 } // namespace scenes

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
     Write(Dir.File("mixed.csv"), "x,y,z\n0,0,1\n1,0,2\n0,1,3,4\n");
     Write(Dir.File("tiny.txt"), "1 1e-400\n3 4\n");
     Write(Dir.File("gaps.txt"), "nan nan\ninf -inf\n");
+    Write(Dir.File("diagonal.csv"), "x y z\n0 0 1\n1 1 2\n");
     Write(Dir.File("keep.png"), "old picture");
     const std::string Kept = ReadAll(Dir.File("keep.png"));
     struct TCase {
@@ -125,6 +127,19 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
          "formula: number out of range at character 5: \"1e-400\""},
         {{"--data", "tiny.txt"}, 2, "tiny.txt: line 1, column 2: number out of range: \"1e-400\""},
         {{"--data", "gaps.txt"}, 2, "the surface has no finite height: nothing to draw"},
+        {{"diagonal.csv"},
+         2,
+         "the heights make no cell: no four neighbouring grid points all have a height, so "
+         "there is no surface to draw"},
+        {{"--function", "x", "--layout", "three"},
+         2,
+         "layout \"three\" is not known: the layouts are \"one\" and \"four\""},
+        {{"--function", "x", "--view", "30,30", "--layout", "four"},
+         2,
+         "a view is one view: it cannot go with the layout \"four\""},
+        {{"--function", "x", "--zlabel", std::string(201, 'z')},
+         2,
+         "z label has 201 characters; at most 200 are allowed"},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
     // export, the printed page; the window and the page only where the window program is built.
@@ -146,9 +161,10 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
             EXPECT_EQ(R.Out, "");
         }
     EXPECT_EQ(ReadAll(Dir.File("keep.png")), Kept);
-    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "empty.txt", "gaps.txt", "keep.png",
-                                                  "mixed.csv", "offgrid.csv", "ragged.txt",
-                                                  "row.txt", "tiny.txt", "twice.csv", "word.txt"}));
+    EXPECT_EQ(Dir.Names(),
+              (std::set<std::string>{"column.txt", "diagonal.csv", "empty.txt", "gaps.txt",
+                                     "keep.png", "mixed.csv", "offgrid.csv", "ragged.txt",
+                                     "row.txt", "tiny.txt", "twice.csv", "word.txt"}));
 }
 
 // A formula undefined everywhere is known only once it is computed, before anything is drawn:
@@ -176,6 +192,53 @@ TEST(SurfaceOptions, ASurfaceWithNoFiniteHeightIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(Dir.Names(), std::set<std::string>{"keep.pdf"});
 }
 
+// The strokes of an SVG's lines by colour.
+std::map<kernel::TColor, int> Strokes(const std::string& Svg) {
+    std::map<kernel::TColor, int> Count;
+    for (const auto& Line : testsupport::SvgLines(Svg))
+        ++Count[Line.Color];
+    return Count;
+}
+
+TEST(SurfaceOptions, AUsersSurfaceIsOneViewWithItsAxesNamedAndFourOnRequest) {
+    TTempDir Dir;
+    Write(Dir.File("map.csv"), "\"east (m)\",\"north (m)\",\"height (m)\"\n"
+                               "500000,4100000,1\n500100,4100000,2\n"
+                               "500000,4100200,3\n500100,4100200,5\n");
+    ASSERT_EQ(Crestoma(Dir, {"--function", "x*y", "--export", "one.svg"}).Code, 0);
+    ASSERT_EQ(Crestoma(Dir, {"--function", "x*y", "--layout", "four", "--export", "four.svg"}).Code,
+              0);
+    // One mesh colour beside the black axes; the four views' colours with --layout four.
+    const auto One = Strokes(ReadAll(Dir.File("one.svg")));
+    EXPECT_EQ(One.size(), 2u);
+    EXPECT_TRUE(One.count(kernel::clBlack));
+    EXPECT_EQ(Strokes(ReadAll(Dir.File("four.svg"))).size(), 5u);
+
+    // Names from the command line, and from a quoted header with units.
+    ASSERT_EQ(Crestoma(Dir, {"--function", "x*y", "--xlabel", "time (s)", "--ylabel",
+                             "depth & <width>", "--zlabel",
+                             "T (\xc2\xb0"
+                             "C)",
+                             "--export", "named.svg"})
+                  .Code,
+              0);
+    const std::string Named = ReadAll(Dir.File("named.svg"));
+    for (const char* Name : {">time (s)<", ">depth &amp; &lt;width&gt;<",
+                             ">T (\xc2\xb0"
+                             "C)<"})
+        EXPECT_NE(Named.find(Name), std::string::npos) << Name;
+    ASSERT_EQ(Crestoma(Dir, {"map.csv", "--export", "map.svg"}).Code, 0);
+    const std::string Map = ReadAll(Dir.File("map.svg"));
+    // Map coordinates: the common part written once, after the name.
+    for (const char* Name : {">east (m)  +500000<", ">north (m)  +4.1e6<", ">height (m)<"})
+        EXPECT_NE(Map.find(Name), std::string::npos) << Name;
+    // A header's name gives way to one on the command line.
+    ASSERT_EQ(Crestoma(Dir, {"map.csv", "--zlabel", "level", "--export", "level.svg"}).Code, 0);
+    const std::string Level = ReadAll(Dir.File("level.svg"));
+    EXPECT_NE(Level.find(">level<"), std::string::npos);
+    EXPECT_EQ(Level.find("height (m)"), std::string::npos);
+}
+
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {
     TTempDir Dir;
     for (const char* Option : {"--function", "--range", "--grid", "--data", "--axes", "--no-axes",
@@ -200,8 +263,8 @@ TEST(SurfaceOptions, AFormulaAndAFileOfItsHeightsDrawTheSameLines) {
     Write(Dir.File("heights.txt"), Heights);
     // The same picture: no axes, whose numbers could differ in their last digits, and one
     // title.
-    const std::vector<std::string> Range = {"--range",     "0:3,1:2", "--no-axes",
-                                            "--no-hidden", "--title", "x y - y^2"};
+    const std::vector<std::string> Range = {"--range", "0:3,1:2",   "--no-axes", "--no-hidden",
+                                            "--title", "x y - y^2", "--layout",  "four"};
     std::vector<std::string> Formula = {"--function", "x*y - y^2", "--grid",
                                         "4x3",        "--export",  "formula.svg"};
     std::vector<std::string> File = {"--data", "heights.txt", "--export", "file.svg"};

@@ -34,7 +34,7 @@ TEST_F(ChosenSurface, TheWindowIsNamedAfterItAndDrawsIt) {
         scenes::TSurfaceSource Source;
         QString Title;
     };
-    std::istringstream File("1 2 3\n4 nan 6\n");
+    std::istringstream File("1 2 3\n4 5 nan\n");
     const TCase Cases[] = {
         {{}, QStringLiteral("3D Surface")},
         {{scenes::TFormula("sin(x) * y"), {30, 20}, {-3, 3, 0, 2}},
@@ -199,7 +199,7 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     QTest::mouseMove(View->Picture, QPoint(120, 110));
     QTest::mouseMove(View->Picture, QPoint(140, 130));
     QCoreApplication::processEvents();
-    EXPECT_NEAR(View->Camera().Elevation, scenes::SurfaceViews[0].Camera.Elevation + 15, 1e-9);
+    EXPECT_NEAR(View->Camera().Elevation, scenes::DefaultCamera.Elevation + 15, 1e-9);
     EXPECT_TRUE(Shows(Coarse));
     QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(140, 130));
     EXPECT_TRUE(Shows(Coarse));
@@ -217,7 +217,7 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     EXPECT_TRUE(Holds(View->Picture->Scene()));
     QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(160, 130));
     EXPECT_NEAR(View->Camera().Azimuth,
-                std::fmod(scenes::SurfaceViews[0].Camera.Azimuth - 30 + 360, 360), 1e-9);
+                std::fmod(scenes::DefaultCamera.Azimuth - 30 + 360, 360), 1e-9);
     EXPECT_TRUE(WholeShown());
     // A new size: the coarse picture at once, the whole one again after.
     const QSize Before = View->Picture->Bitmap().Image().size();

@@ -161,9 +161,13 @@ TEST(SurfaceSource, ASurfaceWithNoFiniteHeightIsRefusedBeforeAnythingIsDrawn) {
         Message = Error.what();
     }
     EXPECT_EQ(Message, Refusal);
-    // One finite height is a surface.
+    // Heights that make no cell are no surface either: one height, or two on a diagonal.
     Gaps.Z[3] = 1.0;
-    EXPECT_NO_THROW(TSurfaceSource(Gaps, "one.txt"));
+    EXPECT_THROW(TSurfaceSource(Gaps, "one.txt"), TInputError);
+    Gaps.Z[0] = 2.0;
+    EXPECT_THROW(TSurfaceSource(Gaps, "diagonal.txt"), TInputError);
+    Gaps.Z[1] = Gaps.Z[2] = 3.0;
+    EXPECT_NO_THROW(TSurfaceSource(Gaps, "cell.txt"));
 }
 
 TEST(SurfaceSource, TheBuiltInIsDrawnAsTheSceneDrawsIt) {

@@ -126,8 +126,25 @@ TEST(Style, DefaultsAreOnForAUsersSurfaceAndOffForTheBuiltIn) {
     EXPECT_TRUE(User.Axes);
     EXPECT_FALSE(User.ColourByHeight);
     EXPECT_EQ(User.Title, "z = x");
-    EXPECT_FALSE(User.View);
-    EXPECT_TRUE(ResolveSurfaceStyle({}, false, "anything").Plain());
+    EXPECT_EQ(User.View, DefaultCamera);
+    const TSurfaceStyle Own = ResolveSurfaceStyle({}, false, "anything");
+    EXPECT_TRUE(Own.Plain());
+    EXPECT_FALSE(Own.View);
+
+    // The layout: four views on request, one for the built-in surface on request, and a view
+    // given is one view.
+    TSurfaceRequest Four;
+    Four.Layout = TPictureLayout::Four;
+    EXPECT_FALSE(ResolveSurfaceStyle(Four, true, "z = x").View);
+    TSurfaceRequest One;
+    One.Layout = TPictureLayout::One;
+    EXPECT_EQ(ResolveSurfaceStyle(One, false, "").View, DefaultCamera);
+    TSurfaceRequest Camera;
+    Camera.View = TCamera{10, 20, 30};
+    EXPECT_EQ(ResolveSurfaceStyle(Camera, false, "").View, Camera.View);
+    Camera.Layout = TPictureLayout::Four;
+    EXPECT_THROW(ResolveSurfaceStyle(Camera, true, ""), TStyleError);
+    EXPECT_THROW(ParseLayout("three"), TStyleError);
 
     TSurfaceRequest Asked;
     Asked.Hidden = false;
@@ -312,6 +329,8 @@ TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
     std::set<kernel::TColor> Fills;
     for (const auto& C : Canvas.Calls)
         if (C.Kind == testsupport::TCanvasCall::TKind::FillRect) Fills.insert(C.Color);
+    // White behind the labels.
+    EXPECT_EQ(Fills.erase(kernel::clWhite), 1u);
     EXPECT_EQ(int(Fills.size()), ColourSteps);
     // The mesh in colours of the map only; black for the axes.
     std::set<kernel::TColor> Map;
