@@ -216,8 +216,8 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     EXPECT_TRUE(Shows(Coarse));
     EXPECT_TRUE(Holds(View->Picture->Scene()));
     QTest::mouseRelease(View->Picture, Qt::LeftButton, {}, QPoint(160, 130));
-    EXPECT_NEAR(View->Camera().Azimuth,
-                std::fmod(scenes::DefaultCamera.Azimuth - 30 + 360, 360), 1e-9);
+    EXPECT_NEAR(View->Camera().Azimuth, std::fmod(scenes::DefaultCamera.Azimuth - 30 + 360, 360),
+                1e-9);
     EXPECT_TRUE(WholeShown());
     // A new size: the coarse picture at once, the whole one again after.
     const QSize Before = View->Picture->Bitmap().Image().size();
