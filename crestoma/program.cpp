@@ -176,7 +176,8 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfa
     P.Operand = "data";
     P.MoreKeys = "  Ctrl+Shift+H           Hidden lines on or off; the picture is drawn again.\n"
                  "  Ctrl+Shift+A           Axes on or off.\n"
-                 "  Ctrl+Shift+C           Colour by height on or off.\n";
+                 "  Ctrl+Shift+C           Colour by height on or off.\n"
+                 "  Ctrl+Shift+V           One view that fills the picture, or the four views.\n";
     P.TakeOptions = [](const cli::TCommand& Command, cli::TProgram& Taken) {
         // The style's values are checked first: a bad one reads no input.
         StyleRequest(Command);

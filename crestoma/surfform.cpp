@@ -12,8 +12,10 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace crestoma {
 
@@ -81,8 +83,12 @@ TSurface::TSurface(QWidget* Parent)
     ColourByHeightAction =
         AddCommand(QStringLiteral("Colour by Height"),
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TSurface::ColourByHeightClick);
-    for (QAction* Switch : {HiddenLinesAction, AxesAction, ColourByHeightAction})
+    OneViewAction =
+        AddCommand(QStringLiteral("One View"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                   &TSurface::OneViewClick);
+    for (QAction* Switch : {HiddenLinesAction, AxesAction, ColourByHeightAction, OneViewAction})
         Switch->setCheckable(true);
+    OneViewAction->setChecked(Style().View.has_value());
     HiddenLinesAction->setChecked(Style().Hidden);
     AxesAction->setChecked(Style().Axes);
     ColourByHeightAction->setChecked(Style().ColourByHeight);
@@ -115,9 +121,17 @@ void TSurface::ExitButtonClick() {
 void TSurface::FormCreate() {
     DrawingOnScreen = false;
     Surface->Image->SetBitmap(Surface->Image->width(), Surface->Image->height());
+    // A surface of the user's own is what the window was opened for: it is drawn at once,
+    // once the window shows. The built-in one waits for Draw.
+    if (!Shown().BuiltIn())
+        QTimer::singleShot(0, this, [Window = QPointer<TSurface>(this)] {
+            if (Window && Window->isVisible()) Window->DrawButtonClick();
+        });
 }
 
 void TSurface::ClearButtonClick() {
+    // White whatever a drawing left in the brush, such as the colour bar's last band.
+    Image->Canvas().Brush.Color = kernel::clWhite;
     Image->Canvas().FillRect(Image->Canvas().ClipRect());
 }
 
@@ -189,6 +203,19 @@ void TSurface::AxesClick() {
 
 void TSurface::ColourByHeightClick() {
     Restyle(&scenes::TSurfaceStyle::ColourByHeight, ColourByHeightAction->isChecked());
+}
+
+void TSurface::OneViewClick() {
+    // One view from the camera it had, or the default one; else the four views.
+    static std::optional<scenes::TCamera> Last;
+    if (OneViewAction->isChecked()) {
+        Style().View = Last.value_or(scenes::DefaultCamera);
+    } else {
+        Last = Style().View;
+        Style().View.reset();
+    }
+    ClearButtonClick();
+    DrawButtonClick();
 }
 
 void TSurface::Restyle(bool scenes::TSurfaceStyle::*Part, bool On) {

@@ -43,10 +43,13 @@ public:
     void HiddenLinesClick();
     void AxesClick();
     void ColourByHeightClick();
+    /// One view that fills the picture, or the four views.
+    void OneViewClick();
 
     QAction* HiddenLinesAction;
     QAction* AxesAction;
     QAction* ColourByHeightAction;
+    QAction* OneViewAction;
 
 private:
     // Draws the picture afresh in the style shown, and every window of a view with it.

@@ -73,6 +73,26 @@ TEST_F(ChosenSurface, TheWindowIsNamedAfterItAndDrawsIt) {
     }
 }
 
+TEST_F(ChosenSurface, AUsersSurfaceIsDrawnAsTheWindowOpensAndClearLeavesItWhite) {
+    const scenes::TSurfaceSource Source(scenes::TFormula("x*y"), {20, 20}, {});
+    scenes::TSurfaceRequest Colour;
+    Colour.ColourByHeight = true;
+    crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle(Colour, true, Source.Title()));
+    crestoma::TSurface Window;
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    const auto White = [&Window] {
+        QImage Image = Window.Image->Bitmap().Image().copy();
+        Image.fill(Qt::white);
+        return Window.Image->Bitmap().Image().convertToFormat(Image.format()) == Image;
+    };
+    // Without a click of Draw.
+    QTRY_VERIFY(!White());
+    Window.ClearButton->click();
+    EXPECT_TRUE(White());
+    Window.close();
+}
+
 TEST_F(ChosenSurface, TheWindowsPictureIsDrawnAgainWhenItsSizeChanges) {
     const scenes::TSurfaceSource Source(scenes::TFormula("x^2 - y^2"), {25, 25}, {});
     crestoma::ShowSurface(Source);
