@@ -69,6 +69,20 @@ TViewMapping TViewMapping::Of(const kernel::TPantoGraph& Plotter) {
     return M;
 }
 
+TViewMapping TViewMapping::Of(double XMin, double XMax, double YMin, double YMax,
+                              const kernel::TMatrix& Transform, int MaxX, int MaxY) {
+    // As the plotter rounds its viewport: to the nearest pixel, halves to even.
+    const double Left = std::nearbyint(MaxX * XMin), Right = std::nearbyint(MaxX * XMax);
+    const double Bottom = std::nearbyint(MaxY * YMin), Top = std::nearbyint(MaxY * YMax);
+    TViewMapping M;
+    M.Transform = Transform;
+    M.SX = (Right - Left) * 0.5;
+    M.SY = (Top - Bottom) * 0.5;
+    M.OX = Left + M.SX;
+    M.OY = MaxY - (Bottom + M.SY);
+    return M;
+}
+
 bool TViewMapping::ToCanvas(kernel::TVector World, double& X, double& Y, bool Anywhere) const {
     const kernel::TVector R = Transform.Dim == 4 ? kernel::VecMatMul(World, Transform) : World;
     if (R.Dim != 4) return false;
@@ -173,8 +187,13 @@ kernel::TAnchor AnchorAway(double DX, double DY) {
 } // namespace
 
 void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box) {
+    DrawAxisLines(Plotter, Box, {TicksOf(Box.X), TicksOf(Box.Y), TicksOf(Box.Z)});
+}
+
+void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box,
+                   const std::array<TTicks, 3>& AllTicks) {
     for (const TAxisEdge& Edge : Edges(TViewMapping::Of(Plotter), Box)) {
-        const TTicks Ticks = TicksOf(Edge.Scale);
+        const TTicks& Ticks = AllTicks[std::size_t(Edge.Along)];
         const auto [From, To] = LineEnds(Edge, Ticks);
         Plotter.MoveTo(PointOn(Edge, From));
         Plotter.DrawTo(PointOn(Edge, To));
@@ -193,18 +212,19 @@ TAxisLabelSet::TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurface
     : Box_(Box), FontSize_(FontSize) {
     const std::array<const TAxisScale*, 3> Scales{&Box.X, &Box.Y, &Box.Z};
     const std::array<const std::string*, 3> Name{&Names.X, &Names.Y, &Names.Z};
-    for (std::size_t a = 0; a < 3; ++a) {
-        TAxis& Axis = Axes_[a];
-        Axis.Ticks = TicksOf(*Scales[a]);
-        const TTickTexts Texts = TickTexts(Axis.Ticks);
-        Axis.Texts = Texts.Values;
-        for (const std::string& Text : Axis.Texts)
-            Axis.Sizes.push_back(Canvas.TextExtent(Text, FontSize));
-        // A value written less an offset or over a power of ten says so after the name.
-        Axis.Name = *Name[a];
-        if (!Texts.Note.empty()) Axis.Name += Axis.Name.empty() ? Texts.Note : "  " + Texts.Note;
-        Axis.NameSize = Canvas.TextExtent(Axis.Name, FontSize);
-    }
+    for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t n = 0; n < 2; ++n) {
+            TTickSet& Set = Axes_[a].Sets[n];
+            Set.Ticks = NiceTicks(Scales[a]->Data0, Scales[a]->Data1, n == 0 ? 4 : 3);
+            const TTickTexts Texts = TickTexts(Set.Ticks);
+            Set.Texts = Texts.Values;
+            for (const std::string& Text : Set.Texts)
+                Set.Sizes.push_back(Canvas.TextExtent(Text, FontSize));
+            // A value written less an offset or over a power of ten says so after the name.
+            Set.Name = *Name[a];
+            if (!Texts.Note.empty()) Set.Name += Set.Name.empty() ? Texts.Note : "  " + Texts.Note;
+            Set.NameSize = Canvas.TextExtent(Set.Name, FontSize);
+        }
 }
 
 std::vector<kernel::TVector> TAxisLabelSet::LinePoints(const TViewMapping& Mapping) const {
@@ -214,7 +234,7 @@ std::vector<kernel::TVector> TAxisLabelSet::LinePoints(const TViewMapping& Mappi
             for (const double Z : {Box_.Z.Lo, Box_.Z.Hi})
                 Points.push_back(kernel::Vec3(X, Y, Z));
     for (const TAxisEdge& Edge : Edges(Mapping, Box_)) {
-        const TTicks& Ticks = Axes_[std::size_t(Edge.Along)].Ticks;
+        const TTicks& Ticks = Axes_[std::size_t(Edge.Along)].Sets[0].Ticks;
         for (const double End : LineEnds(Edge, Ticks))
             Points.push_back(PointOn(Edge, End));
         for (int k = 0; k < Ticks.Count; ++k)
@@ -227,128 +247,177 @@ std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping) const 
     std::array<TAxisTexts, 3> Result;
     const int Gap = std::max(2, FontSize_ / 3);
     const int Apartness = TLabelPlacer::Gap(FontSize_);
-    for (const TAxisEdge& Edge : Edges(Mapping, Box_)) {
-        const TAxis& Axis = Axes_[std::size_t(Edge.Along)];
-        TAxisTexts& Out = Result[std::size_t(Edge.Along)];
-        // The direction labels go on the canvas: from the axis out along its ticks.
-        double AX, AY, BX, BY;
-        const kernel::TVector Middle = PointOn(Edge, (Edge.Scale.Lo + Edge.Scale.Hi) * 0.5);
-        if (!Mapping.ToCanvas(Middle, AX, AY, true) ||
-            !Mapping.ToCanvas(Shifted(Middle, Edge.Out, 1.0), BX, BY, true))
-            continue;
-        double DX = BX - AX, DY = BY - AY;
-        const double Length = std::hypot(DX, DY);
-        if (Length < 0.5) {
-            // A tick seen end on: the labels go left of the axis.
-            DX = -1.0, DY = 0.0;
-        } else {
-            DX /= Length, DY /= Length;
-        }
-        const kernel::TAnchor Anchor = AnchorAway(DX, DY);
-        struct TCandidate {
-            double X, Y; // the anchor point of the nearer row
-            int Tick;
-        };
-        std::array<TCandidate, TTicks::MaxCount> Candidates;
-        int Count = 0, Widest = 0, Tallest = 0;
-        double Reach = 0.0;
-        for (int k = 0; k < Axis.Ticks.Count && k < int(Axis.Texts.size()); ++k) {
-            double X, Y, TX, TY;
-            const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Axis.Ticks.At(k)));
-            // A tick cut off by the view goes unlabelled; its label may stand outside it.
-            if (!Mapping.ToCanvas(At, X, Y) ||
-                !Mapping.ToCanvas(Shifted(At, Edge.Out, 1.0), TX, TY, true))
+    for (std::size_t a = 0; a < 3; ++a)
+        Result[a].Ticks = Axes_[a].Sets[0].Ticks;
+    // The heights first, as they are placed; each axis's values then keep clear of those
+    // already laid out.
+    const std::array<TAxisEdge, 3> All = Edges(Mapping, Box_);
+    std::vector<kernel::TRect> Taken;
+    for (const TAxisEdge& Edge : {All[2], All[0], All[1]})
+        for (const TTickSet& Axis : Axes_[std::size_t(Edge.Along)].Sets) {
+            Taken.clear();
+            for (const TAxisEdge& Before : {All[2], All[0], All[1]}) {
+                if (Before.Along == Edge.Along) break;
+                for (const TPlacedText& V : Result[std::size_t(Before.Along)].Values)
+                    Taken.push_back(V.Box);
+            }
+            TAxisTexts Out;
+            Out.Ticks = Axis.Ticks;
+            // The direction labels go on the canvas: from the axis out along its ticks.
+            double AX, AY, BX, BY;
+            const kernel::TVector Middle = PointOn(Edge, (Edge.Scale.Lo + Edge.Scale.Hi) * 0.5);
+            if (!Mapping.ToCanvas(Middle, AX, AY, true) ||
+                !Mapping.ToCanvas(Shifted(Middle, Edge.Out, 1.0), BX, BY, true))
                 continue;
-            const double R = std::hypot(TX - X, TY - Y) + Gap;
-            Reach = std::max(Reach, R);
-            Candidates[std::size_t(Count++)] = {X + DX * R, Y + DY * R, k};
-            Widest = std::max(Widest, Axis.Sizes[std::size_t(k)].Width);
-            Tallest = std::max(Tallest, Axis.Sizes[std::size_t(k)].Height);
-        }
-        // A second row stands beyond the first by the depth of its labels along the way out.
-        const double RowStep = std::fabs(DX) * Widest + std::fabs(DY) * Tallest + Gap;
-        const auto Placed = [&](const TCandidate& C, bool Outer) {
-            TPlacedText T;
-            T.X = int(std::lround(C.X + (Outer ? DX * RowStep : 0.0)));
-            T.Y = int(std::lround(C.Y + (Outer ? DY * RowStep : 0.0)));
-            T.Text = Axis.Texts[std::size_t(C.Tick)];
-            T.Anchor = Anchor;
-            T.Box = kernel::TextBox(T.X, T.Y, Axis.Sizes[std::size_t(C.Tick)], Anchor);
-            return T;
-        };
-        // Every tick labelled when the values clear each other; else in two rows; else every
-        // second, third, ... tick, evenly, keeping both ends where the stride allows.
-        std::vector<TPlacedText> Best;
-        bool Staggered = false;
-        const auto Try = [&](int Stride, bool TwoRows) {
-            for (int Offset = 0; Offset < Stride; ++Offset) {
-                std::vector<TPlacedText> Chosen;
-                bool Fit = true;
-                int Row = 0;
-                for (int c = 0; c < Count && Fit; ++c) {
-                    if ((c - Offset) % Stride != 0) continue;
-                    TPlacedText T = Placed(Candidates[std::size_t(c)], TwoRows && (Row++ % 2));
-                    for (const TPlacedText& Other : Chosen)
-                        Fit = Fit && Apart(T.Box, Other.Box, Apartness);
-                    Chosen.push_back(std::move(T));
-                }
-                if (!Fit || Chosen.empty()) continue;
-                const bool BothEnds = Count > 0 && Offset == 0 && (Count - 1) % Stride == 0;
-                if (Best.empty() || Chosen.size() > Best.size() || BothEnds) {
-                    Best = std::move(Chosen);
-                    Staggered = TwoRows;
-                }
-                if (BothEnds) break;
+            double DX = BX - AX, DY = BY - AY;
+            const double Length = std::hypot(DX, DY);
+            if (Length < 0.5) {
+                // A tick seen end on: the labels go left of the axis.
+                DX = -1.0, DY = 0.0;
+            } else {
+                DX /= Length, DY /= Length;
             }
-            return !Best.empty();
-        };
-        const int Enough = std::min(Count, 3);
-        bool Done = false;
-        for (int Stride = 1; Stride <= Count && !Done; ++Stride) {
-            Best.clear();
-            Done = Try(Stride, false) && int(Best.size()) >= Enough;
-        }
-        for (int Stride = 1; Stride <= 2 && !Done && Count > 1; ++Stride) {
-            std::vector<TPlacedText> Single = Best;
-            Best.clear();
-            Done = Try(Stride, true) && int(Best.size()) >= Enough;
-            if (!Done && Single.size() >= Best.size()) Best = std::move(Single), Staggered = false;
-        }
-        if (!Done && Best.empty())
-            for (int Stride = 1; Stride <= Count && Best.empty(); ++Stride)
-                Try(Stride, false);
-        Out.Values = std::move(Best);
-        // The name beyond the numbers, at the middle of the axis; where the values would meet
-        // it, beyond the axis's far end, as a name above an upright axis reads.
-        if (Axis.Name.empty()) continue;
-        TPlacedText Name;
-        Name.Text = Axis.Name;
-        Name.Anchor = Anchor;
-        const double Beyond = Reach + Gap + (Staggered ? RowStep : 0.0) + std::fabs(DX) * Widest +
-                              std::fabs(DY) * Tallest + (Count == 0 ? 0.0 : Gap);
-        Name.X = int(std::lround(AX + DX * Beyond));
-        Name.Y = int(std::lround(AY + DY * Beyond));
-        Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Anchor);
-        // An upright axis is named above its top, where a long name takes no width.
-        bool Clear = Edge.Along != 2;
-        for (const TPlacedText& V : Out.Values)
-            Clear = Clear && Apart(Name.Box, V.Box, Apartness);
-        double EX, EY;
-        if (!Clear && Mapping.ToCanvas(PointOn(Edge, Edge.Scale.Hi), EX, EY)) {
-            double UX = EX - AX, UY = EY - AY;
-            const double Half = std::hypot(UX, UY);
-            if (Half > 0.5) {
-                UX /= Half, UY /= Half;
-                Name.Anchor = AnchorAway(UX, UY);
-                // Clear of the value at that end, which stands beside it.
-                const double Past = Gap + Apartness + Tallest * 0.5 + 1;
-                Name.X = int(std::lround(EX + UX * Past));
-                Name.Y = int(std::lround(EY + UY * Past));
-                Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Name.Anchor);
+            const kernel::TAnchor Anchor = AnchorAway(DX, DY);
+            struct TCandidate {
+                double X, Y; // the anchor point of the nearer row
+                int Tick;
+            };
+            std::array<TCandidate, TTicks::MaxCount> Candidates;
+            int Count = 0, Widest = 0, Tallest = 0;
+            double Reach = 0.0;
+            for (int k = 0; k < Axis.Ticks.Count && k < int(Axis.Texts.size()); ++k) {
+                double X, Y, TX, TY;
+                const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Axis.Ticks.At(k)));
+                // A tick cut off by the view goes unlabelled; its label may stand outside it.
+                if (!Mapping.ToCanvas(At, X, Y) ||
+                    !Mapping.ToCanvas(Shifted(At, Edge.Out, 1.0), TX, TY, true))
+                    continue;
+                const double R = std::hypot(TX - X, TY - Y) + Gap;
+                Reach = std::max(Reach, R);
+                Candidates[std::size_t(Count++)] = {X + DX * R, Y + DY * R, k};
+                Widest = std::max(Widest, Axis.Sizes[std::size_t(k)].Width);
+                Tallest = std::max(Tallest, Axis.Sizes[std::size_t(k)].Height);
             }
+            // A second row stands beyond the first by the depth of its labels along the way out.
+            const double RowStep = std::fabs(DX) * Widest + std::fabs(DY) * Tallest + Gap;
+            const auto Placed = [&](const TCandidate& C, int Row) {
+                TPlacedText T;
+                T.X = int(std::lround(C.X + DX * RowStep * Row));
+                T.Y = int(std::lround(C.Y + DY * RowStep * Row));
+                T.Text = Axis.Texts[std::size_t(C.Tick)];
+                T.Anchor = Anchor;
+                T.Box = kernel::TextBox(T.X, T.Y, Axis.Sizes[std::size_t(C.Tick)], Anchor);
+                return T;
+            };
+            // Every tick labelled when the values clear each other; else in two or three rows;
+            // else every second, third, ... tick, evenly, keeping both ends where the stride
+            // allows.
+            std::vector<TPlacedText> Best;
+            int Staggered = 1;
+            const auto Try = [&](int Stride, int Rows) {
+                for (int Offset = 0; Offset < Stride; ++Offset) {
+                    std::vector<TPlacedText> Chosen;
+                    bool Fit = true;
+                    int Row = 0;
+                    for (int c = 0; c < Count && Fit; ++c) {
+                        if ((c - Offset) % Stride != 0) continue;
+                        TPlacedText T = Placed(Candidates[std::size_t(c)], Row++ % Rows);
+                        // A value that meets another axis's, at a corner they share, stands a
+                        // little lower, or is left out.
+                        const auto Clear = [&](const kernel::TRect& Box) {
+                            return std::all_of(Taken.begin(), Taken.end(), [&](const auto& R) {
+                                return Apart(Box, R, Apartness);
+                            });
+                        };
+                        for (int Down = 2; !Clear(T.Box) && Down <= FontSize_ + 1; Down += 2)
+                            if (Edge.Along != 2 &&
+                                Clear(kernel::TextBox(
+                                    T.X, T.Y + Down,
+                                    Axis.Sizes[std::size_t(Candidates[std::size_t(c)].Tick)],
+                                    T.Anchor))) {
+                                T.Y += Down;
+                                T.Box = kernel::TextBox(
+                                    T.X, T.Y,
+                                    Axis.Sizes[std::size_t(Candidates[std::size_t(c)].Tick)],
+                                    T.Anchor);
+                            }
+                        if (!Clear(T.Box)) continue;
+                        for (const TPlacedText& Other : Chosen)
+                            Fit = Fit && Apart(T.Box, Other.Box, Apartness);
+                        Chosen.push_back(std::move(T));
+                    }
+                    if (!Fit || Chosen.empty()) continue;
+                    const bool BothEnds = Count > 0 && Offset == 0 && (Count - 1) % Stride == 0;
+                    if (Best.empty() || Chosen.size() > Best.size() || BothEnds) {
+                        Best = std::move(Chosen);
+                        Staggered = Rows;
+                    }
+                    if (BothEnds) break;
+                }
+                return !Best.empty();
+            };
+            const int Enough = std::min(Count, 3);
+            bool Done = false;
+            for (int Stride = 1; Stride <= Count && !Done; ++Stride) {
+                Best.clear();
+                Done = Try(Stride, 1) && int(Best.size()) >= Enough;
+            }
+            for (int Rows = 2; Rows <= 3 && !Done && Count > 1; ++Rows)
+                for (int Stride = 1; Stride <= 2 && !Done; ++Stride) {
+                    std::vector<TPlacedText> Fewer = Best;
+                    const int FewerRows = Staggered;
+                    Best.clear();
+                    Done = Try(Stride, Rows) && int(Best.size()) >= Enough;
+                    if (!Done && Fewer.size() >= Best.size())
+                        Best = std::move(Fewer), Staggered = FewerRows;
+                }
+            if (!Done && Best.empty())
+                for (int Stride = 1; Stride <= Count && Best.empty(); ++Stride)
+                    Try(Stride, 1);
+            Out.Values = std::move(Best);
+            // The usual ticks where they keep enough values, else the fewer ones where those keep
+            // more.
+            TAxisTexts& Kept = Result[std::size_t(Edge.Along)];
+            const bool First = &Axis == &Axes_[std::size_t(Edge.Along)].Sets[0];
+            if (!First && (int(Kept.Values.size()) >= std::min(3, int(Kept.Ticks.Count)) ||
+                           Out.Values.size() <= Kept.Values.size()))
+                continue;
+            const auto Keep = [&] { Kept = std::move(Out); };
+            // The name beyond the numbers, at the middle of the axis; where the values would meet
+            // it, beyond the axis's far end, as a name above an upright axis reads.
+            if (Axis.Name.empty()) {
+                Keep();
+                continue;
+            }
+            TPlacedText Name;
+            Name.Text = Axis.Name;
+            Name.Anchor = Anchor;
+            const double Beyond = Reach + Gap + (Staggered - 1) * RowStep + std::fabs(DX) * Widest +
+                                  std::fabs(DY) * Tallest + (Count == 0 ? 0.0 : Gap);
+            Name.X = int(std::lround(AX + DX * Beyond));
+            Name.Y = int(std::lround(AY + DY * Beyond));
+            Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Anchor);
+            // An upright axis is named above its top, where a long name takes no width.
+            bool Clear = Edge.Along != 2;
+            for (const TPlacedText& V : Out.Values)
+                Clear = Clear && Apart(Name.Box, V.Box, Apartness);
+            double EX, EY;
+            if (!Clear && Mapping.ToCanvas(PointOn(Edge, Edge.Scale.Hi), EX, EY)) {
+                double UX = EX - AX, UY = EY - AY;
+                const double Half = std::hypot(UX, UY);
+                if (Half > 0.5) {
+                    UX /= Half, UY /= Half;
+                    Name.Anchor = AnchorAway(UX, UY);
+                    // Clear of the value at that end, which stands beside it.
+                    const double Past = Gap + Apartness + Tallest * 0.5 + 1;
+                    Name.X = int(std::lround(EX + UX * Past));
+                    Name.Y = int(std::lround(EY + UY * Past));
+                    Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Name.Anchor);
+                }
+            }
+            Out.Names.push_back(std::move(Name));
+            Keep();
         }
-        Out.Names.push_back(std::move(Name));
-    }
     return Result;
 }
 
@@ -356,8 +425,13 @@ void DrawAxisLabels(const std::array<TAxisTexts, 3>& Texts, int FontSize, kernel
                     TLabelPlacer& Placer) {
     // The heights first: where labels compete for room, the values of z matter most.
     for (const std::size_t a : {2u, 0u, 1u})
-        for (const TPlacedText& T : Texts[a].Values)
-            Placer.Place(T.X, T.Y, T.Text, T.Anchor, FontSize, Bounds);
+        for (const TPlacedText& T : Texts[a].Values) {
+            if (Placer.Place(T.X, T.Y, T.Text, T.Anchor, FontSize, Bounds) || a == 2) continue;
+            // A value of x or y at the corner of the z axis stands a little lower, clear of the
+            // heights, rather than be left out.
+            for (int Down = 2; Down <= FontSize; Down += 2)
+                if (Placer.Place(T.X, T.Y + Down, T.Text, T.Anchor, FontSize, Bounds)) break;
+        }
     for (const std::size_t a : {2u, 0u, 1u})
         for (const TPlacedText& T : Texts[a].Names)
             Placer.Place(T.X, T.Y, T.Text, T.Anchor, FontSize, Bounds);

@@ -59,6 +59,10 @@ struct TViewMapping {
 
     /// The mapping of Plotter's transformation, viewport and window, perspective.
     static TViewMapping Of(const kernel::TPantoGraph& Plotter);
+    /// The mapping a plotter on a canvas of MaxX + 1 by MaxY + 1 pixels has with the window
+    /// 0..1 both ways, the viewport View and the transformation Transform.
+    static TViewMapping Of(double XMin, double XMax, double YMin, double YMax,
+                           const kernel::TMatrix& Transform, int MaxX, int MaxY);
     /// The canvas point of World; false behind the eye, or outside the view unless Anywhere.
     bool ToCanvas(kernel::TVector World, double& X, double& Y, bool Anywhere = false) const;
     /// Distance from the eye along its line of sight; larger is farther.
@@ -76,6 +80,7 @@ struct TPlacedText {
 /// The texts of one axis as laid out for a view: the values at its ticks (thinned only where
 /// they would overlap each other) and its name.
 struct TAxisTexts {
+    TTicks Ticks; ///< the ticks the values stand at
     std::vector<TPlacedText> Values;
     std::vector<TPlacedText> Names; ///< the name, or nothing when it has none
 };
@@ -93,12 +98,17 @@ public:
     int FontSize() const { return FontSize_; }
 
 private:
-    struct TAxis {
+    // An axis's ticks and their texts, measured.
+    struct TTickSet {
         TTicks Ticks;
         std::vector<std::string> Texts; // one a tick
         std::vector<kernel::TTextSize> Sizes;
-        std::string Name;
+        std::string Name; // the axis's name, and what its values leave out
         kernel::TTextSize NameSize;
+    };
+    // The usual ticks, and fewer for an axis drawn too short to hold their values.
+    struct TAxis {
+        std::array<TTickSet, 2> Sets;
     };
     const TSurfaceBox& Box_;
     int FontSize_;
@@ -109,6 +119,9 @@ private:
 /// and one upright edge at the floor's corner farthest left on the canvas (z), each with tick
 /// marks, in the canvas pen's colour, through Plotter's current transformation and viewport.
 void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box);
+/// The same with the ticks given, x, y and z.
+void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box,
+                   const std::array<TTicks, 3>& Ticks);
 
 /// The numbers at the ticks of DrawAxisLines and the axes' names, each placed by Placer
 /// within Bounds: the heights first; a value that meets a label already there is left out.

@@ -184,6 +184,7 @@ struct TCell {
     TCamera Camera;
     kernel::TColor Colour;
     kernel::TMatrix Transform; // the camera's, narrowed onto the box where the view is fitted
+    std::array<TAxisTexts, 3> Labels; // the axes' ticks, values and names, where there are axes
 };
 
 struct TLayout {
@@ -357,10 +358,19 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
         // One view fills what the title and the colour bar leave, its labels within.
         const kernel::TRect Area{L.Margin, L.TitleBottom + L.Margin, L.BarLeft - L.Margin,
                                  H - L.Margin};
-        FitView(Clip, Box, Labels ? &*Labels : nullptr, *Style.View, Area, L.Cells.back());
+        // Fitted a pixel within, as the plotter may round the viewport a pixel outwards.
+        const kernel::TRect Within{Area.Left + 1, Area.Top + 1, Area.Right - 1, Area.Bottom - 1};
+        if (FitView(Clip, Box, Labels ? &*Labels : nullptr, *Style.View, Within, L.Cells.back()))
+            L.Cells.back().Bounds = Area;
     } else
         for (const TSurfaceView& View : SurfaceViews)
             Place(View.Viewport, View.Camera, View.Color);
+    if (Labels)
+        for (TCell& Cell : L.Cells) {
+            const TViewport& V = Cell.Viewport;
+            Cell.Labels = Labels->Lay(TViewMapping::Of(V.XMin, V.XMax, V.YMin, V.YMax,
+                                                       Cell.Transform, int(MaxX), int(MaxY)));
+        }
     return L;
 }
 
@@ -426,7 +436,8 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
     SetCell(Plotter, Cell);
     if (Style.Axes && Share == 0) {
         Canvas.Pen.Color = kernel::clBlack;
-        DrawAxisLines(Plotter, Box);
+        DrawAxisLines(Plotter, Box,
+                      {Cell.Labels[0].Ticks, Cell.Labels[1].Ticks, Cell.Labels[2].Ticks});
     }
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
@@ -498,8 +509,7 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
             DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, LineDone);
             if (Labels) {
                 Canvas.Pen.Color = kernel::clBlack;
-                DrawAxisLabels(Labels->Lay(TViewMapping::Of(Plotter)), L.FontSize, Cell.Bounds,
-                               Placer);
+                DrawAxisLabels(Cell.Labels, L.FontSize, Cell.Bounds, Placer);
             }
         }
     }

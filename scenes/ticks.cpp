@@ -8,10 +8,10 @@ namespace scenes {
 
 namespace {
 
-// How far a count is from about 4 to 8: 0 inside, growing outside.
-int Distance(double Count) {
-    if (Count < 4) return 4 - int(Count);
-    if (Count > 8) return int(std::min(Count, 1e6)) - 8;
+// How far a count is from about Fewest to Fewest + 4: 0 inside, growing outside.
+int Distance(double Count, int Fewest) {
+    if (Count < Fewest) return Fewest - int(Count);
+    if (Count > Fewest + 4) return int(std::min(Count, 1e6)) - (Fewest + 4);
     return 0;
 }
 
@@ -25,7 +25,7 @@ TTicks Ends(double Low, double High) {
 
 } // namespace
 
-TTicks NiceTicks(double Low, double High) {
+TTicks NiceTicks(double Low, double High, int Fewest) {
     if (!std::isfinite(Low) || !std::isfinite(High)) return {};
     if (Low > High) std::swap(Low, High);
     if (Low == High) return Ends(Low, High);
@@ -44,7 +44,7 @@ TTicks NiceTicks(double Low, double High) {
             const double Last = std::floor((High + Slack) / Step + 1e-9);
             const double Count = Last - First + 1;
             if (!(Count >= 1)) continue;
-            const int D = Distance(Count);
+            const int D = Distance(Count, Fewest);
             if (BestStep == 0.0 || D < BestDistance || (D == BestDistance && Count < BestCount))
                 BestStep = Step, BestFirst = First, BestCount = Count, BestDistance = D;
         }

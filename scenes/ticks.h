@@ -17,12 +17,12 @@ struct TTicks {
     double At(int k) const { return Values[std::size_t(k)]; }
 };
 
-/// About 4 to 8 ticks over Low..High: the fewest of at least 4 where a step allows it, else
-/// the count nearest that. A tick may lie beyond an end by at most 2% of the range, so that
-/// 99.01..100.99 has its ticks at 99, 99.5, .. 101. A range of one value has one tick at it;
-/// one that is not finite has none; one too narrow for its magnitude to hold distinct nice
-/// ticks has its two ends.
-TTicks NiceTicks(double Low, double High);
+/// About Fewest to Fewest + 4 ticks over Low..High (4 to 8 by default): the fewest of at least
+/// Fewest where a step allows it, else the count nearest that. A tick may lie beyond an end by at
+/// most 2% of the range, so that 99.01..100.99 has its ticks at 99, 99.5, .. 101. A range of one
+/// value has one tick at it; one that is not finite has none; one too narrow for its magnitude to
+/// hold distinct nice ticks has its two ends.
+TTicks NiceTicks(double Low, double High, int Fewest = 4);
 
 /// The tick value V as text, with as many digits as Step needs to tell neighbours apart:
 /// "-0.5", "100.0", "2.5e-07", "1.0e+300". Never "-0".

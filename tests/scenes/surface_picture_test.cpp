@@ -290,6 +290,55 @@ TEST(Picture, LabelsNeverOverlapNorLeaveThePictureFromAnyCamera) {
     }
 }
 
+// The values of an axis as it may be labelled: its usual ticks, or the fewer ones of a short
+// axis.
+std::set<std::string> ValuesOf(double Low, double High) {
+    std::set<std::string> Values;
+    for (const int Fewest : {4, 3})
+        for (const std::string& Text : TickTexts(NiceTicks(Low, High, Fewest)).Values)
+            Values.insert(Text);
+    return Values;
+}
+
+TEST(Picture, EveryAxisKeepsAtLeastThreeValuesInItsOneView) {
+    const auto Offset = [](double X, double Y) { return 100.5 + 0.5 * std::exp(-X * X - Y * Y); };
+    const auto Wave = [](double X, double Y) { return std::sin(X) * std::cos(Y); };
+    const TFittedSurface Raised = Sampled(Offset, 41, 41, -2, 2, -2, 2);
+    const TFittedSurface Long = Sampled(Wave, 41, 41, 0, 10, 20, 21);
+    const TFittedSurface Map = Sampled(Wave, 11, 21, 500000, 500100, 4100000, 4100200);
+    struct TCase {
+        const char* Name;
+        const TFittedSurface* Surface;
+        bool Colour;
+        int Size;
+    } Cases[] = {
+        {"offset, coloured", &Raised, true, 400},
+        {"offset", &Raised, false, 600},
+        {"10:1", &Long, false, 400},
+        {"10:1, coloured", &Long, true, 600},
+        {"map", &Map, true, 600},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = f");
+        Style.ColourByHeight = Case.Colour;
+        TRecordingCanvas Canvas(Case.Size, Case.Size);
+        DrawSurfacePicture(Canvas, Case.Surface->Grid, Case.Surface->Box, Style);
+        const TSurfaceBox& B = Case.Surface->Box;
+        const std::array<std::set<std::string>, 3> Values{ValuesOf(B.X.Data0, B.X.Data1),
+                                                          ValuesOf(B.Y.Data0, B.Y.Data1),
+                                                          ValuesOf(B.Z.Data0, B.Z.Data1)};
+        // The views' values only: the colour bar's stand left-anchored at the right.
+        std::array<std::set<std::string>, 3> Shown;
+        for (const auto& T : Canvas.Texts)
+            if (!Case.Colour || T.X < Case.Size * 3 / 4)
+                for (std::size_t a = 0; a < 3; ++a)
+                    if (Values[a].count(T.Text)) Shown[a].insert(T.Text);
+        for (std::size_t a = 0; a < 3; ++a)
+            EXPECT_GE(Shown[a].size(), 3u) << "axis " << a;
+    }
+}
+
 TEST(Picture, TextOnAPrintersPageKeepsItsSizeOnAScreen) {
     const TFittedSurface S = Sampled(Ripple, 21, 21, -2, 2, -2, 2);
     const TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = f");
