@@ -5,6 +5,7 @@
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "plot/surface_source.h"
 #include "wireplot/kernel/canvas.h"
 #include "wireplot/kernel/figure.h"
 

@@ -4,6 +4,7 @@
 #include "crestoma/program.h"
 #include "input/surface_input.h"
 #include "orbivant/program.h"
+#include "plot/surface_source.h"
 #include "scenes/surface_picture.h"
 #include "wireplot/output/file.h"
 #include "wireplot/output/picture_file.h"
