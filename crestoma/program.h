@@ -3,7 +3,7 @@
 
 #include "cli/command_line.h"
 #include "input/surface_input.h"
-#include "plot/surface_source.h"
+#include "plot/internal.h"
 
 #include <functional>
 #include <string>

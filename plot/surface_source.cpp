@@ -80,3 +80,22 @@ void TSurfaceSource::Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& St
 }
 
 } // namespace scenes
+
+namespace plot {
+
+void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
+                 const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks) {
+    if (Style.Plain() && !Style.View) return Source.Draw(Canvas, Hooks);
+    Source.Draw(Canvas, Style, Hooks);
+}
+
+std::string DocumentName(const scenes::TSurfaceSource& Source) {
+    if (Source.BuiltIn()) return "3D Surface";
+    // One line of text, whatever the user typed: control characters become spaces.
+    std::string Text = Source.Title();
+    for (char& C : Text)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
+    return Text;
+}
+
+} // namespace plot

@@ -67,3 +67,17 @@ private:
 };
 
 } // namespace scenes
+
+namespace plot {
+
+/// Source's picture in Style on Canvas: the scene's own plain views, line for line, when the
+/// style asks for nothing more; the picture Style asks for otherwise, the heights computed
+/// first. Throws scenes::TInputError, before anything is drawn, when no height is finite.
+void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
+                 const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks = {});
+
+/// What names Source in a window's title, a print job and a PDF: "3D Surface" for the
+/// built-in one, else its title on one line.
+std::string DocumentName(const scenes::TSurfaceSource& Source);
+
+} // namespace plot
