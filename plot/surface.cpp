@@ -63,15 +63,18 @@ TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange 
     });
 }
 
-TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, std::span<const double> X,
-                           std::span<const double> Y, std::string Name) {
-    const TRange Range = Translated([&] {
+TRange GridRange(int Columns, int Rows, std::span<const double> X, std::span<const double> Y) {
+    return Translated([&] {
         scenes::CheckGridSize({Columns, Rows});
         const auto [X0, X1] = scenes::AxisExtent(X, Columns, "x");
         const auto [Y0, Y1] = scenes::AxisExtent(Y, Rows, "y");
         return TRange{X0, X1, Y0, Y1};
     });
-    return Heights(std::move(Z), Columns, Rows, Range, std::move(Name));
+}
+
+TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, std::span<const double> X,
+                           std::span<const double> Y, std::string Name) {
+    return Heights(std::move(Z), Columns, Rows, GridRange(Columns, Rows, X, Y), std::move(Name));
 }
 
 TSurface TSurface::Formula(std::string_view Expression, TRange Range, TGridSize Grid) {

@@ -58,6 +58,13 @@ WIREPLOT_PLOT_EXPORT TRange ParseRange(std::string_view Text);
 /// command line's --grid does.
 WIREPLOT_PLOT_EXPORT TGridSize ParseGridSize(std::string_view Text);
 
+/// The range of a grid of Columns x Rows points whose coordinates are X and Y: each the grid's
+/// coordinates along its axis, evenly spaced and increasing (a hundredth of a step off is
+/// still on the grid), or two numbers (first, last). Throws EInput for a size out of bounds
+/// (each side 2 to 4000) or coordinates that are none of those.
+WIREPLOT_PLOT_EXPORT TRange GridRange(int Columns, int Rows, std::span<const double> X,
+                                      std::span<const double> Y);
+
 /// A surface, ready to draw: its heights checked (a file's read, a formula's compiled). Cheap
 /// to copy: copies share the heights and the formula.
 class WIREPLOT_PLOT_EXPORT TSurface {
@@ -73,10 +80,8 @@ public:
     /// count of heights other than Columns x Rows, or no finite height.
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, TRange Range = {},
                             std::string Name = "surface");
-    /// The heights Z of a grid of Columns x Rows points (x fastest) over X and Y: each the
-    /// grid's coordinates along its axis, evenly spaced and increasing (a hundredth of a step
-    /// off is still on the grid), or two numbers (first, last). Throws EInput as Heights over
-    /// a range does, and for coordinates that are none of those.
+    /// The heights Z of a grid of Columns x Rows points (x fastest) over the coordinates X and
+    /// Y (GridRange). Throws EInput as GridRange and Heights over a range do.
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, std::span<const double> X,
                             std::span<const double> Y, std::string Name = "surface");
     /// z = Expression, a formula in x and y such as "sin(x) * cos(y)", computed at Grid points
