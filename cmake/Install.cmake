@@ -101,9 +101,12 @@ foreach(program ${wireplot_programs})
   endif()
 endforeach()
 
-# Shared libraries outside the system's folders are found relative to each program.
+# Shared libraries outside the system's folders are found relative to each program, and to
+# each library that needs another: a program of a user's that links wireplot::plot alone finds
+# the kernel and the outputs beside it.
 list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES ${CMAKE_INSTALL_FULL_LIBDIR} wireplot_system_lib)
 if(BUILD_SHARED_LIBS AND wireplot_system_lib EQUAL -1)
+  set_target_properties(wireplot_output wireplot_plot PROPERTIES INSTALL_RPATH "$ORIGIN")
   foreach(program ${wireplot_programs})
     file(RELATIVE_PATH up ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
     set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${up}")
