@@ -1,6 +1,7 @@
 // Milliseconds to get a surface's heights: a formula sampled on 1000 x 1000 and 4000 x 4000
 // points, a file of 1000 x 1000 heights read from disk, and the fitting into the box.
 #include "input/surface_input.h"
+#include "scenes/surface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 
-#include "scenes/threads.h"
 #include "wireplot/output/picture_file.h"
+#include "wireplot/plot/style.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -287,7 +287,7 @@ std::string VersionText(const TProgram& Program) {
 }
 
 void UseThreads(const TCommand& Command) {
-    scenes::SetThreads(Command.Threads);
+    plot::SetThreads(Command.Threads);
 }
 
 int Fail(const TProgram& Program, const std::string& Text, int Code) {

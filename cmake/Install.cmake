@@ -4,8 +4,8 @@
 # Layout under the prefix:
 #   bin/orbivant, bin/crestoma                        the launchers (no Qt)
 #   libexec/<program>/<program>-window                the window programs they start
-#   include/wireplot/{kernel,output}/*.h              #include <wireplot/kernel/pantograph.h>
-#   lib/libwireplot-{kernel,output}.{a,so}            static unless BUILD_SHARED_LIBS
+#   include/wireplot/{kernel,output,plot}/*.h         #include <wireplot/plot/picture.h>
+#   lib/libwireplot-{kernel,output,plot}.{a,so}       static unless BUILD_SHARED_LIBS
 #   lib/cmake/wireplot/, lib/pkgconfig/wireplot*.pc   find_package(wireplot), pkg-config
 #   share/{applications,metainfo,icons/hicolor,man/man1}
 include(GNUInstallDirs)
@@ -22,8 +22,8 @@ if(PLOT_GUI AND NOT wireplot_bin_to_libexec STREQUAL "../libexec")
                       "their own folder; CMAKE_INSTALL_LIBEXECDIR must be <bindir>/../libexec")
 endif()
 
-# --- The library: wireplot::kernel and wireplot::output -------------------------------------
-foreach(library kernel output)
+# --- The library: wireplot::kernel, wireplot::output and wireplot::plot ---------------------
+foreach(library kernel output plot)
   set_target_properties(wireplot_${library} PROPERTIES
     OUTPUT_NAME wireplot-${library}
     EXPORT_NAME ${library}
@@ -37,7 +37,7 @@ foreach(library kernel output)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wireplot COMPONENT Development
           FILES_MATCHING PATTERN "*.h")
 endforeach()
-install(TARGETS wireplot_kernel wireplot_output EXPORT wireplotTargets
+install(TARGETS wireplot_kernel wireplot_output wireplot_plot EXPORT wireplotTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
     NAMELINK_COMPONENT Development)
@@ -71,16 +71,21 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(WIREPLOT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-# A static libwireplot-output needs libpng, zlib and FreeType at every link; a shared one only
-# itself.
+# A static libwireplot-output needs libpng, zlib and FreeType at every link, and a static
+# libwireplot-plot muparser and the threads library; shared ones only themselves.
 if(WIREPLOT_STATIC)
   set(WIREPLOT_PC_REQUIRES
       "Requires: wireplot-kernel = ${PROJECT_VERSION}, libpng, zlib, freetype2")
+  set(WIREPLOT_PLOT_PC_REQUIRES "Requires: wireplot = ${PROJECT_VERSION}, muparser")
+  set(WIREPLOT_PLOT_PC_LIBS "-pthread")
 else()
   set(WIREPLOT_PC_REQUIRES "Requires: wireplot-kernel = ${PROJECT_VERSION}
 Requires.private: libpng, zlib, freetype2")
+  set(WIREPLOT_PLOT_PC_REQUIRES "Requires: wireplot = ${PROJECT_VERSION}
+Requires.private: muparser")
+  set(WIREPLOT_PLOT_PC_LIBS "")
 endif()
-foreach(pc wireplot wireplot-kernel)
+foreach(pc wireplot wireplot-kernel wireplot-plot)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${WIREPLOT_PKGCONFIGDIR}
           COMPONENT Development)
@@ -96,9 +101,12 @@ foreach(program ${wireplot_programs})
   endif()
 endforeach()
 
-# Shared libraries outside the system's folders are found relative to each program.
+# Shared libraries outside the system's folders are found relative to each program, and to
+# each library that needs another: a program of a user's that links wireplot::plot alone finds
+# the kernel and the outputs beside it.
 list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES ${CMAKE_INSTALL_FULL_LIBDIR} wireplot_system_lib)
 if(BUILD_SHARED_LIBS AND wireplot_system_lib EQUAL -1)
+  set_target_properties(wireplot_output wireplot_plot PROPERTIES INSTALL_RPATH "$ORIGIN")
   foreach(program ${wireplot_programs})
     file(RELATIVE_PATH up ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
     set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${up}")

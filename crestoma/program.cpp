@@ -1,27 +1,11 @@
 #include "crestoma/program.h"
 
-#include "scenes/surface.h"
-
 #include <optional>
-#include <span>
-#include <string_view>
-#include <tuple>
-#include <utility>
+#include <string>
 
 namespace crestoma {
 
-namespace {
-
-// One line of text, whatever the user typed: control characters become spaces.
-std::string OneLine(std::string Text) {
-    for (char& C : Text)
-        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
-    return Text;
-}
-
-} // namespace
-
-scenes::TSurfaceSource ChooseSurface(const cli::TCommand& Command) {
+plot::TSurface ChooseSurface(const cli::TCommand& Command) {
     const auto Function = Command.Value("function");
     const auto Data = Command.Value("data");
     const auto Range = Command.Value("range");
@@ -36,26 +20,16 @@ scenes::TSurfaceSource ChooseSurface(const cli::TCommand& Command) {
                           "not both");
     if (!Function && !Data) return {};
     try {
-        std::optional<scenes::TRange> Area;
-        if (Range) Area = scenes::ParseRange(*Range);
+        std::optional<plot::TRange> Area;
+        if (Range) Area = plot::ParseRange(*Range);
         if (Function) {
-            const scenes::TGridSize Size =
-                Grid ? scenes::ParseGridSize(*Grid) : scenes::TGridSize{};
-            return scenes::TSurfaceSource(scenes::TFormula(*Function), Size,
-                                          Area.value_or(scenes::TRange{}));
+            const plot::TGridSize Size = Grid ? plot::ParseGridSize(*Grid) : plot::TGridSize{};
+            return plot::TSurface::Formula(*Function, Area.value_or(plot::TRange{}), Size);
         }
-        const std::string Name =
-            *Data == "-" ? std::string("standard input") : Data->substr(Data->rfind('/') + 1);
-        scenes::THeightTable Table = scenes::ReadTableFile(*Data, Area);
-        return scenes::TSurfaceSource(std::move(Table.Grid), Name, std::move(Table.Names));
-    } catch (const scenes::TInputError& Error) {
+        return plot::TSurface::File(*Data, Area);
+    } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
     }
-}
-
-std::string SurfaceTitle(const scenes::TSurfaceSource& Source) {
-    if (Source.BuiltIn()) return "3D Surface";
-    return OneLine(Source.Title());
 }
 
 namespace {
@@ -73,70 +47,54 @@ std::optional<bool> Switch(const cli::TCommand& Command, const std::string& Name
 
 } // namespace
 
-scenes::TSurfaceRequest StyleRequest(const cli::TCommand& Command) {
-    scenes::TSurfaceRequest Request;
+plot::TStyle ChooseStyle(const cli::TCommand& Command) {
+    plot::TStyle Style;
     try {
-        Request.Hidden = Switch(Command, "hidden");
-        Request.Axes = Switch(Command, "axes");
-        if (const auto Colour = Command.Value("colour")) {
-            scenes::CheckColouring(*Colour);
-            Request.ColourByHeight = true;
-        }
-        Request.Title = Command.Value("title");
-        if (const auto View = Command.Value("view")) Request.View = scenes::ParseView(*View);
-        if (const auto Layout = Command.Value("layout"))
-            Request.Layout = scenes::ParseLayout(*Layout);
-        Request.XLabel = Command.Value("xlabel");
-        Request.YLabel = Command.Value("ylabel");
-        Request.ZLabel = Command.Value("zlabel");
-        // The title's length is checked here, before any input is read.
-        scenes::ResolveSurfaceStyle(Request, true, "");
-    } catch (const scenes::TStyleError& Error) {
+        Style.Hidden = Switch(Command, "hidden");
+        Style.Axes = Switch(Command, "axes");
+        // In the order the values are given on --help: the colouring, the view, the title.
+        Style.Colour = Command.Value("colour");
+        plot::CheckStyle(Style);
+        Style.Title = Command.Value("title");
+        if (const auto View = Command.Value("view")) Style.View = plot::ParseView(*View);
+        Style.Layout = Command.Value("layout");
+        Style.XLabel = Command.Value("xlabel");
+        Style.YLabel = Command.Value("ylabel");
+        Style.ZLabel = Command.Value("zlabel");
+        plot::CheckStyle(Style);
+    } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
     }
-    return Request;
+    return Style;
 }
 
-scenes::TSurfaceStyle ChooseStyle(const cli::TCommand& Command,
-                                  const scenes::TSurfaceSource& Source) {
+plot::TPicture ChoosePicture(const cli::TCommand& Command) {
+    const plot::TStyle Style = ChooseStyle(Command);
+    const plot::TSurface Surface = ChooseSurface(Command);
     try {
-        scenes::TSurfaceStyle Style =
-            scenes::ResolveSurfaceStyle(StyleRequest(Command), !Source.BuiltIn(), Source.Title());
-        // A file's header names its axes, unless the command line names them.
-        const scenes::TSurfaceRequest Request = StyleRequest(Command);
-        const auto& Names = Source.AxisNames();
-        for (auto [Name, Given, Into] : {std::tuple{&Names[0], &Request.XLabel, &Style.Names.X},
-                                         std::tuple{&Names[1], &Request.YLabel, &Style.Names.Y},
-                                         std::tuple{&Names[2], &Request.ZLabel, &Style.Names.Z}})
-            if (!Name->empty() && !*Given) *Into = OneLine(*Name);
-        return Style;
-    } catch (const scenes::TStyleError& Error) {
+        // The surface's own title may be too long for one.
+        return plot::TPicture(Surface, Style);
+    } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
     }
 }
 
-void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
-                 const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks) {
-    if (Style.Plain() && !Style.View) return Source.Draw(Canvas, Hooks);
-    Source.Draw(Canvas, Style, Hooks);
-}
-
-cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style) {
+cli::TProgram Program(const plot::TPicture& Picture) {
     cli::TProgram P;
     P.Name = "crestoma";
     P.Title = "CRESTOMA";
     P.Description = "CRESTOMA, the surface viewer: perspective views of a surface "
                     "z = f(x, y)\nas a wire mesh; by default z = xy(x^2 - y^2)/(x^2 + y^2) "
                     "in four views.";
-    P.DocumentName = SurfaceTitle(Source);
+    P.DocumentName = Picture.DocumentName();
     P.Width = 400;
     P.Height = 400;
     // A surface that shows itself bad only when drawn (no finite height) is refused as bad
     // input: exit code 2.
-    P.DrawPicture = [Source, Style](kernel::TFigureCanvas& Canvas) {
+    P.DrawPicture = [Picture](kernel::TFigureCanvas& Canvas) {
         try {
-            DrawPicture(Canvas, Source, Style);
-        } catch (const scenes::TInputError& Error) {
+            Picture.Draw(Canvas);
+        } catch (const plot::EInput& Error) {
             throw cli::EUsage(Error.what());
         }
     };
@@ -179,10 +137,7 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfa
                  "  Ctrl+Shift+C           Colour by height on or off.\n"
                  "  Ctrl+Shift+V           One view that fills the picture, or the four views.\n";
     P.TakeOptions = [](const cli::TCommand& Command, cli::TProgram& Taken) {
-        // The style's values are checked first: a bad one reads no input.
-        StyleRequest(Command);
-        const scenes::TSurfaceSource Source = ChooseSurface(Command);
-        Taken = Program(Source, ChooseStyle(Command, Source));
+        Taken = Program(ChoosePicture(Command));
     };
     return P;
 }

@@ -2,36 +2,25 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "input/surface_input.h"
-
-#include <functional>
-#include <string>
+#include "wireplot/plot/picture.h"
 
 namespace crestoma {
 
 /// The surface the command line asks for: --function (with --range and --grid) or --data
 /// (with --range), else the built-in one. Throws cli::EUsage for bad input (exit code 2),
-/// before any file is read, and scenes::TReadError for a file that cannot be read (exit code 1).
-scenes::TSurfaceSource ChooseSurface(const cli::TCommand& Command);
+/// before any file is read, and plot::ERead for a file that cannot be read (exit code 1).
+plot::TSurface ChooseSurface(const cli::TCommand& Command);
 
 /// The picture's style the command line asks for (--hidden, --axes, --colour, --title,
-/// --view and their opposites) for Source, its defaults resolved. Throws cli::EUsage for a
-/// bad value or a conflict (exit code 2).
-scenes::TSurfaceStyle ChooseStyle(const cli::TCommand& Command,
-                                  const scenes::TSurfaceSource& Source);
-/// The values of the style options alone, checked before any file is read; throws cli::EUsage.
-scenes::TSurfaceRequest StyleRequest(const cli::TCommand& Command);
+/// --view and their opposites), its values checked before any file is read. Throws
+/// cli::EUsage for a bad value or a conflict (exit code 2).
+plot::TStyle ChooseStyle(const cli::TCommand& Command);
 
-/// Source's picture in Style on Canvas.
-void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
-                 const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks = {});
+/// The picture the command line asks for: the style checked first, so that a bad value reads
+/// no input, then the surface. Throws as ChooseStyle and ChooseSurface do.
+plot::TPicture ChoosePicture(const cli::TCommand& Command);
 
-/// What names the surface in a window's title, a print job and a PDF: "3D Surface" for the
-/// built-in one, "z = " and the formula, or the file's name without its folders.
-std::string SurfaceTitle(const scenes::TSurfaceSource& Source);
-
-/// CRESTOMA drawing Source in Style; its own options choose another surface and style.
-cli::TProgram Program(const scenes::TSurfaceSource& Source = {},
-                      const scenes::TSurfaceStyle& Style = {});
+/// CRESTOMA drawing Picture; its own options choose another.
+cli::TProgram Program(const plot::TPicture& Picture = plot::TPicture());
 
 } // namespace crestoma

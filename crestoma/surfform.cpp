@@ -35,7 +35,7 @@ scenes::TSurfaceStyle& Style() {
 }
 
 QString Title() {
-    return QString::fromStdString(SurfaceTitle(Shown()));
+    return QString::fromStdString(plot::DocumentName(Shown()));
 }
 
 // Draw's flag goes back to false however the drawing ends, an error included.
@@ -231,6 +231,11 @@ void ShowSurface(scenes::TSurfaceSource Source, scenes::TSurfaceStyle Style) {
     crestoma::Style() = std::move(Style);
 }
 
+void ShowPicture(const plot::TPicture& Picture) {
+    const plot::TPicture::TData& Data = plot::Data(Picture);
+    ShowSurface(Data.Surface->Source, Data.Style);
+}
+
 const scenes::TSurfaceStyle& ShownStyle() {
     return Style();
 }
@@ -246,7 +251,7 @@ void RefreshPicture() {
 namespace {
 
 void SurfaceScene(kernel::TFigureCanvas& Canvas) {
-    DrawPicture(Canvas, Shown(), Style());
+    plot::DrawPicture(Canvas, Shown(), Style());
 }
 
 // Ends a drawing of the window's picture once the window has been closed.
@@ -266,7 +271,7 @@ void DrawSurface(kernel::TFigureCanvas& Canvas) {
     const scenes::TSurfaceSource Source = Shown();
     const scenes::TSurfaceStyle Drawn = Style();
     if (Source.BuiltIn()) {
-        DrawPicture(Canvas, Source, Drawn, {RefreshPicture, platform::ProcessMessages});
+        plot::DrawPicture(Canvas, Source, Drawn, {RefreshPicture, platform::ProcessMessages});
         return;
     }
     // A user's grid may take seconds to draw: between its lines the picture is shown and the
@@ -283,7 +288,7 @@ void DrawSurface(kernel::TFigureCanvas& Canvas) {
         if (Picture && (!Window || !Window->isVisible())) throw TWindowClosed{};
     };
     try {
-        DrawPicture(Canvas, Source, Drawn, {Answer, Answer});
+        plot::DrawPicture(Canvas, Source, Drawn, {Answer, Answer});
     } catch (const TWindowClosed&) {
     }
 }

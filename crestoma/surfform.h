@@ -1,10 +1,10 @@
 // The surface viewer's window, its handlers and its scene.
 #pragma once
 
-#include "input/surface_input.h"
 #include "platform/explore.h"
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "plot/internal.h"
 #include "wireplot/kernel/canvas.h"
 #include "wireplot/kernel/figure.h"
 
@@ -65,6 +65,8 @@ private:
 /// Makes Source the surface that windows created afterwards show, and that DrawSurface draws,
 /// in Style; the built-in surface in its plain style until then.
 void ShowSurface(scenes::TSurfaceSource Source, scenes::TSurfaceStyle Style = {});
+/// ShowSurface for the surface and style of Picture.
+void ShowPicture(const plot::TPicture& Picture);
 /// The surface shown.
 const scenes::TSurfaceSource& ShownSurface();
 /// The style it is shown in.

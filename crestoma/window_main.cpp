@@ -17,11 +17,9 @@ int main(int argc, char** argv) {
     Info.CreateWindow = [] { return std::make_unique<crestoma::TSurface>(); };
     // The surface is read before the display is opened: bad input never shows a window.
     Info.TakeOptions = [](const cli::TCommand& Command, app::TProgramInfo& Taken) {
-        crestoma::StyleRequest(Command);
-        scenes::TSurfaceSource Source = crestoma::ChooseSurface(Command);
-        scenes::TSurfaceStyle Style = crestoma::ChooseStyle(Command, Source);
-        Taken.Program = crestoma::Program(Source, Style);
-        crestoma::ShowSurface(std::move(Source), std::move(Style));
+        const plot::TPicture Picture = crestoma::ChoosePicture(Command);
+        Taken.Program = crestoma::Program(Picture);
+        crestoma::ShowPicture(Picture);
     };
     return app::RunWindowProgram(argc, argv, Info);
 }

@@ -2,6 +2,7 @@
 // formula, or a grid and range), the rest is the input. Only TInputError may come out, and
 // what comes in keeps the grid's promises: finite heights or gaps, fitted into the box.
 #include "input/surface_input.h"
+#include "scenes/surface.h"
 
 #include <cmath>
 #include <cstddef>

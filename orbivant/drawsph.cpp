@@ -7,6 +7,7 @@
 #include "platform/printer.h"
 #include "platform/save.h"
 #include "scenes/spheres.h"
+#include "wireplot/plot/picture.h"
 
 namespace orbivant {
 
@@ -145,7 +146,7 @@ platform::TImage* PictureOf(const kernel::TCanvas& Canvas) {
 }
 
 void SpheresScene(kernel::TFigureCanvas& Canvas) {
-    scenes::DrawSpheres(Canvas);
+    plot::TPicture::Spheres().Draw(Canvas);
 }
 
 } // namespace
@@ -153,7 +154,7 @@ void SpheresScene(kernel::TFigureCanvas& Canvas) {
 void DrawSpheres(kernel::TFigureCanvas& Canvas, std::uint8_t Target) {
     DrawTarget = Target;
     const platform::TImage::TDrawing OnPicture(PictureOf(Canvas), SpheresScene);
-    scenes::DrawSpheres(Canvas, RefreshPicture);
+    plot::TPicture::Spheres().Draw(Canvas, {RefreshPicture, {}});
 }
 
 } // namespace orbivant

@@ -1,6 +1,6 @@
 #include "orbivant/program.h"
 
-#include "scenes/spheres.h"
+#include "wireplot/plot/picture.h"
 
 namespace orbivant {
 
@@ -14,7 +14,7 @@ cli::TProgram Program() {
     P.Height = 360;
     P.DrawCaption = "Draw Spheres";
     P.PrintCaption = "Print Spheres";
-    P.DrawPicture = [](kernel::TCanvas& Canvas) { scenes::DrawSpheres(Canvas); };
+    P.DrawPicture = [](kernel::TFigureCanvas& Canvas) { plot::TPicture::Spheres().Draw(Canvas); };
     return P;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/cups_library.h"
 
-#include "platform/printer.h"
+#include "platform/print_error.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,6 @@
 #include "platform/print_service.h"
 
 #include "platform/cups_library.h"
-#include "platform/printer.h"
 
 #include <QSizeF>
 

@@ -1,6 +1,8 @@
 // What the system's print service says about the default printer, asked before a job.
 #pragma once
 
+#include "platform/print_error.h"
+
 #include <QByteArray>
 #include <QMarginsF>
 #include <QPageSize>

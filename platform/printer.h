@@ -1,12 +1,12 @@
 // The program's printer: one landscape or portrait page on the default printer or a PDF file.
 #pragma once
 
+#include "platform/print_error.h"
 #include "wireplot/kernel/figure.h"
 
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 class QPageLayout;
 
@@ -17,12 +17,6 @@ class TSafeFile;
 } // namespace output
 
 namespace platform {
-
-/// A printer error; its text is meant for the user.
-class EPrinter : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TPrinter {
 public:

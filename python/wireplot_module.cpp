@@ -1,12 +1,9 @@
 // The Python module wireplot: pictures of NumPy arrays, formulas and the spheres, drawn by the
-// core as the programs draw them. Only conversions live here: arrays and tuples into the
-// core's values, the core's errors into Python's.
-#include "crestoma/program.h"
-#include "input/surface_input.h"
-#include "orbivant/program.h"
-#include "scenes/surface_picture.h"
+// picture API as the programs draw them. Only conversions live here: arrays and tuples into
+// the API's values, its errors into Python's.
 #include "wireplot/output/file.h"
 #include "wireplot/output/picture_file.h"
+#include "wireplot/plot/picture.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -15,8 +12,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -33,49 +28,43 @@ using TSize = std::pair<int, int>;
 // A picture to be drawn at its size in any of the formats; each format draws it afresh.
 class TPicture {
 public:
-    TPicture(cli::TProgram Program, TSize Size) : Program_(std::move(Program)), Size_(Size) {
-        output::CheckPictureSize(Info());
-    }
+    explicit TPicture(plot::TPicture Picture) : Picture_(std::move(Picture)) {}
 
     py::bytes Bytes(output::TPictureKind Kind) const {
         std::string Data;
         {
             const py::gil_scoped_release Free;
-            // A formula evaluates through its own parser: one drawing of a picture at a time.
-            const std::lock_guard Lock(*Drawing_);
-            Data = output::PictureBytes(Kind, Info(), Program_.DrawPicture);
+            Data = Picture_.Bytes(Kind);
         }
         return py::bytes(Data);
     }
 
     void Save(const std::filesystem::path& Path) const {
         const py::gil_scoped_release Free;
-        const std::lock_guard Lock(*Drawing_);
-        output::WritePicture(Path.string(), Info(), Program_.DrawPicture);
+        Picture_.Write(Path.string());
     }
 
-    TSize Size() const { return Size_; }
+    TSize Size() const { return {Picture_.Width(), Picture_.Height()}; }
 
 private:
-    output::TPictureInfo Info() const {
-        return {Size_.first, Size_.second, Program_.DocumentName, Program_.Title};
-    }
-
-    cli::TProgram Program_;
-    TSize Size_;
-    std::shared_ptr<std::mutex> Drawing_ = std::make_shared<std::mutex>();
+    plot::TPicture Picture_;
 };
 
-// The heights of a 2D array-like, rows along y, copied once into the core's grid.
-template <class T> scenes::THeightGrid CopyHeights(const py::array& Z, scenes::TRange Range) {
+// The heights of a 2D array-like, rows along y, copied once, x fastest.
+template <class T> std::vector<double> CopyHeights(const py::array& Z) {
     const auto View = Z.unchecked<T, 2>();
-    const scenes::TGridSize Size{static_cast<int>(View.shape(1)), static_cast<int>(View.shape(0))};
-    return scenes::MakeGrid(Size, Range,
-                            [&View](int i, int j) { return static_cast<double>(View(j, i)); });
+    std::vector<double> Heights;
+    Heights.reserve(static_cast<std::size_t>(View.shape(0)) *
+                    static_cast<std::size_t>(View.shape(1)));
+    for (py::ssize_t j = 0; j < View.shape(0); ++j)
+        for (py::ssize_t i = 0; i < View.shape(1); ++i)
+            Heights.push_back(static_cast<double>(View(j, i)));
+    return Heights;
 }
 
-// Coordinates or a (first, last) pair as doubles.
+// Coordinates or a (first, last) pair as doubles; -2..2 for None.
 std::vector<double> Doubles(const py::handle& Values, const char* Axis) {
+    if (Values.is_none()) return {-2.0, 2.0};
     const auto A = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(Values);
     if (!A || A.ndim() != 1)
         throw py::value_error(std::string(Axis) +
@@ -83,7 +72,7 @@ std::vector<double> Doubles(const py::handle& Values, const char* Axis) {
     return {A.data(), A.data() + A.size()};
 }
 
-scenes::THeightGrid Heights(const py::handle& ZLike, const py::handle& X, const py::handle& Y) {
+plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::handle& Y) {
     py::array Z = py::array::ensure(ZLike);
     // Anything but an array of real numbers becomes one of doubles; an array of the common
     // kinds is read where it lies.
@@ -96,24 +85,21 @@ scenes::THeightGrid Heights(const py::handle& ZLike, const py::handle& X, const 
                               std::to_string(Z.ndim()) + " dimensions");
     const int Columns = static_cast<int>(std::min<py::ssize_t>(Z.shape(1), 1 << 30));
     const int Rows = static_cast<int>(std::min<py::ssize_t>(Z.shape(0), 1 << 30));
-    scenes::CheckGridSize({Columns, Rows});
-    scenes::TRange Range;
-    if (!X.is_none()) {
-        const auto [X0, X1] = scenes::AxisExtent(Doubles(X, "x"), Columns, "x");
-        Range.X0 = X0;
-        Range.X1 = X1;
-    }
-    if (!Y.is_none()) {
-        const auto [Y0, Y1] = scenes::AxisExtent(Doubles(Y, "y"), Rows, "y");
-        Range.Y0 = Y0;
-        Range.Y1 = Y1;
-    }
+    // The grid and its coordinates are checked before the heights are copied.
+    const plot::TRange Range = plot::GridRange(Columns, Rows, Doubles(X, "x"), Doubles(Y, "y"));
     const py::dtype Type = Z.dtype();
-    if (Type.is(py::dtype::of<double>())) return CopyHeights<double>(Z, Range);
-    if (Type.is(py::dtype::of<float>())) return CopyHeights<float>(Z, Range);
-    if (Type.is(py::dtype::of<std::int64_t>())) return CopyHeights<std::int64_t>(Z, Range);
-    if (Type.is(py::dtype::of<std::int32_t>())) return CopyHeights<std::int32_t>(Z, Range);
-    return CopyHeights<double>(py::array_t<double, py::array::forcecast>::ensure(Z), Range);
+    std::vector<double> Heights;
+    if (Type.is(py::dtype::of<double>()))
+        Heights = CopyHeights<double>(Z);
+    else if (Type.is(py::dtype::of<float>()))
+        Heights = CopyHeights<float>(Z);
+    else if (Type.is(py::dtype::of<std::int64_t>()))
+        Heights = CopyHeights<std::int64_t>(Z);
+    else if (Type.is(py::dtype::of<std::int32_t>()))
+        Heights = CopyHeights<std::int32_t>(Z);
+    else
+        Heights = CopyHeights<double>(py::array_t<double, py::array::forcecast>::ensure(Z));
+    return plot::TSurface::Heights(std::move(Heights), Columns, Rows, Range);
 }
 
 // The options the surface viewer's command line has, None taking its default.
@@ -123,8 +109,8 @@ struct TStyleOptions {
     py::object View;
 };
 
-scenes::TCamera ViewOf(const py::handle& View) {
-    if (py::isinstance<py::str>(View)) return scenes::ParseView(View.cast<std::string>());
+plot::TView ViewOf(const py::handle& View) {
+    if (py::isinstance<py::str>(View)) return plot::ParseView(View.cast<std::string>());
     std::vector<double> Values;
     try {
         Values = View.cast<std::vector<double>>();
@@ -134,33 +120,31 @@ scenes::TCamera ViewOf(const py::handle& View) {
     }
     if (Values.size() != 2 && Values.size() != 3)
         throw py::value_error("view must have 2 or 3 numbers: azimuth, elevation[, distance]");
-    const scenes::TCamera Camera{Values[0], Values[1],
-                                 Values.size() == 3 ? Values[2] : scenes::DefaultViewDistance};
-    scenes::CheckView(Camera);
+    plot::TView Camera{Values[0], Values[1]};
+    if (Values.size() == 3) Camera.Distance = Values[2];
     return Camera;
 }
 
-TPicture Picture(const scenes::TSurfaceSource& Source, const TStyleOptions& Options, TSize Size) {
-    scenes::TSurfaceRequest Request;
-    Request.Hidden = Options.Hidden;
-    Request.Axes = Options.Axes;
-    if (Options.Colour) {
-        scenes::CheckColouring(*Options.Colour);
-        Request.ColourByHeight = true;
-    }
-    Request.Title = Options.Title;
-    if (!Options.View.is_none()) Request.View = ViewOf(Options.View);
-    const scenes::TSurfaceStyle Style =
-        scenes::ResolveSurfaceStyle(Request, !Source.BuiltIn(), Source.Title());
-    return TPicture(crestoma::Program(Source, Style), Size);
+TPicture Picture(const plot::TSurface& Surface, const TStyleOptions& Options, TSize Size) {
+    plot::TStyle Style;
+    Style.Hidden = Options.Hidden;
+    Style.Axes = Options.Axes;
+    Style.Colour = Options.Colour;
+    // The colouring is checked before the view, the size last.
+    plot::CheckStyle(Style);
+    Style.Title = Options.Title;
+    if (!Options.View.is_none()) Style.View = ViewOf(Options.View);
+    Style.Width = Size.first;
+    Style.Height = Size.second;
+    return TPicture(plot::TPicture(Surface, Style));
 }
 
 TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
                  std::optional<bool> Hidden, std::optional<bool> Axes,
                  std::optional<std::string> Colour, std::optional<std::string> Title,
                  const py::object& View, TSize Size) {
-    const scenes::TSurfaceSource Source(Heights(Z, X, Y), "surface");
-    return Picture(Source, {Hidden, Axes, std::move(Colour), std::move(Title), View}, Size);
+    return Picture(Heights(Z, X, Y), {Hidden, Axes, std::move(Colour), std::move(Title), View},
+                   Size);
 }
 
 TPicture FormulaPicture(const std::string& Expression,
@@ -168,17 +152,17 @@ TPicture FormulaPicture(const std::string& Expression,
                         const py::handle& Grid, std::optional<bool> Hidden,
                         std::optional<bool> Axes, std::optional<std::string> Colour,
                         std::optional<std::string> Title, const py::object& View, TSize Size) {
-    scenes::TGridSize Points;
+    plot::TGridSize Points;
     if (py::isinstance<py::int_>(Grid)) {
         Points.Columns = Points.Rows = Grid.cast<int>();
     } else {
         const auto Sides = Grid.cast<std::pair<int, int>>();
         Points = {Sides.first, Sides.second};
     }
-    const scenes::TRange Area{Range.first.first, Range.first.second, Range.second.first,
-                              Range.second.second};
-    const scenes::TSurfaceSource Source(scenes::TFormula(Expression), Points, Area);
-    return Picture(Source, {Hidden, Axes, std::move(Colour), std::move(Title), View}, Size);
+    const plot::TRange Area{Range.first.first, Range.first.second, Range.second.first,
+                            Range.second.second};
+    return Picture(plot::TSurface::Formula(Expression, Area, Points),
+                   {Hidden, Axes, std::move(Colour), std::move(Title), View}, Size);
 }
 
 } // namespace
@@ -186,19 +170,15 @@ TPicture FormulaPicture(const std::string& Expression,
 PYBIND11_MODULE(_wireplot, Module) {
     Module.doc() = "Wire-frame pictures of surfaces and spheres, drawn by the wireplot library.";
 
-    // The core's one-line messages, under Python's names for what went wrong.
+    // The library's one-line messages, under Python's names for what went wrong.
     py::register_exception_translator([](std::exception_ptr Error) {
         try {
             if (Error) std::rethrow_exception(Error);
-        } catch (const scenes::TInputError& E) {
-            PyErr_SetString(PyExc_ValueError, E.what());
-        } catch (const cli::EUsage& E) {
-            PyErr_SetString(PyExc_ValueError, E.what());
-        } catch (const scenes::TStyleError& E) {
+        } catch (const plot::EInput& E) {
             PyErr_SetString(PyExc_ValueError, E.what());
         } catch (const output::EOutput& E) {
             PyErr_SetString(PyExc_OSError, E.what());
-        } catch (const scenes::TReadError& E) {
+        } catch (const plot::ERead& E) {
             PyErr_SetString(PyExc_OSError, E.what());
         }
     });
@@ -244,6 +224,7 @@ PYBIND11_MODULE(_wireplot, Module) {
         "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
         "ny)) over range ((x0, x1), (y0, y1)).");
     Module.def(
-        "spheres", [](TSize Size) { return TPicture(orbivant::Program(), Size); },
+        "spheres",
+        [](TSize Size) { return TPicture(plot::TPicture::Spheres(Size.first, Size.second)); },
         py::arg("size") = TSize{360, 360}, "The nine views of the cube and the sphere.");
 }

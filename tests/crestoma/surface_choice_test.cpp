@@ -1,6 +1,7 @@
 // The window on a surface of the user's: its title, its picture, its views, its printed page.
 #include "crestoma/program.h"
 #include "crestoma/surfform.h"
+#include "input/surface_input.h"
 #include "platform/bitmap.h"
 #include "platform/explore.h"
 #include "scenes/colour_map.h"
@@ -263,7 +264,7 @@ TEST_F(ChosenSurface, TheWindowAnswersWhileALargeSurfaceIsDrawnAndExitEndsTheDra
     const scenes::TSurfaceStyle Style = scenes::ResolveSurfaceStyle({}, true, "large.txt");
     crestoma::ShowSurface(Source, Style);
     platform::TBitmap Bitmap(400, 400);
-    crestoma::DrawPicture(Bitmap.Canvas(), Source, Style);
+    plot::DrawPicture(Bitmap.Canvas(), Source, Style);
     const QImage Whole = Bitmap.Image().copy();
 
     crestoma::TSurface Window;

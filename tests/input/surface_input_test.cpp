@@ -1,7 +1,7 @@
 // Heights from formulas and files: known surfaces, gaps, every refusal with its words, standard
 // input, bounded reading, and the fitting into the built-in surface's box.
 #include "input/surface_input.h"
-#include "scenes/threads.h"
+#include "plot/surface_source.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -819,15 +819,14 @@ TEST(FormulaThreads, AFormulaSampledByManyIsTheSameToTheBitAndTellsEachRowInOrde
     const scenes::THeightGrid One = F.Sample({301, 257}, {}, [&Rows] { ++Rows; });
     EXPECT_EQ(Rows, 257);
     for (const int Threads : {2, 3, 8}) {
-        scenes::SetThreads(Threads);
         Rows = 0;
-        const scenes::THeightGrid Many = F.Sample({301, 257}, {}, [&Rows] { ++Rows; });
+        const scenes::THeightGrid Many = F.Sample(
+            {301, 257}, {}, [&Rows] { ++Rows; }, Threads);
         EXPECT_EQ(Rows, 257);
         ASSERT_EQ(Many.Z.size(), One.Z.size());
         EXPECT_EQ(std::memcmp(Many.Z.data(), One.Z.data(), One.Z.size() * sizeof(double)), 0)
             << Threads << " threads";
     }
-    scenes::SetThreads(1);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-# Runs the example built in DIR and checks its pictures: the SVG holds the torus's 12 parallels
-# (blue) and 24 meridians (red) of 48 segments each, starting where the kernel puts them, and
-# the PNG is 480 x 360. With MAKEFILE, the example is first built in DIR through pkg-config
-# against the library installed in PREFIX.
+# Runs the examples built in DIR and checks their pictures. The torus: the SVG holds its 12
+# parallels (blue) and 24 meridians (red) of 48 segments each, starting where the kernel puts
+# them, and the PNG is 480 x 360. The surface: the SVG holds the title and the axes' values and
+# names as text, and the PNG is 640 x 480. With MAKEFILE, the examples are first built in DIR
+# through pkg-config against the library installed in PREFIX.
 #   cmake -DDIR=<folder> [-DMAKE=make -DMAKEFILE=examples/Makefile -DPKG_CONFIG=pkg-config
 #         -DPREFIX=<prefix> -DLIBDIR=lib] -P check_example.cmake
 set(environment)
@@ -52,4 +53,31 @@ string(SUBSTRING "${header}" 0 16 signature)
 string(SUBSTRING "${header}" 32 16 size)
 if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT size STREQUAL "000001e000000168")
   message(FATAL_ERROR "torus.png is no 480 x 360 PNG (header ${header})")
+endif()
+
+# The surface picture through the picture API: its title and axes are text.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ./surface WORKING_DIRECTORY ${DIR}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${DIR}/surface failed: ${status}")
+endif()
+file(READ ${DIR}/surface.svg svg)
+# Minus signs are the typographic minus, U+2212.
+string(ASCII 226 136 146 minus)
+foreach(text "Ripples: z = sin(x) cos(y)" "x" "y" "z" "${minus}2" "2")
+  string(FIND "${svg}" ">${text}</text>" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "surface.svg: no text \"${text}\"")
+  endif()
+endforeach()
+string(REGEX MATCHALL "<text " texts "${svg}")
+list(LENGTH texts count)
+if(count LESS 20)
+  message(FATAL_ERROR "surface.svg: ${count} texts, too few for a title and three axes")
+endif()
+file(READ ${DIR}/surface.png header LIMIT 24 HEX)
+string(SUBSTRING "${header}" 0 16 signature)
+string(SUBSTRING "${header}" 32 16 size)
+if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT size STREQUAL "00000280000001e0")
+  message(FATAL_ERROR "surface.png is no 640 x 480 PNG (header ${header})")
 endif()

@@ -1,6 +1,7 @@
 // The surface shown: a formula or a file of heights fitted into the built-in box and drawn in
 // the four views, gaps lifting the pen, the built-in surface drawn as it always is.
 #include "input/surface_input.h"
+#include "plot/surface_source.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>

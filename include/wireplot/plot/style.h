@@ -1,0 +1,68 @@
+// How a picture of a surface is drawn: every option the command line has, each unset one taking
+// its default. A user's surface is drawn with hidden lines, axes and its title by default; the
+// built-in surface as its four plain coloured views.
+#pragma once
+
+#include "wireplot/plot/export.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plot {
+
+/// An eye looking at the middle of the surface's box, +z up: azimuth and elevation in degrees
+/// (elevation -90 to 90), distance in the box's units (the box is 4 wide; above 0).
+struct TView {
+    double Azimuth = 0.0;
+    double Elevation = 0.0;
+    double Distance = 15.0;
+};
+
+/// The style of a picture; an option left empty takes its default.
+struct TStyle {
+    /// Hides the parts of the mesh behind the surface; default on for a user's surface.
+    std::optional<bool> Hidden;
+    /// Axes with ticks, values and names; default on for a user's surface.
+    std::optional<bool> Axes;
+    /// "height": the mesh coloured by height, with a colour bar; default each view its own
+    /// colour.
+    std::optional<std::string> Colour;
+    /// One line at the top; default the surface's title (none for the built-in surface); empty
+    /// for none. At most 1000 characters; control characters become spaces.
+    std::optional<std::string> Title;
+    /// The camera of the one view that fills the picture; default azimuth 30, elevation 30,
+    /// distance 15 where there is one view.
+    std::optional<TView> View;
+    /// "one": one view that fills the picture (the default for a user's surface); "four": the
+    /// four views (the default for the built-in surface). A view given is one view.
+    std::optional<std::string> Layout;
+    /// The names of the axes, at most 200 characters each; default x, y and z, or the names
+    /// of a file's header.
+    std::optional<std::string> XLabel, YLabel, ZLabel;
+
+    // Further options come here as they come to the command line, each empty by default:
+    // Fill, Light, Lines, Contours.
+
+    /// Pixels of a picture written as a file or bytes, each side 1 to 32767.
+    int Width = 800;
+    int Height = 800;
+    /// Threads that draw: 0 leaves the library's setting (SetThreads), any other number sets
+    /// it before the picture is drawn. The picture is the same with any number.
+    int Threads = 0;
+};
+
+/// "AZ,EL" or "AZ,EL,DIST" in degrees, degrees and box units (DIST by default 15); throws
+/// EInput as the command line's --view does.
+WIREPLOT_PLOT_EXPORT TView ParseView(std::string_view Text);
+
+/// Throws EInput, as the command line does, for the first value of Style that cannot be drawn:
+/// a colouring other than "height", a view out of range, a layout other than "one" or "four"
+/// (or "four" with a view), a title or an axis name too long, a size out of bounds.
+WIREPLOT_PLOT_EXPORT void CheckStyle(const TStyle& Style);
+
+/// Threads the library draws with from now on: 1 (the default) the calling thread alone; 0
+/// one a core; at most 256 are used.
+WIREPLOT_PLOT_EXPORT void SetThreads(int Count);
+
+} // namespace plot

@@ -1,0 +1,31 @@
+// Numbers and user text as the readers of input/ take them in and quote them in messages.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace scenes::detail {
+
+inline double GapIfNotFinite(double Z) {
+    return std::isfinite(Z) ? Z : std::numeric_limits<double>::quiet_NaN();
+}
+
+/// How many bytes the UTF-8 character at Text[At] takes; 0 when none begins there.
+std::size_t CharacterSize(std::string_view Text, std::size_t At);
+/// The characters before byte Position of Text: what a user counts, whatever the encoding's
+/// bytes. A byte that begins no character counts as one.
+std::size_t CharactersBefore(std::string_view Text, std::size_t Position);
+/// User text inside a message: one line, printable, at most Limit characters.
+std::string Shown(std::string_view Text, std::size_t Limit = 40);
+/// Shown in double quotes.
+std::string Quoted(std::string_view Text, std::size_t Limit = 40);
+/// A whole token as a double, locale independent; a leading '+' is allowed.
+std::from_chars_result ParseDouble(std::string_view Token, double& Value);
+bool ParseWholeDouble(std::string_view Token, double& Value);
+bool ParseWholeInt(std::string_view Token, int& Value);
+
+} // namespace scenes::detail

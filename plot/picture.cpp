@@ -1,0 +1,83 @@
+#include "plot/internal.h"
+#include "scenes/spheres.h"
+#include "scenes/threads.h"
+
+#include <utility>
+
+namespace plot {
+
+namespace {
+
+output::TPictureInfo Info(const TPicture::TData& Data) {
+    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator};
+}
+
+} // namespace
+
+TPicture::TPicture(const TSurface& Surface, const TStyle& Style) {
+    CheckStyle(Style);
+    auto Made = std::make_shared<TData>();
+    // The surface's own data, shared: its lock is every copy's.
+    Made->Surface = Shared(Surface);
+    Made->Style = ResolveStyle(Style, Made->Surface->Source);
+    Made->Threads = Style.Threads;
+    Made->Width = Style.Width;
+    Made->Height = Style.Height;
+    Made->DocumentName = plot::DocumentName(Made->Surface->Source);
+    Made->Creator = "CRESTOMA";
+    Data_ = std::move(Made);
+}
+
+TPicture::TPicture(std::shared_ptr<const TData> Data) : Data_(std::move(Data)) {}
+TPicture::~TPicture() = default;
+TPicture::TPicture(const TPicture&) = default;
+TPicture& TPicture::operator=(const TPicture&) = default;
+
+TPicture TPicture::Spheres(int Width, int Height) {
+    TStyle Size;
+    Size.Width = Width;
+    Size.Height = Height;
+    CheckStyle(Size);
+    auto Made = std::make_shared<TData>();
+    Made->Spheres = true;
+    Made->Width = Width;
+    Made->Height = Height;
+    Made->DocumentName = "Spheres";
+    Made->Creator = "ORBIVANT";
+    return TPicture(std::move(Made));
+}
+
+int TPicture::Width() const {
+    return Data_->Width;
+}
+
+int TPicture::Height() const {
+    return Data_->Height;
+}
+
+std::string TPicture::DocumentName() const {
+    return Data_->DocumentName;
+}
+
+void TPicture::Draw(kernel::TFigureCanvas& Canvas, const THooks& Hooks) const {
+    if (Data_->Threads != 0) SetThreads(Data_->Threads);
+    if (Data_->Spheres) return scenes::DrawSpheres(Canvas, Hooks.LineDone);
+    const TSurface::TData& Surface = *Data_->Surface;
+    std::unique_lock<std::recursive_mutex> Lock(Surface.Drawing, std::defer_lock);
+    if (Surface.Source.Formula()) Lock.lock();
+    Translated([&] {
+        plot::DrawPicture(Canvas, Surface.Source, Data_->Style, {Hooks.LineDone, Hooks.ColumnDone});
+    });
+}
+
+std::string TPicture::Bytes(output::TPictureKind Kind) const {
+    return output::PictureBytes(Kind, Info(*Data_),
+                                [this](kernel::TFigureCanvas& Canvas) { Draw(Canvas); });
+}
+
+void TPicture::Write(const std::string& Path) const {
+    output::WritePicture(Path, Info(*Data_),
+                         [this](kernel::TFigureCanvas& Canvas) { Draw(Canvas); });
+}
+
+} // namespace plot

@@ -1,0 +1,84 @@
+#include "plot/internal.h"
+#include "scenes/threads.h"
+#include "wireplot/output/picture_file.h"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace plot {
+
+namespace {
+
+// More threads than this share the same few views and rows to no gain.
+constexpr int MaxThreads = 256;
+
+// A name from a file, on one line: control characters become spaces.
+std::string OneLine(std::string Text) {
+    for (char& C : Text)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
+    return Text;
+}
+
+// What Style asks of the scenes, its values checked in the command line's order.
+scenes::TSurfaceRequest Request(const TStyle& Style) {
+    scenes::TSurfaceRequest R;
+    R.Hidden = Style.Hidden;
+    R.Axes = Style.Axes;
+    if (Style.Colour) {
+        scenes::CheckColouring(*Style.Colour);
+        R.ColourByHeight = true;
+    }
+    R.Title = Style.Title;
+    if (Style.View) {
+        R.View = scenes::TCamera{Style.View->Azimuth, Style.View->Elevation, Style.View->Distance};
+        scenes::CheckView(*R.View);
+    }
+    if (Style.Layout) R.Layout = scenes::ParseLayout(*Style.Layout);
+    R.XLabel = Style.XLabel;
+    R.YLabel = Style.YLabel;
+    R.ZLabel = Style.ZLabel;
+    return R;
+}
+
+} // namespace
+
+TView ParseView(std::string_view Text) {
+    return Translated([&] {
+        const scenes::TCamera View = scenes::ParseView(Text);
+        return TView{View.Azimuth, View.Elevation, View.Distance};
+    });
+}
+
+void CheckStyle(const TStyle& Style) {
+    Translated([&] {
+        // The title's length is checked as for a user's surface, whose title it may be.
+        scenes::ResolveSurfaceStyle(Request(Style), true, "");
+    });
+    try {
+        output::CheckPictureSize({Style.Width, Style.Height, {}, {}});
+    } catch (const std::invalid_argument& Error) {
+        throw EInput(Error.what());
+    }
+}
+
+void SetThreads(int Count) {
+    scenes::SetThreads(std::min(Count, MaxThreads));
+}
+
+scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const scenes::TSurfaceSource& Source) {
+    return Translated([&] {
+        scenes::TSurfaceStyle Resolved =
+            scenes::ResolveSurfaceStyle(Request(Style), !Source.BuiltIn(), Source.Title());
+        // A file's header names its axes, unless the style names them.
+        const auto& Names = Source.AxisNames();
+        for (auto [Name, Given, Into] : {std::tuple{&Names[0], &Style.XLabel, &Resolved.Names.X},
+                                         std::tuple{&Names[1], &Style.YLabel, &Resolved.Names.Y},
+                                         std::tuple{&Names[2], &Style.ZLabel, &Resolved.Names.Z}})
+            if (!Name->empty() && !*Given) *Into = OneLine(*Name);
+        return Resolved;
+    });
+}
+
+} // namespace plot

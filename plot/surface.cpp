@@ -1,0 +1,110 @@
+#include "input/height_file.h"
+#include "plot/internal.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace plot {
+
+EInput::~EInput() = default;
+ERead::~ERead() = default;
+
+namespace {
+
+scenes::TRange Internal(TRange Range) {
+    return {Range.X0, Range.X1, Range.Y0, Range.Y1};
+}
+
+TSurface::TData& Make(std::shared_ptr<TSurface::TData>& Data, scenes::TSurfaceSource Source) {
+    Data = std::make_shared<TSurface::TData>();
+    Data->Source = std::move(Source);
+    return *Data;
+}
+
+} // namespace
+
+TRange ParseRange(std::string_view Text) {
+    return Translated([&] {
+        const scenes::TRange R = scenes::ParseRange(Text);
+        return TRange{R.X0, R.X1, R.Y0, R.Y1};
+    });
+}
+
+TGridSize ParseGridSize(std::string_view Text) {
+    return Translated([&] {
+        const scenes::TGridSize Size = scenes::ParseGridSize(Text);
+        return TGridSize{Size.Columns, Size.Rows};
+    });
+}
+
+TSurface::TSurface() : Data_(std::make_shared<const TData>()) {}
+TSurface::TSurface(std::shared_ptr<const TData> Data) : Data_(std::move(Data)) {}
+TSurface::~TSurface() = default;
+TSurface::TSurface(const TSurface&) = default;
+TSurface& TSurface::operator=(const TSurface&) = default;
+
+TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange Range,
+                           std::string Name) {
+    return Translated([&] {
+        scenes::CheckGridSize({Columns, Rows});
+        scenes::CheckRange(Internal(Range));
+        if (Z.size() != static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows))
+            throw scenes::TInputError("z has " + std::to_string(Z.size()) + " heights for " +
+                                      std::to_string(Columns) + "x" + std::to_string(Rows) +
+                                      " points");
+        scenes::THeightGrid Grid{Columns,  Rows,     Range.X0,    Range.X1,
+                                 Range.Y0, Range.Y1, std::move(Z)};
+        for (double& Height : Grid.Z)
+            if (!std::isfinite(Height)) Height = std::numeric_limits<double>::quiet_NaN();
+        std::shared_ptr<TData> Data;
+        Make(Data, scenes::TSurfaceSource(std::move(Grid), std::move(Name)));
+        return TSurface(std::move(Data));
+    });
+}
+
+TRange GridRange(int Columns, int Rows, std::span<const double> X, std::span<const double> Y) {
+    return Translated([&] {
+        scenes::CheckGridSize({Columns, Rows});
+        const auto [X0, X1] = scenes::AxisExtent(X, Columns, "x");
+        const auto [Y0, Y1] = scenes::AxisExtent(Y, Rows, "y");
+        return TRange{X0, X1, Y0, Y1};
+    });
+}
+
+TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, std::span<const double> X,
+                           std::span<const double> Y, std::string Name) {
+    return Heights(std::move(Z), Columns, Rows, GridRange(Columns, Rows, X, Y), std::move(Name));
+}
+
+TSurface TSurface::Formula(std::string_view Expression, TRange Range, TGridSize Grid) {
+    return Translated([&] {
+        std::shared_ptr<TData> Data;
+        Make(Data, scenes::TSurfaceSource(scenes::TFormula(Expression), {Grid.Columns, Grid.Rows},
+                                          Internal(Range)));
+        return TSurface(std::move(Data));
+    });
+}
+
+TSurface TSurface::File(const std::string& Path, std::optional<TRange> Range) {
+    return Translated([&] {
+        std::optional<scenes::TRange> Area;
+        if (Range) Area = Internal(*Range);
+        const std::string Name =
+            Path == "-" ? std::string("standard input") : Path.substr(Path.rfind('/') + 1);
+        scenes::THeightTable Table = scenes::ReadTableFile(Path, Area);
+        std::shared_ptr<TData> Data;
+        Make(Data, scenes::TSurfaceSource(std::move(Table.Grid), Name, std::move(Table.Names)));
+        return TSurface(std::move(Data));
+    });
+}
+
+bool TSurface::BuiltIn() const {
+    return Data_->Source.BuiltIn();
+}
+
+std::string TSurface::Title() const {
+    return Data_->Source.Title();
+}
+
+} // namespace plot
