@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -95,12 +97,16 @@ TSurface::TSurface(QWidget* Parent)
     SetFirstFocus(DrawButton);
     Image->ToolTipAt = [](double X, double Y) {
         if (Style().View)
-            return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
+            return QStringLiteral("Perspective view from %1\nDrag to turn it; double-click to "
+                                  "open it in a window of its own")
                 .arg(platform::CameraText(*Style().View));
         const int View = scenes::SurfaceViewAt(X, Y);
         if (View < 0) return QString();
         return QStringLiteral("Perspective view from %1\nDouble-click to turn it")
             .arg(platform::CameraText(scenes::SurfaceViews[std::size_t(View)].Camera));
+    };
+    Image->Dragged = [this](QPoint Moved, bool Done) {
+        platform::RunHandler(this, [&] { Turn(Moved, Done); });
     };
     Image->DoubleClicked = [this](double X, double Y) {
         platform::RunHandler(this,
@@ -158,8 +164,7 @@ void TSurface::PrintDialogClick() {
                               [](kernel::TFigureCanvas& Canvas) { DrawSurface(Canvas); });
 }
 
-platform::TExploreWindow* TSurface::OpenView(int View) {
-    if (View < 0) return nullptr;
+void TSurface::PrepareViewHeights() {
     // The heights the picture shows, computed once and shared by the windows of its views.
     if (!ViewHeights) {
         ViewHeights = Shown().Fitted();
@@ -170,6 +175,34 @@ platform::TExploreWindow* TSurface::OpenView(int View) {
             CoarseHeights = std::make_shared<const scenes::TFittedSurface>(
                 scenes::TFittedSurface{std::move(Coarse), ViewHeights->Box});
     }
+}
+
+void TSurface::Turn(QPoint Moved, bool Done) {
+    // The four views each turn in a window of their own.
+    if (!Style().View) return;
+    if (!TurnedFrom) TurnedFrom = *Style().View;
+    scenes::TCamera Camera = *TurnedFrom;
+    Camera.Azimuth = std::fmod(Camera.Azimuth - Moved.x() * DegreesPerPixel, 360.0);
+    if (Camera.Azimuth < 0) Camera.Azimuth += 360.0;
+    Camera.Elevation = std::clamp(Camera.Elevation + Moved.y() * DegreesPerPixel, -90.0, 90.0);
+    Style().View = Camera;
+    if (Done) {
+        TurnedFrom.reset();
+        ClearButtonClick();
+        DrawButtonClick();
+        return;
+    }
+    // While the mouse moves, every k-th line of a large grid: the pace of the mouse.
+    PrepareViewHeights();
+    const scenes::TFittedSurface& Heights = CoarseHeights ? *CoarseHeights : *ViewHeights;
+    ClearButtonClick();
+    scenes::DrawSurfacePicture(Image->Canvas(), Heights.Grid, Heights.Box, Style());
+    Image->RepaintNow();
+}
+
+platform::TExploreWindow* TSurface::OpenView(int View) {
+    if (View < 0) return nullptr;
+    PrepareViewHeights();
     const scenes::TSurfaceView& V = scenes::SurfaceViews[std::size_t(View)];
     const scenes::TCamera Home = Style().View ? *Style().View : V.Camera;
     const kernel::TColor Colour = Style().View ? Style().ViewColour : V.Color;

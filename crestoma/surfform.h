@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <optional>
+
 namespace crestoma {
 
 class TSurface : public platform::TForm {
@@ -38,6 +40,10 @@ public:
     /// Opens the view under a double click in a window of its own (the one view of a picture
     /// drawn from --view, whatever View is).
     platform::TExploreWindow* OpenView(int View);
+    /// Turns the one view by a drag of the mouse across the picture, as a view's own window
+    /// turns: the coarse mesh of a large grid while the mouse moves, the whole when Done.
+    void Turn(QPoint Moved, bool Done);
+    static constexpr double DegreesPerPixel = platform::TExploreWindow::DegreesPerPixel;
     /// The context menu's switches: each turns its part of the style on or off and draws the
     /// picture and the windows of its views again.
     void HiddenLinesClick();
@@ -60,6 +66,10 @@ private:
     // Their level of detail while a view of a large grid is turned: every k-th line, the same
     // box; null for a grid small enough to turn whole.
     std::shared_ptr<const scenes::TFittedSurface> CoarseHeights;
+    // Computes the two above once.
+    void PrepareViewHeights();
+    // The camera a drag of the one view began from.
+    std::optional<scenes::TCamera> TurnedFrom;
 };
 
 /// Makes Source the surface that windows created afterwards show, and that DrawSurface draws,

@@ -153,6 +153,25 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
     DoubleClicked(At.x() / width(), 1.0 - At.y() / height());
 }
 
+void TImage::mousePressEvent(QMouseEvent* Event) {
+    if (!Dragged || Event->button() != Qt::LeftButton) return QWidget::mousePressEvent(Event);
+    Pressed_ = Event->position().toPoint();
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* Event) {
+    if (!Dragged || !Pressed_) return QWidget::mouseMoveEvent(Event);
+    Dragged(Event->position().toPoint() - *Pressed_, false);
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* Event) {
+    if (!Dragged || !Pressed_ || Event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(Event);
+    const QPoint Moved = Event->position().toPoint() - *Pressed_;
+    Pressed_.reset();
+    // A click that moved nothing turns nothing.
+    if (!Moved.isNull()) Dragged(Moved, true);
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
     Painter.fillRect(rect(), palette().window());

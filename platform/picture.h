@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -65,12 +66,18 @@ public:
     std::function<QString(double X, double Y)> ToolTipAt;
     /// Runs on a double click at a point given in fractions of the picture, y upwards.
     std::function<void(double X, double Y)> DoubleClicked;
+    /// Runs while the left button drags across the picture, with how far the mouse has moved
+    /// since it was pressed, in the picture's pixels; Done on the release.
+    std::function<void(QPoint Moved, bool Done)> Dragged;
 
 protected:
     bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
     /// Shows Fresh from now on.
@@ -82,10 +89,11 @@ private:
 
     std::unique_ptr<TBitmap> Bitmap_;
     bool Center_;
-    TScene Scene_;         // empty: a white picture
-    int Drawings_ = 0;     // drawings under way on the canvas
-    bool Pending_ = false; // a new bitmap waits for the drawings to end
-    bool Forced_ = false;  // the one waiting is due whatever its size
+    TScene Scene_;                  // empty: a white picture
+    int Drawings_ = 0;              // drawings under way on the canvas
+    bool Pending_ = false;          // a new bitmap waits for the drawings to end
+    bool Forced_ = false;           // the one waiting is due whatever its size
+    std::optional<QPoint> Pressed_; // where a drag began
 };
 
 } // namespace platform

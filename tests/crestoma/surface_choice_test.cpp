@@ -94,6 +94,39 @@ TEST_F(ChosenSurface, AUsersSurfaceIsDrawnAsTheWindowOpensAndClearLeavesItWhite)
     Window.close();
 }
 
+TEST_F(ChosenSurface, TheOneViewTurnsByADragInTheWindowAndFourViewsDoNot) {
+    const scenes::TSurfaceSource Source(scenes::TFormula("x*y"), {30, 30}, {});
+    crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle({}, true, Source.Title()));
+    crestoma::TSurface Window;
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    QTRY_VERIFY(Window.Image->Scene() != nullptr);
+    const QImage Before = Window.Image->Bitmap().Image().copy();
+    QTest::mousePress(Window.Image, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(Window.Image, QPoint(140, 120));
+    // Half a degree a pixel, as a view's own window turns.
+    ASSERT_TRUE(crestoma::ShownStyle().View);
+    EXPECT_NEAR(crestoma::ShownStyle().View->Azimuth, scenes::DefaultCamera.Azimuth - 20, 1e-9);
+    EXPECT_NEAR(crestoma::ShownStyle().View->Elevation, scenes::DefaultCamera.Elevation + 10, 1e-9);
+    QTest::mouseRelease(Window.Image, Qt::LeftButton, {}, QPoint(140, 120));
+    const QImage After = Window.Image->Bitmap().Image().copy();
+    EXPECT_NE(After, Before);
+    // The picture is the one of the camera reached.
+    platform::TBitmap Expected(Window.Image->width(), Window.Image->height());
+    crestoma::DrawSurface(Expected.Canvas());
+    EXPECT_EQ(Window.Image->Bitmap().Image(), Expected.Image());
+
+    // Four views: a drag turns nothing.
+    Window.OneViewAction->trigger();
+    EXPECT_FALSE(crestoma::ShownStyle().View);
+    const QImage Four = Window.Image->Bitmap().Image().copy();
+    QTest::mousePress(Window.Image, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(Window.Image, QPoint(140, 120));
+    QTest::mouseRelease(Window.Image, Qt::LeftButton, {}, QPoint(140, 120));
+    EXPECT_EQ(Window.Image->Bitmap().Image(), Four);
+    Window.close();
+}
+
 TEST_F(ChosenSurface, TheWindowsPictureIsDrawnAgainWhenItsSizeChanges) {
     const scenes::TSurfaceSource Source(scenes::TFormula("x^2 - y^2"), {25, 25}, {});
     crestoma::ShowSurface(Source);
