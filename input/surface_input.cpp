@@ -210,12 +210,15 @@ std::array<double, 2> AxisExtent(std::span<const double> Values, int Points,
                           std::to_string(Points) + " points: give " + std::to_string(Points) +
                           " coordinates or (first, last)");
     const double First = Values.front(), Last = Values.back();
-    if (!std::isfinite(First) || !std::isfinite(Last) || !std::isfinite(Last - First))
+    if (!std::isfinite(First) || !std::isfinite(Last))
         throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
                           "; it must be finite");
     if (!(First < Last))
         throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
                           "; it must increase");
+    if (!std::isfinite(Last - First))
+        throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
+                          ", too far apart to compute with");
     if (Values.size() > 2) {
         // Coordinates as printed may round a little; a hundredth of a step is still the grid.
         const double Step = (Last - First) / (Points - 1);
@@ -384,6 +387,10 @@ struct TFormula::TCompiled {
 TFormula::TFormula(std::string_view Text) : Compiled(std::make_unique<TCompiled>()) {
     TCompiled& C = *Compiled;
     C.Text = Text;
+    // The parser would stop at a NUL and draw what comes before it under the whole text.
+    if (const std::size_t Nul = Text.find('\0'); Nul != std::string_view::npos)
+        throw TInputError("formula holds a NUL character at character " +
+                          std::to_string(CharactersBefore(Text, Nul) + 1));
     RefuseAssignment(Text);
     RefuseNumbersOutOfRange(Text);
     try {
@@ -599,6 +606,8 @@ public:
             Refuse("more than " + std::to_string(MaxGridSide) + " rows of heights");
         THeightTable Table;
         Table.Grid = std::move(Grid);
+        for (double& Z : Table.Grid.Z)
+            Z = GapIfNotFinite(Z);
         return Table;
     }
 
@@ -694,7 +703,9 @@ private:
             if (!Number) Refuse(Field(Count + 1) + ": not a number: " + Quoted(Text));
             if (Error == std::errc::result_out_of_range)
                 Refuse(Field(Count + 1) + ": number out of range: " + Quoted(Text));
-            Add(GapIfNotFinite(Value));
+            // Kept as written until the layout is known: a coordinate that is not finite is
+            // refused by its value, a height becomes a gap.
+            Add(Value);
         }
         CommaPending = false;
     }
@@ -866,7 +877,7 @@ private:
                 Refuse("the point x = " + Number(Px) + ", y = " + Number(Py) + " is given twice" +
                        Hint());
             Given[At] = true;
-            Out.Z[At] = Grid.Z[3 * k + 2];
+            Out.Z[At] = GapIfNotFinite(Grid.Z[3 * k + 2]);
         }
         return Table;
     }
