@@ -57,6 +57,10 @@ std::string SurfaceTitle(const scenes::TSurfaceSource& Source) {
     return OneLine(Source.Title());
 }
 
+std::string PictureTitle(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style) {
+    return Style.Title.empty() ? SurfaceTitle(Source) : OneLine(Style.Title);
+}
+
 namespace {
 
 // A switch and its opposite: on, off or not given; both is a conflict.
@@ -120,7 +124,7 @@ cli::TProgram Program(const scenes::TSurfaceSource& Source, const scenes::TSurfa
     P.Title = "CRESTOMA";
     P.Description = "CRESTOMA, the surface viewer: four perspective views of a surface "
                     "z = f(x, y)\nas a wire mesh; by default z = xy(x^2 - y^2)/(x^2 + y^2).";
-    P.DocumentName = SurfaceTitle(Source);
+    P.DocumentName = PictureTitle(Source, Style);
     P.Width = 400;
     P.Height = 400;
     // A surface that shows itself bad only when drawn (no finite height) is refused as bad

@@ -29,6 +29,9 @@ void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& So
 /// What names the surface in a window's title, a print job and a PDF: "3D Surface" for the
 /// built-in one, "z = " and the formula, or the file's name without its folders.
 std::string SurfaceTitle(const scenes::TSurfaceSource& Source);
+/// What names the picture in a window's title, a print job and a PDF: the title at its top
+/// when it has one, else SurfaceTitle.
+std::string PictureTitle(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style);
 
 /// CRESTOMA drawing Source in Style; its own options choose another surface and style.
 cli::TProgram Program(const scenes::TSurfaceSource& Source = {},

@@ -33,7 +33,7 @@ scenes::TSurfaceStyle& Style() {
 }
 
 QString Title() {
-    return QString::fromStdString(SurfaceTitle(Shown()));
+    return QString::fromStdString(PictureTitle(Shown(), Style()));
 }
 
 // Draw's flag goes back to false however the drawing ends, an error included.
