@@ -113,9 +113,11 @@ def test_a_nul_in_text_is_refused_naming_the_argument(tmp_path, monkeypatch, cal
         (lambda: wireplot.formula("x", title="\ud800"), ValueError,
          "title holds a character that UTF-8 cannot carry"),
         (lambda: wireplot.formula("x +\n\x1b"), ValueError, None),
+        (lambda: wireplot.formula("x", range=((-1e308, 1e308), (0, 1))), ValueError,
+         "range: x runs from -1e+308 to 1e+308, too far apart to compute with"),
     ],
     ids=["colour", "bad ending", "no folder", "control characters", "surrogate escape",
-         "surrogate", "formula"],
+         "surrogate", "formula", "range too wide"],
 )
 def test_every_error_has_a_message_of_one_line(call, kind, message):
     with pytest.raises(kind) as error:

@@ -142,7 +142,12 @@ TEST(Range, RefusesOutOfBoundsAndMalformed) {
         {"0:1,1:1", "range \"0:1,1:1\"" + Bounds},
         {"nan:1,0:1", "range \"nan:1,0:1\"" + Bounds},
         {"0:inf,0:1", "range \"0:inf,0:1\"" + Bounds},
-        {"-1e308:1e308,0:1", "range \"-1e308:1e308,0:1\"" + Bounds},
+        {"-1e308:1e308,0:1",
+         "range \"-1e308:1e308,0:1\": x runs from -1e+308 to 1e+308, too far apart to compute "
+         "with"},
+        {"0:1,-1e308:1e308",
+         "range \"0:1,-1e308:1e308\": y runs from -1e+308 to 1e+308, too far apart to compute "
+         "with"},
         {"0:1", "range \"0:1\" is not X0:X1,Y0:Y1"},
         {"0:1,2", "range \"0:1,2\" is not X0:X1,Y0:Y1"},
         {"a:b,c:d", "range \"a:b,c:d\" is not X0:X1,Y0:Y1"},
@@ -308,6 +313,10 @@ TEST(Formula, RefusesAGridOrRangeOutOfBounds) {
                   F.Sample({41, 41}, {0, 1, 1, 0});
               }),
               "range is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
+    EXPECT_EQ(MessageOf<TInputError>([&] {
+                  F.Sample({41, 41}, {-1e308, 1e308, 0, 1});
+              }),
+              "range: x runs from -1e+308 to 1e+308, too far apart to compute with");
 }
 
 TEST(Formula, CallsBackAfterEveryRowAndMayBeReenteredThere) {
