@@ -190,7 +190,9 @@ TEST(SurfaceOptions, NamesInMessagesAreOneLineWithControlCharactersEscaped) {
         {{"--function", "x", "--export", "a.png", "--threads", "\t2"},
          2,
          "--threads must be a number from 1 to 256, not '\\x092'"},
-        {{"--data", "no\n\x1b.txt"}, 1, "cannot open no\\x0a\\x1b.txt: No such file or directory"},
+        {{"--data", "no\n\x1b.txt", "--export", "a.png"},
+         1,
+         "cannot open no\\x0a\\x1b.txt: No such file or directory"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Says);
