@@ -1,6 +1,7 @@
 // The window job: the application object, the display, the main window.
 #include "app/program.h"
 
+#include "wireplot/kernel/algebra.h"
 #include "wireplot/output/file.h"
 #include "wireplot/output/picture_file.h"
 
@@ -109,6 +110,7 @@ int WindowJob(int& Argc, char** Argv, const TProgramInfo& Info) {
 
 int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
     output::RemoveOutputsOnSignals();
+    kernel::SetReports(nullptr);
     cli::TCommand Command;
     try {
         Command =

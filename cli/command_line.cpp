@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "wireplot/output/message.h"
 #include "wireplot/output/picture_file.h"
 #include "wireplot/plot/style.h"
 
@@ -61,7 +62,7 @@ void ParseSize(const std::string& Text, TCommand& Command) {
     if (X == std::string::npos || !ParseSide(std::string_view(Text).substr(0, X), Command.Width) ||
         !ParseSide(std::string_view(Text).substr(X + 1), Command.Height))
         throw EUsage("--size must be WIDTHxHEIGHT, each from 1 to " + std::to_string(MaxSide) +
-                     ", not '" + Text + "'");
+                     ", not '" + output::ShownText(Text) + "'");
 }
 
 } // namespace
@@ -158,26 +159,29 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
     }
 
     if (!Error.empty()) throw EUsage(Error);
-    if (Unknown.size() == 1) throw EUsage("Unknown option '" + Unknown[0] + "'.");
+    if (Unknown.size() == 1)
+        throw EUsage("Unknown option '" + output::ShownText(Unknown[0]) + "'.");
     if (Unknown.size() > 1) {
         std::string Names;
         for (const std::string& Name : Unknown)
-            Names += (Names.empty() ? "" : ", ") + Name;
+            Names += (Names.empty() ? "" : ", ") + output::ShownText(Name);
         throw EUsage("Unknown options: " + Names + ".");
     }
     if (Command.Help || Command.Version) return Command;
     // One bare argument may stand for an option, as a file opened from the desktop does.
     if (!Program.Operand.empty() && !Positional.empty()) {
         if (Command.Values.count(Program.Operand))
-            throw EUsage("'" + Positional[0] + "' and --" + Program.Operand +
+            throw EUsage("'" + output::ShownText(Positional[0]) + "' and --" + Program.Operand +
                          " cannot be given together");
         Command.Values[Program.Operand] = Positional[0];
         Positional.erase(Positional.begin());
     }
-    if (!Positional.empty()) throw EUsage("unexpected argument '" + Positional[0] + "'");
+    if (!Positional.empty())
+        throw EUsage("unexpected argument '" + output::ShownText(Positional[0]) + "'");
     if (Size && !Command.Export) throw EUsage("--size goes with --export");
     if (!Command.QtOptions.empty() && Command.Export && !Command.PrintTo)
-        throw EUsage(Command.QtOptions[0] + " goes with the window, not with --export");
+        throw EUsage(output::ShownText(Command.QtOptions[0]) +
+                     " goes with the window, not with --export");
 
     Command.Width = Program.Width;
     Command.Height = Program.Height;
@@ -191,17 +195,18 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
         if (Valid) Value = std::stoi(std::string(Text));
         if (!Valid || Value < 1 || Value > MaxThreads)
             throw EUsage("--threads must be a number from 1 to " + std::to_string(MaxThreads) +
-                         ", not '" + *Threads + "'");
+                         ", not '" + output::ShownText(*Threads) + "'");
         Command.Threads = Value;
     }
     // Names are checked before any work starts, so a bad one costs nothing.
     if (Command.Export) {
         if (!output::PictureKindOf(*Command.Export))
-            throw EUsage("cannot export to '" + *Command.Export + "': the name must end in " +
-                         output::PictureEndings);
+            throw EUsage("cannot export to '" + output::ShownText(*Command.Export) +
+                         "': the name must end in " + output::PictureEndings);
     }
     if (Command.PrintTo && output::PictureKindOf(*Command.PrintTo) != output::TPictureKind::Pdf)
-        throw EUsage("cannot print to '" + *Command.PrintTo + "': the name must end in .pdf");
+        throw EUsage("cannot print to '" + output::ShownText(*Command.PrintTo) +
+                     "': the name must end in .pdf");
     return Command;
 }
 
@@ -291,7 +296,8 @@ void UseThreads(const TCommand& Command) {
 }
 
 int Fail(const TProgram& Program, const std::string& Text, int Code) {
-    std::fprintf(stderr, "%s: %s\n", Program.Name.c_str(), Text.c_str());
+    // Whatever the text holds, the user sees one line.
+    std::fprintf(stderr, "%s: %s\n", Program.Name.c_str(), output::OneLineMessage(Text).c_str());
     std::fflush(stderr);
     return Code;
 }

@@ -1,5 +1,6 @@
 #include "cli/launcher.h"
 
+#include "wireplot/kernel/algebra.h"
 #include "wireplot/output/file.h"
 #include "wireplot/output/picture_file.h"
 
@@ -26,6 +27,8 @@ std::string FindCompanion(const std::string& ProgramName, const std::string& Nam
 
 int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
     output::RemoveOutputsOnSignals();
+    // Standard output is --help's and --version's: the kernel's diagnostics have no place there.
+    kernel::SetReports(nullptr);
     TCommand Command;
     try {
         Command = Parse(std::span<char* const>(Argv + 1, Argc > 0 ? Argc - 1 : 0), Program);

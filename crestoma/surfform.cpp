@@ -37,7 +37,7 @@ scenes::TSurfaceStyle& Style() {
 }
 
 QString Title() {
-    return QString::fromStdString(plot::DocumentName(Shown()));
+    return QString::fromStdString(plot::DocumentName(Shown(), Style()));
 }
 
 // Draw's flag goes back to false however the drawing ends, an error included.

@@ -173,6 +173,10 @@ struct TFormula::TCompiled {
 TFormula::TFormula(std::string_view Text) : Compiled(std::make_unique<TCompiled>()) {
     TCompiled& C = *Compiled;
     C.Text = Text;
+    // The parser would stop at a NUL and draw what comes before it under the whole text.
+    if (const std::size_t Nul = Text.find('\0'); Nul != std::string_view::npos)
+        throw TInputError("formula holds a NUL character at character " +
+                          std::to_string(CharactersBefore(Text, Nul) + 1));
     RefuseAssignment(Text);
     RefuseNumbersOutOfRange(Text);
     try {

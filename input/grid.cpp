@@ -3,7 +3,9 @@
 #include "input/text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <tuple>
 
 namespace scenes {
 
@@ -19,12 +21,29 @@ void CheckGridSize(TGridSize Size) {
                           " to " + std::to_string(MaxGridSide) + " points");
 }
 
+namespace {
+
+bool Increasing(double A, double B) {
+    return std::isfinite(A) && std::isfinite(B) && A < B;
+}
+
+// A number as the user would write it: the shortest form that reads back the same.
+std::string ShortestText(double Value) {
+    std::array<char, 32> Digits{};
+    const auto [End, Error] = std::to_chars(Digits.data(), Digits.data() + Digits.size(), Value);
+    return Error == std::errc() ? std::string(Digits.data(), End) : std::string("?");
+}
+
+} // namespace
+
 void CheckRange(TRange Range) {
-    const auto Fits = [](double A, double B) {
-        return std::isfinite(A) && std::isfinite(B) && A < B && std::isfinite(B - A);
-    };
-    if (!Fits(Range.X0, Range.X1) || !Fits(Range.Y0, Range.Y1))
+    if (!Increasing(Range.X0, Range.X1) || !Increasing(Range.Y0, Range.Y1))
         throw TInputError("range is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
+    for (const auto& [Axis, A, B] :
+         {std::tuple{"x", Range.X0, Range.X1}, std::tuple{"y", Range.Y0, Range.Y1}})
+        if (!std::isfinite(B - A))
+            throw TInputError(std::string("range: ") + Axis + " runs from " + ShortestText(A) +
+                              " to " + ShortestText(B) + ", too far apart to compute with");
 }
 
 TGridSize ParseGridSize(std::string_view Text) {
@@ -71,7 +90,9 @@ TRange ParseRange(std::string_view Text) {
     Pair(Text.substr(Comma + 1), Range.Y0, Range.Y1);
     try {
         CheckRange(Range);
-    } catch (const TInputError&) {
+    } catch (const TInputError& Error) {
+        if (Increasing(Range.X0, Range.X1) && Increasing(Range.Y0, Range.Y1))
+            throw TInputError("range " + Quoted(Text) + std::string(Error.what()).substr(5));
         throw TInputError("range " + Quoted(Text) +
                           " is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
     }
@@ -92,12 +113,15 @@ std::array<double, 2> AxisExtent(std::span<const double> Values, int Points,
                           std::to_string(Points) + " points: give " + std::to_string(Points) +
                           " coordinates or (first, last)");
     const double First = Values.front(), Last = Values.back();
-    if (!std::isfinite(First) || !std::isfinite(Last) || !std::isfinite(Last - First))
+    if (!std::isfinite(First) || !std::isfinite(Last))
         throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
                           "; it must be finite");
     if (!(First < Last))
         throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
                           "; it must increase");
+    if (!std::isfinite(Last - First))
+        throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
+                          ", too far apart to compute with");
     if (Values.size() > 2) {
         // Coordinates as printed may round a little; a hundredth of a step is still the grid.
         const double Step = (Last - First) / (Points - 1);

@@ -138,6 +138,8 @@ public:
             Refuse("more than " + std::to_string(MaxGridSide) + " rows of heights");
         THeightTable Table;
         Table.Grid = std::move(Grid);
+        for (double& Z : Table.Grid.Z)
+            Z = GapIfNotFinite(Z);
         return Table;
     }
 
@@ -241,7 +243,9 @@ private:
             if (!Number) Refuse(Field(Count + 1) + ": not a number: " + Quoted(Text));
             if (Error == std::errc::result_out_of_range)
                 Refuse(Field(Count + 1) + ": number out of range: " + Quoted(Text));
-            Add(GapIfNotFinite(Value));
+            // Kept as written until the layout is known: a coordinate that is not finite is
+            // refused by its value, a height becomes a gap.
+            Add(Value);
         }
         CommaPending = false;
     }
@@ -457,7 +461,7 @@ private:
                 Refuse("the point x = " + Number(Px) + ", y = " + Number(Py) + " is given twice" +
                        Hint());
             Given[At] = true;
-            Out.Z[At] = Grid.Z[3 * k + 2];
+            Out.Z[At] = GapIfNotFinite(Grid.Z[3 * k + 2]);
         }
         return Table;
     }

@@ -1,5 +1,6 @@
 #include "wireplot/kernel/algebra.h"
 
+#include <atomic>
 #include <cmath>
 #include <iostream>
 
@@ -47,9 +48,10 @@ TVector VecAdd(TVector A, TVector B) {
 
 TVector VecMatMul(TVector V, TMatrix M) {
     if (V.Dim != M.Dim) {
-        std::cout << "MAT03: Ignoring attempt to multiply a vector of "
-                  << "dimension " << int{V.Dim} << " by a square matrix of dimension " << int{M.Dim}
-                  << "." << std::endl;
+        if (std::ostream* Out = Reports())
+            *Out << "MAT03: Ignoring attempt to multiply a vector of "
+                 << "dimension " << int{V.Dim} << " by a square matrix of dimension " << int{M.Dim}
+                 << "." << std::endl;
         return Invalid();
     }
     if (!IsOrder(M.Dim)) return Invalid();
@@ -89,9 +91,10 @@ TMatrix Mat4(double a11, double a12, double a13, double a14, double a21, double 
 
 TMatrix MatMul(TMatrix A, TMatrix B) {
     if (A.Dim != B.Dim) {
-        std::cout << "MAT01: Ignoring attempt to multiply square matrices of "
-                  << "different dimensions:  " << int{A.Dim} << " and " << int{B.Dim} << "."
-                  << std::endl;
+        if (std::ostream* Out = Reports())
+            *Out << "MAT01: Ignoring attempt to multiply square matrices of "
+                 << "different dimensions:  " << int{A.Dim} << " and " << int{B.Dim} << "."
+                 << std::endl;
         return InvalidMatrix();
     }
     if (!IsOrder(A.Dim)) return InvalidMatrix();
@@ -115,8 +118,9 @@ TMatrix RotationMatrix(std::uint8_t Space, TAxis Axis, double Angle, std::uint8_
     if (Space == 0) {
         if (Axis == axisZ) return Mat3(c, -s, 0, s, c, 0, 0, 0, 1);
         if (Axis == axisX || Axis == axisY)
-            std::cout << "MAT02:  FOR 2D rotation in x-y plane, "
-                      << "specify 'axisZ'" << std::endl;
+            if (std::ostream* Out = Reports())
+                *Out << "MAT02:  FOR 2D rotation in x-y plane, "
+                     << "specify 'axisZ'" << std::endl;
         return InvalidMatrix();
     }
     if (Space == 1) {
@@ -157,6 +161,18 @@ void SetTolerance(double T) {
 
 double GetTolerance() {
     return detail::Tolerance;
+}
+
+namespace {
+std::atomic<std::ostream*> ReportStream{&std::cout};
+} // namespace
+
+void SetReports(std::ostream* Stream) {
+    ReportStream.store(Stream);
+}
+
+std::ostream* Reports() {
+    return ReportStream.load();
 }
 
 } // namespace kernel

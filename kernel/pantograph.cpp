@@ -135,7 +135,7 @@ void TPantoGraph::WriteLimits(std::string_view Title, double A, double B, double
     char Line[4 * 313 + 64];
     std::snprintf(Line, sizeof Line, "    xMin =%7.2f, xMax =%7.2f, yMin =%7.2f, yMax =%7.2f", A, B,
                   C, D);
-    std::cout << Title << '\n' << Line << std::endl;
+    if (std::ostream* Out = Reports()) *Out << Title << '\n' << Line << std::endl;
 }
 
 void TPantoGraph::UpdateScales() {

@@ -1,5 +1,7 @@
 #include "wireplot/output/file.h"
 
+#include "wireplot/output/message.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -179,11 +181,14 @@ void RemoveOutputsOnSignals() {
 }
 
 void TSafeFile::Fail(int Error) const {
-    throw EOutput("cannot write " + Target_ + ": " + std::strerror(Error));
+    throw EOutput("cannot write " + ShownText(Target_) + ": " + std::strerror(Error));
 }
 
 TSafeFile::TSafeFile(std::string Target, TWay Way) : Target_(std::move(Target)), Final_(Target_) {
     if (Target_.empty()) Fail(ENOENT);
+    // The system would take the name only up to a NUL: another file than the one named.
+    if (Target_.find('\0') != std::string::npos)
+        throw EOutput("cannot write " + ShownText(Target_) + ": the name holds a NUL character");
     struct stat Link {};
     bool Exists = false;
     mode_t Mode = 0666;
@@ -193,7 +198,8 @@ TSafeFile::TSafeFile(std::string Target, TWay Way) : Target_(std::move(Target)),
         if (S_ISLNK(Link.st_mode)) {
             if (stat(Target_.c_str(), &File) != 0) {
                 if (errno == ENOENT)
-                    throw EOutput("cannot write " + Target_ + ": Is a symbolic link to nothing");
+                    throw EOutput("cannot write " + ShownText(Target_) +
+                                  ": Is a symbolic link to nothing");
                 Fail(errno);
             }
             if (S_ISREG(File.st_mode)) {
@@ -204,7 +210,7 @@ TSafeFile::TSafeFile(std::string Target, TWay Way) : Target_(std::move(Target)),
             }
         }
         if (!S_ISREG(File.st_mode))
-            throw EOutput("cannot write " + Target_ + ": " + Refusal(File.st_mode));
+            throw EOutput("cannot write " + ShownText(Target_) + ": " + Refusal(File.st_mode));
         Mode = File.st_mode & 07777;
     } else if (errno != ENOENT) {
         Fail(errno);

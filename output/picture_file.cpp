@@ -1,6 +1,7 @@
 #include "wireplot/output/picture_file.h"
 
 #include "wireplot/output/file.h"
+#include "wireplot/output/message.h"
 #include "wireplot/output/pdf.h"
 #include "wireplot/output/png.h"
 #include "wireplot/output/raster.h"
@@ -73,8 +74,8 @@ std::string PictureBytes(TPictureKind Kind, const TPictureInfo& Info, const TDra
 void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDrawPicture& Draw) {
     const std::optional<TPictureKind> Kind = PictureKindOf(Path);
     if (!Kind)
-        throw std::invalid_argument("cannot write '" + Path + "': the name must end in " +
-                                    PictureEndings);
+        throw std::invalid_argument("cannot write '" + ShownText(Path) +
+                                    "': the name must end in " + PictureEndings);
     try {
         switch (*Kind) {
         case TPictureKind::Png: {

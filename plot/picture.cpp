@@ -23,7 +23,7 @@ TPicture::TPicture(const TSurface& Surface, const TStyle& Style) {
     Made->Threads = Style.Threads;
     Made->Width = Style.Width;
     Made->Height = Style.Height;
-    Made->DocumentName = plot::DocumentName(Made->Surface->Source);
+    Made->DocumentName = plot::DocumentName(Made->Surface->Source, Made->Style);
     Made->Creator = "CRESTOMA";
     Data_ = std::move(Made);
 }
@@ -70,14 +70,14 @@ void TPicture::Draw(kernel::TFigureCanvas& Canvas, const THooks& Hooks) const {
     });
 }
 
-std::string TPicture::Bytes(output::TPictureKind Kind) const {
+std::string TPicture::Bytes(output::TPictureKind Kind, const THooks& Hooks) const {
     return output::PictureBytes(Kind, Info(*Data_),
-                                [this](kernel::TFigureCanvas& Canvas) { Draw(Canvas); });
+                                [&](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Hooks); });
 }
 
-void TPicture::Write(const std::string& Path) const {
+void TPicture::Write(const std::string& Path, const THooks& Hooks) const {
     output::WritePicture(Path, Info(*Data_),
-                         [this](kernel::TFigureCanvas& Canvas) { Draw(Canvas); });
+                         [&](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Hooks); });
 }
 
 } // namespace plot

@@ -113,4 +113,10 @@ std::string DocumentName(const scenes::TSurfaceSource& Source) {
     return Text;
 }
 
+std::string DocumentName(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style) {
+    if (Style.Title.empty()) return DocumentName(Source);
+    // The title at the picture's top names it; it is one line already.
+    return Style.Title;
+}
+
 } // namespace plot

@@ -79,5 +79,8 @@ void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& So
 /// What names Source in a window's title, a print job and a PDF: "3D Surface" for the
 /// built-in one, else its title on one line.
 std::string DocumentName(const scenes::TSurfaceSource& Source);
+/// What names a picture of Source in Style: the title at its top when it has one, else
+/// DocumentName(Source).
+std::string DocumentName(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style);
 
 } // namespace plot

@@ -1,17 +1,22 @@
 // The Python module wireplot: pictures of NumPy arrays, formulas and the spheres, drawn by the
 // picture API as the programs draw them. Only conversions live here: arrays and tuples into
 // the API's values, its errors into Python's.
+#include "wireplot/kernel/algebra.h"
 #include "wireplot/output/file.h"
+#include "wireplot/output/message.h"
 #include "wireplot/output/picture_file.h"
 #include "wireplot/plot/picture.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-#include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdint>
-#include <filesystem>
+#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -25,7 +30,183 @@ namespace {
 
 using TSize = std::pair<int, int>;
 
-// A picture to be drawn at its size in any of the formats; each format draws it afresh.
+// --- Arguments as Python gives them -------------------------------------------------------------
+
+std::string TypeName(py::handle Value) {
+    return py::str(py::type::handle_of(Value).attr("__name__")).cast<std::string>();
+}
+
+[[noreturn]] void WrongType(const char* Name, const char* Wanted, py::handle Value) {
+    throw py::type_error(std::string(Name) + " must be " + Wanted + ", not " + TypeName(Value));
+}
+
+// A whole number as Python's int and NumPy's integers are; a bool is no number here.
+std::optional<py::int_> AsInteger(py::handle Value) {
+    if (PyBool_Check(Value.ptr()) || !PyIndex_Check(Value.ptr())) return std::nullopt;
+    PyObject* Number = PyNumber_Index(Value.ptr());
+    if (!Number) throw py::error_already_set();
+    return py::reinterpret_steal<py::int_>(Number);
+}
+
+// Number as an int, if it is one.
+std::optional<int> AsInt(const py::int_& Number) {
+    int Overflow = 0;
+    const long long Value = PyLong_AsLongLongAndOverflow(Number.ptr(), &Overflow);
+    if (Overflow != 0 || Value < INT_MIN || Value > INT_MAX) return std::nullopt;
+    return static_cast<int>(Value);
+}
+
+// The items of a tuple or a list; none for anything else.
+std::optional<std::vector<py::handle>> Items(py::handle Value) {
+    if (!PyTuple_Check(Value.ptr()) && !PyList_Check(Value.ptr())) return std::nullopt;
+    const auto Sequence = py::reinterpret_borrow<py::sequence>(Value);
+    std::vector<py::handle> Result;
+    for (std::size_t k = 0; k < Sequence.size(); ++k)
+        Result.push_back(Sequence[k]);
+    return Result;
+}
+
+// Two whole sides, each of which the core then checks; a side beyond an int is refused here in
+// the core's words, What and Bounds ("points", say), with the value as given.
+std::pair<int, int> Sides(py::handle Value, const char* Name, const char* Wanted,
+                          const std::string& What, const std::string& Bounds) {
+    std::optional<py::int_> First, Second;
+    if (const auto One = AsInteger(Value); One && std::string_view(Name) == "grid") {
+        First = Second = One;
+    } else if (const auto Pair = Items(Value); Pair && Pair->size() == 2) {
+        First = AsInteger((*Pair)[0]);
+        Second = AsInteger((*Pair)[1]);
+    }
+    if (!First || !Second) WrongType(Name, Wanted, Value);
+    const auto A = AsInt(*First), B = AsInt(*Second);
+    if (!A || !B)
+        throw py::value_error(What + " " + py::str(*First).cast<std::string>() + "x" +
+                              py::str(*Second).cast<std::string>() +
+                              " is out of bounds: each side needs " + Bounds);
+    return {*A, *B};
+}
+
+TSize SizeOf(py::handle Size) {
+    return Sides(Size, "size", "(width, height) in whole pixels", "picture size",
+                 "1 to " + std::to_string(output::MaxPictureSide) + " pixels");
+}
+
+// The sides a grid may have, as the library bounds them.
+constexpr int MinGridSide = 2, MaxGridSide = 4000;
+
+plot::TGridSize GridOf(py::handle Grid) {
+    const auto [Columns, Rows] =
+        Sides(Grid, "grid", "a whole number n or a pair (nx, ny) of them", "grid",
+              std::to_string(MinGridSide) + " to " + std::to_string(MaxGridSide) + " points");
+    return {Columns, Rows};
+}
+
+// A real number: anything Python turns into a float but text.
+std::optional<double> AsReal(py::handle Value) {
+    if (PyUnicode_Check(Value.ptr()) || PyBytes_Check(Value.ptr())) return std::nullopt;
+    const double Real = PyFloat_AsDouble(Value.ptr());
+    if (Real == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return Real;
+}
+
+// Real numbers from a tuple or a list; none when it is neither or one of them is not real.
+std::optional<std::vector<double>> Reals(py::handle Value) {
+    const auto Values = Items(Value);
+    if (!Values) return std::nullopt;
+    std::vector<double> Result;
+    for (const py::handle Item : *Values) {
+        const auto Real = AsReal(Item);
+        if (!Real) return std::nullopt;
+        Result.push_back(*Real);
+    }
+    return Result;
+}
+
+plot::TRange RangeOf(py::handle Range) {
+    static constexpr const char* Wanted = "((x0, x1), (y0, y1)) in numbers";
+    const auto Axes = Items(Range);
+    if (!Axes || Axes->size() != 2) WrongType("range", Wanted, Range);
+    const auto X = Reals((*Axes)[0]), Y = Reals((*Axes)[1]);
+    if (!X || !Y || X->size() != 2 || Y->size() != 2) WrongType("range", Wanted, Range);
+    // A formula is the same surface either way: a falling range is read as the rising one.
+    return {std::min((*X)[0], (*X)[1]), std::max((*X)[0], (*X)[1]), std::min((*Y)[0], (*Y)[1]),
+            std::max((*Y)[0], (*Y)[1])};
+}
+
+// True, False or None (the default).
+std::optional<bool> FlagOf(py::handle Value, const char* Name) {
+    if (Value.is_none()) return std::nullopt;
+    if (PyBool_Check(Value.ptr())) return Value.ptr() == Py_True;
+    if (py::isinstance(Value, py::module_::import("numpy").attr("bool_")))
+        return Value.cast<bool>();
+    WrongType(Name, "True, False or None", Value);
+}
+
+// Text as str or bytes (taken as they are); a NUL would cut it short where it is passed on.
+std::string TextOf(py::handle Value, const char* Name) {
+    std::string Text;
+    if (PyBytes_Check(Value.ptr())) {
+        Text = py::reinterpret_borrow<py::bytes>(Value);
+    } else if (PyUnicode_Check(Value.ptr())) {
+        Py_ssize_t Size = 0;
+        const char* Data = PyUnicode_AsUTF8AndSize(Value.ptr(), &Size);
+        if (!Data) {
+            PyErr_Clear();
+            throw py::value_error(std::string(Name) + " holds a character that UTF-8 cannot carry");
+        }
+        Text.assign(Data, static_cast<std::size_t>(Size));
+    } else {
+        WrongType(Name, "str", Value);
+    }
+    if (const auto Nul = Text.find('\0'); Nul != std::string::npos)
+        throw py::value_error(std::string(Name) + " holds a NUL character at byte " +
+                              std::to_string(Nul + 1));
+    return Text;
+}
+
+std::optional<std::string> OptionalTextOf(py::handle Value, const char* Name) {
+    if (Value.is_none()) return std::nullopt;
+    return TextOf(Value, Name);
+}
+
+// A path as str, bytes or os.PathLike, as the file system takes it.
+std::string PathOf(py::handle Path) {
+    py::object Name;
+    try {
+        Name = py::module_::import("os").attr("fspath")(Path);
+    } catch (const py::error_already_set& Error) {
+        if (!Error.matches(PyExc_TypeError)) throw;
+        WrongType("path", "str, bytes or os.PathLike", Path);
+    }
+    if (PyUnicode_Check(Name.ptr())) {
+        PyObject* Encoded = PyUnicode_EncodeFSDefault(Name.ptr());
+        if (!Encoded) throw py::error_already_set();
+        Name = py::reinterpret_steal<py::bytes>(Encoded);
+    }
+    std::string Text = py::reinterpret_borrow<py::bytes>(Name);
+    if (Text.find('\0') != std::string::npos) throw py::value_error("path holds a NUL character");
+    return Text;
+}
+
+// --- Ctrl+C during a drawing --------------------------------------------------------------------
+
+// A drawing runs without the interpreter, so Python's handler of Ctrl+C waits for it. Every
+// twentieth of a second the drawing thread takes the interpreter for a moment and lets the
+// handlers run; a KeyboardInterrupt that one raises ends the drawing, its file unwritten.
+void CheckSignals() {
+    thread_local std::chrono::steady_clock::time_point Next{};
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now < Next) return;
+    Next = Now + std::chrono::milliseconds(50);
+    const py::gil_scoped_acquire Hold;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+// A picture to be drawn at its size in any of the formats; each format draws it afresh,
+// with a moment between its lines for Ctrl+C.
 class TPicture {
 public:
     explicit TPicture(plot::TPicture Picture) : Picture_(std::move(Picture)) {}
@@ -34,14 +215,14 @@ public:
         std::string Data;
         {
             const py::gil_scoped_release Free;
-            Data = Picture_.Bytes(Kind);
+            Data = Picture_.Bytes(Kind, {CheckSignals, CheckSignals});
         }
         return py::bytes(Data);
     }
 
-    void Save(const std::filesystem::path& Path) const {
+    void Save(const std::string& Path) const {
         const py::gil_scoped_release Free;
-        Picture_.Write(Path.string());
+        Picture_.Write(Path, {CheckSignals, CheckSignals});
     }
 
     TSize Size() const { return {Picture_.Width(), Picture_.Height()}; }
@@ -50,55 +231,111 @@ private:
     plot::TPicture Picture_;
 };
 
-// The heights of a 2D array-like, rows along y, copied once, x fastest.
-template <class T> std::vector<double> CopyHeights(const py::array& Z) {
-    const auto View = Z.unchecked<T, 2>();
-    std::vector<double> Heights;
-    Heights.reserve(static_cast<std::size_t>(View.shape(0)) *
-                    static_cast<std::size_t>(View.shape(1)));
-    for (py::ssize_t j = 0; j < View.shape(0); ++j)
-        for (py::ssize_t i = 0; i < View.shape(1); ++i)
-            Heights.push_back(static_cast<double>(View(j, i)));
-    return Heights;
+// An array of real numbers: bools (0 and 1), integers or floats; anything else is refused by
+// its kind before a byte of it is converted.
+py::array RealArray(const py::handle& Values, const char* Name) {
+    py::array A = py::array::ensure(Values);
+    if (!A) return A;
+    const char Kind = A.dtype().kind();
+    if (Kind != 'b' && Kind != 'i' && Kind != 'u' && Kind != 'f')
+        throw py::value_error(std::string(Name) + " must hold real numbers, not " +
+                              py::str(A.dtype()).cast<std::string>());
+    return A;
 }
 
-// Coordinates or a (first, last) pair as doubles; -2..2 for None.
-std::vector<double> Doubles(const py::handle& Values, const char* Axis) {
+// Coordinates or a (first, last) pair as doubles, for Points points; -2..2 for None.
+std::vector<double> Doubles(const py::handle& Values, int Points, const char* Axis) {
     if (Values.is_none()) return {-2.0, 2.0};
-    const auto A = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(Values);
-    if (!A || A.ndim() != 1)
+    const py::array Given = RealArray(Values, Axis);
+    if (!Given || Given.ndim() != 1)
         throw py::value_error(std::string(Axis) +
                               " must be a 1D array of coordinates or a (first, last) pair");
+    // Too many values are refused as the library refuses them, before any is converted.
+    if (Given.size() != 2 && Given.size() > Points) {
+        const std::string Count = std::to_string(Points);
+        throw py::value_error(std::string(Axis) + " has " + std::to_string(Given.size()) +
+                              " values for " + Count + " points: give " + Count +
+                              " coordinates or (first, last)");
+    }
+    const auto A = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(Given);
+    if (!A) throw py::error_already_set();
     return {A.data(), A.data() + A.size()};
 }
 
+// Where the height at row j, column i of the array goes in the library's grid (x fastest,
+// both ways rising): falling coordinates are read as given, so the grid is the array flipped.
+struct TPlacement {
+    py::ssize_t Columns, Rows;
+    bool FlipX, FlipY;
+    std::size_t operator()(py::ssize_t j, py::ssize_t i) const {
+        const py::ssize_t Row = FlipY ? Rows - 1 - j : j, Column = FlipX ? Columns - 1 - i : i;
+        return static_cast<std::size_t>(Row * Columns + Column);
+    }
+};
+
+// The heights of a 2D array, rows along y, copied once.
+template <class T>
+void CopyHeights(const py::array& Z, const TPlacement& At, std::vector<double>& Heights) {
+    const auto View = Z.unchecked<T, 2>();
+    for (py::ssize_t j = 0; j < View.shape(0); ++j)
+        for (py::ssize_t i = 0; i < View.shape(1); ++i)
+            Heights[At(j, i)] = static_cast<double>(View(j, i));
+}
+
+template <class... T>
+bool CopyAny(const py::array& Z, const TPlacement& At, std::vector<double>& Heights) {
+    bool Done = false;
+    const py::dtype Type = Z.dtype();
+    ((!Done && Type.is(py::dtype::of<T>()) ? (void)(CopyHeights<T>(Z, At, Heights), Done = true)
+                                           : (void)0),
+     ...);
+    return Done;
+}
+
+// Falling coordinates, made rising; true when they fell.
+bool Rising(std::vector<double>& Values) {
+    if (Values.size() < 2 || !(Values.front() > Values.back())) return false;
+    std::reverse(Values.begin(), Values.end());
+    return true;
+}
+
 plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::handle& Y) {
-    py::array Z = py::array::ensure(ZLike);
-    // Anything but an array of real numbers becomes one of doubles; an array of the common
-    // kinds is read where it lies.
-    const char Kind = Z ? Z.dtype().kind() : '?';
-    if (!Z || (Kind != 'f' && Kind != 'i' && Kind != 'u'))
-        Z = py::array_t<double, py::array::forcecast>::ensure(ZLike);
+    // A masked array's masked points are gaps, as NaN there would be.
+    py::object Data = py::reinterpret_borrow<py::object>(ZLike), Mask;
+    const py::module_ Masked = py::module_::import("numpy.ma");
+    if (py::isinstance(ZLike, Masked.attr("MaskedArray"))) {
+        Data = ZLike.attr("data");
+        Mask = Masked.attr("getmaskarray")(ZLike);
+    }
+    // The kind and the shape are checked first: an array too large or of the wrong kind is
+    // refused at once, whatever its size, and nothing is converted.
+    const py::array Z = RealArray(Data, "z");
     if (!Z) throw py::value_error("z must be a 2D array of heights");
     if (Z.ndim() != 2)
         throw py::value_error("z must be a 2D array of heights, rows along y; it has " +
                               std::to_string(Z.ndim()) + " dimensions");
     const int Columns = static_cast<int>(std::min<py::ssize_t>(Z.shape(1), 1 << 30));
     const int Rows = static_cast<int>(std::min<py::ssize_t>(Z.shape(0), 1 << 30));
+    std::vector<double> Xs = Doubles(X, Columns, "x"), Ys = Doubles(Y, Rows, "y");
+    const bool FlipX = Rising(Xs), FlipY = Rising(Ys);
     // The grid and its coordinates are checked before the heights are copied.
-    const plot::TRange Range = plot::GridRange(Columns, Rows, Doubles(X, "x"), Doubles(Y, "y"));
-    const py::dtype Type = Z.dtype();
-    std::vector<double> Heights;
-    if (Type.is(py::dtype::of<double>()))
-        Heights = CopyHeights<double>(Z);
-    else if (Type.is(py::dtype::of<float>()))
-        Heights = CopyHeights<float>(Z);
-    else if (Type.is(py::dtype::of<std::int64_t>()))
-        Heights = CopyHeights<std::int64_t>(Z);
-    else if (Type.is(py::dtype::of<std::int32_t>()))
-        Heights = CopyHeights<std::int32_t>(Z);
-    else
-        Heights = CopyHeights<double>(py::array_t<double, py::array::forcecast>::ensure(Z));
+    const plot::TRange Range = plot::GridRange(Columns, Rows, Xs, Ys);
+    const TPlacement At{Columns, Rows, FlipX, FlipY};
+    std::vector<double> Heights(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows));
+    // The common kinds are read where they lie; others (half floats, another byte order) are
+    // converted, now that their size is known to be a grid's.
+    if (!CopyAny<double, float, std::int64_t, std::int32_t, std::int16_t, std::int8_t,
+                 std::uint64_t, std::uint32_t, std::uint16_t, std::uint8_t, bool>(Z, At, Heights))
+        CopyHeights<double>(py::array_t<double, py::array::forcecast>::ensure(Z), At, Heights);
+    if (Mask) {
+        const auto Gaps = py::array_t<bool, py::array::forcecast>::ensure(Mask);
+        if (!Gaps || Gaps.ndim() != 2 || Gaps.shape(0) != Rows || Gaps.shape(1) != Columns)
+            throw py::value_error("z's mask must have the shape of its heights");
+        const auto View = Gaps.unchecked<2>();
+        for (py::ssize_t j = 0; j < Rows; ++j)
+            for (py::ssize_t i = 0; i < Columns; ++i)
+                if (View(j, i)) Heights[At(j, i)] = std::numeric_limits<double>::quiet_NaN();
+    }
     return plot::TSurface::Heights(std::move(Heights), Columns, Rows, Range);
 }
 
@@ -107,17 +344,34 @@ struct TStyleOptions {
     std::optional<bool> Hidden, Axes;
     std::optional<std::string> Colour, Title;
     py::object View;
+    std::optional<std::string> Layout, XLabel, YLabel, ZLabel;
 };
 
+TStyleOptions StyleOptions(const py::object& Hidden, const py::object& Axes,
+                           const py::object& Colour, const py::object& Title,
+                           const py::object& View, const py::object& Layout,
+                           const py::object& XLabel, const py::object& YLabel,
+                           const py::object& ZLabel) {
+    return {FlagOf(Hidden, "hidden"),
+            FlagOf(Axes, "axes"),
+            OptionalTextOf(Colour, "colour"),
+            OptionalTextOf(Title, "title"),
+            View,
+            OptionalTextOf(Layout, "layout"),
+            OptionalTextOf(XLabel, "xlabel"),
+            OptionalTextOf(YLabel, "ylabel"),
+            OptionalTextOf(ZLabel, "zlabel")};
+}
+
 plot::TView ViewOf(const py::handle& View) {
-    if (py::isinstance<py::str>(View)) return plot::ParseView(View.cast<std::string>());
-    std::vector<double> Values;
-    try {
-        Values = View.cast<std::vector<double>>();
-    } catch (const py::cast_error&) {
-        throw py::value_error("view must be (azimuth, elevation[, distance]) in degrees, "
-                              "degrees and world units, or \"AZ,EL[,DIST]\"");
-    }
+    if (py::isinstance<py::str>(View)) return plot::ParseView(TextOf(View, "view"));
+    const auto Given = Reals(View);
+    if (!Given)
+        WrongType("view",
+                  "(azimuth, elevation[, distance]) in degrees, degrees and world units, or "
+                  "\"AZ,EL[,DIST]\"",
+                  View);
+    const std::vector<double>& Values = *Given;
     if (Values.size() != 2 && Values.size() != 3)
         throw py::value_error("view must have 2 or 3 numbers: azimuth, elevation[, distance]");
     plot::TView Camera{Values[0], Values[1]};
@@ -134,52 +388,74 @@ TPicture Picture(const plot::TSurface& Surface, const TStyleOptions& Options, TS
     plot::CheckStyle(Style);
     Style.Title = Options.Title;
     if (!Options.View.is_none()) Style.View = ViewOf(Options.View);
+    Style.Layout = Options.Layout;
+    Style.XLabel = Options.XLabel;
+    Style.YLabel = Options.YLabel;
+    Style.ZLabel = Options.ZLabel;
     Style.Width = Size.first;
     Style.Height = Size.second;
     return TPicture(plot::TPicture(Surface, Style));
 }
 
 TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
-                 std::optional<bool> Hidden, std::optional<bool> Axes,
-                 std::optional<std::string> Colour, std::optional<std::string> Title,
-                 const py::object& View, TSize Size) {
-    return Picture(Heights(Z, X, Y), {Hidden, Axes, std::move(Colour), std::move(Title), View},
-                   Size);
+                 const py::object& Hidden, const py::object& Axes, const py::object& Colour,
+                 const py::object& Title, const py::object& View, const py::object& Layout,
+                 const py::object& XLabel, const py::object& YLabel, const py::object& ZLabel,
+                 const py::object& Size) {
+    const TStyleOptions Options =
+        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel);
+    const TSize Pixels = SizeOf(Size);
+    return Picture(Heights(Z, X, Y), Options, Pixels);
 }
 
-TPicture FormulaPicture(const std::string& Expression,
-                        std::pair<std::pair<double, double>, std::pair<double, double>> Range,
-                        const py::handle& Grid, std::optional<bool> Hidden,
-                        std::optional<bool> Axes, std::optional<std::string> Colour,
-                        std::optional<std::string> Title, const py::object& View, TSize Size) {
-    plot::TGridSize Points;
-    if (py::isinstance<py::int_>(Grid)) {
-        Points.Columns = Points.Rows = Grid.cast<int>();
-    } else {
-        const auto Sides = Grid.cast<std::pair<int, int>>();
-        Points = {Sides.first, Sides.second};
-    }
-    const plot::TRange Area{Range.first.first, Range.first.second, Range.second.first,
-                            Range.second.second};
-    return Picture(plot::TSurface::Formula(Expression, Area, Points),
-                   {Hidden, Axes, std::move(Colour), std::move(Title), View}, Size);
+TPicture FormulaPicture(const py::object& Expression, const py::object& Range,
+                        const py::object& Grid, const py::object& Hidden, const py::object& Axes,
+                        const py::object& Colour, const py::object& Title, const py::object& View,
+                        const py::object& Layout, const py::object& XLabel,
+                        const py::object& YLabel, const py::object& ZLabel,
+                        const py::object& Size) {
+    const std::string Text = TextOf(Expression, "expr");
+    const plot::TRange Area = RangeOf(Range);
+    const plot::TGridSize Points = GridOf(Grid);
+    const TStyleOptions Options =
+        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel);
+    const TSize Pixels = SizeOf(Size);
+    return Picture(plot::TSurface::Formula(Text, Area, Points), Options, Pixels);
 }
 
 } // namespace
 
 PYBIND11_MODULE(_wireplot, Module) {
     Module.doc() = "Wire-frame pictures of surfaces and spheres, drawn by the wireplot library.";
+    // Standard output is the Python user's: the kernel's diagnostics never reach it.
+    kernel::SetReports(nullptr);
 
-    // The library's one-line messages, under Python's names for what went wrong.
+    // The core's one-line messages, under Python's names for what went wrong; whatever bytes
+    // a message holds, Python gets it whole, as one line.
     py::register_exception_translator([](std::exception_ptr Error) {
+        const auto Raise = [](PyObject* Type, const char* What) {
+            PyErr_SetString(Type, output::OneLineMessage(What).c_str());
+        };
         try {
             if (Error) std::rethrow_exception(Error);
+        } catch (const py::error_already_set&) {
+            throw; // Python's own, as raised
+        } catch (const py::builtin_exception&) {
+            throw;
         } catch (const plot::EInput& E) {
-            PyErr_SetString(PyExc_ValueError, E.what());
+            Raise(PyExc_ValueError, E.what());
+        } catch (const std::invalid_argument& E) {
+            Raise(PyExc_ValueError, E.what());
         } catch (const output::EOutput& E) {
-            PyErr_SetString(PyExc_OSError, E.what());
+            Raise(PyExc_OSError, E.what());
         } catch (const plot::ERead& E) {
-            PyErr_SetString(PyExc_OSError, E.what());
+            Raise(PyExc_OSError, E.what());
+        } catch (const std::bad_alloc&) {
+            Raise(PyExc_MemoryError, output::NotEnoughMemory);
+        } catch (const std::exception& E) {
+            Raise(std::string_view(E.what()).starts_with("not enough memory") ? PyExc_MemoryError
+                                                                              : PyExc_RuntimeError,
+                  E.what());
         }
     });
 
@@ -194,9 +470,11 @@ PYBIND11_MODULE(_wireplot, Module) {
         .def(
             "pdf", [](const TPicture& P) { return P.Bytes(output::TPictureKind::Pdf); },
             "The picture as a one-page PDF file.")
-        .def("save", &TPicture::Save, py::arg("path"),
-             "Writes the picture to path, a .png, .svg or .pdf file by its extension; the file "
-             "appears only when complete.")
+        .def(
+            "save", [](const TPicture& P, const py::object& Path) { P.Save(PathOf(Path)); },
+            py::arg("path"),
+            "Writes the picture to path, a .png, .svg or .pdf file by its extension; the file "
+            "appears only when complete.")
         .def_property_readonly("size", &TPicture::Size, "(width, height) in pixels.")
         .def("_repr_png_", [](const TPicture& P) { return P.Bytes(output::TPictureKind::Png); })
         .def("_repr_svg_",
@@ -212,19 +490,29 @@ PYBIND11_MODULE(_wireplot, Module) {
                py::arg("y") = py::none(), py::kw_only(), py::arg("hidden") = py::none(),
                py::arg("axes") = py::none(), py::arg("colour") = py::none(),
                py::arg("title") = py::none(), py::arg("view") = py::none(),
+               py::arg("layout") = py::none(), py::arg("xlabel") = py::none(),
+               py::arg("ylabel") = py::none(), py::arg("zlabel") = py::none(),
                py::arg("size") = TSize{800, 800},
-               "The surface of heights z (2D, rows along y, NaN for gaps) over x and y (1D "
-               "coordinates or (first, last); -2..2 when None) in four perspective views.");
+               "The surface of heights z (2D, rows along y; NaN, or the masked points of a "
+               "numpy.ma.MaskedArray, for gaps) over x and y (1D coordinates or (first, last); "
+               "-2..2 when None; falling coordinates are read as given, so a north-up raster "
+               "needs no flipping), in one perspective view (layout=\"four\": four views).");
     Module.def(
         "formula", &FormulaPicture, py::arg("expr"),
         py::arg("range") = std::make_pair(std::make_pair(-2.0, 2.0), std::make_pair(-2.0, 2.0)),
         py::arg("grid") = 41, py::kw_only(), py::arg("hidden") = py::none(),
         py::arg("axes") = py::none(), py::arg("colour") = py::none(), py::arg("title") = py::none(),
-        py::arg("view") = py::none(), py::arg("size") = TSize{800, 800},
+        py::arg("view") = py::none(), py::arg("layout") = py::none(),
+        py::arg("xlabel") = py::none(), py::arg("ylabel") = py::none(),
+        py::arg("zlabel") = py::none(), py::arg("size") = TSize{800, 800},
         "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
-        "ny)) over range ((x0, x1), (y0, y1)).");
+        "ny)) over range ((x0, x1), (y0, y1)), in one perspective view (layout=\"four\": four "
+        "views).");
     Module.def(
         "spheres",
-        [](TSize Size) { return TPicture(plot::TPicture::Spheres(Size.first, Size.second)); },
+        [](const py::object& Size) {
+            const auto [Width, Height] = SizeOf(Size);
+            return TPicture(plot::TPicture::Spheres(Width, Height));
+        },
         py::arg("size") = TSize{360, 360}, "The nine views of the cube and the sphere.");
 }

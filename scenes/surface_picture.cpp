@@ -339,13 +339,20 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
                        int(std::floor(V.XMax * MaxX)) + 1,
                        int(std::floor(MaxY - V.YMin * MaxY)) + 1};
         // Square, so that the views keep the surface's proportions; room for the labels inside.
+        // Never larger than its part, however small the picture: the viewport stays one that
+        // the plotter takes.
         const double Wide = (V.XMax - V.XMin) * MaxX, High = (V.YMax - V.YMin) * MaxY;
-        const double Side = std::max(1.0, std::min(Wide, High) - 2 * Pad);
+        const double Side =
+            std::min(std::max(1.0, std::min(Wide, High) - 2 * Pad), std::min(Wide, High));
         const double CX = (V.XMin + V.XMax) * 0.5, CY = (V.YMin + V.YMax) * 0.5;
         if (Wide != High || Pad > 0.0) {
-            V.XMin = CX - Side * 0.5 / MaxX, V.XMax = CX + Side * 0.5 / MaxX;
-            V.YMin = CY - Side * 0.5 / MaxY, V.YMax = CY + Side * 0.5 / MaxY;
+            V.XMin = std::max(0.0, CX - Side * 0.5 / MaxX);
+            V.XMax = std::min(1.0, CX + Side * 0.5 / MaxX);
+            V.YMin = std::max(0.0, CY - Side * 0.5 / MaxY);
+            V.YMax = std::min(1.0, CY + Side * 0.5 / MaxY);
         }
+        // A view with no room at all is left out.
+        if (!(V.XMax > V.XMin && V.YMax > V.YMin)) return;
         Cell.Viewport = V;
         Cell.Camera = Camera;
         Cell.Colour = Colour;

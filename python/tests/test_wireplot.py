@@ -141,7 +141,7 @@ def test_bad_input_is_a_value_error_with_the_command_lines_words(tmp_path):
         (lambda: wireplot.surface(np.zeros((1, 5))), "grid 5x1 is out of bounds: each side needs 2 to 4000 points"),
         (lambda: wireplot.surface(np.zeros((3, 4001))), "grid 4001x3 is out of bounds: each side needs 2 to 4000 points"),
         (lambda: wireplot.surface([["a", "b"], ["c", "d"]]), None),
-        (lambda: wireplot.surface(Z, x=(3, 0)), "x runs from 3 to 0; it must increase"),
+        (lambda: wireplot.surface(Z, x=(3, 3)), "x runs from 3 to 3; it must increase"),
         (lambda: wireplot.surface(Z, x=[0, 1, 3, 4]), "x is not evenly spaced: 1 is off the grid from 0 in steps of 1.3333333333333333"),
         (lambda: wireplot.surface(Z, y=[1, 2, 3, 4]), "y has 4 values for 3 points: give 3 coordinates or (first, last)"),
         (lambda: wireplot.surface(Z, x=(0, np.inf)), "x runs from 0 to inf; it must be finite"),
@@ -149,7 +149,7 @@ def test_bad_input_is_a_value_error_with_the_command_lines_words(tmp_path):
         (lambda: wireplot.formula("x^"), "formula does not parse at character 3: it ends too early"),
         (lambda: wireplot.formula("x + z"), 'formula: unknown variable "z" at character 5 (the variables are x and y)'),
         (lambda: wireplot.formula("x", grid=1), "grid 1x1 is out of bounds: each side needs 2 to 4000 points"),
-        (lambda: wireplot.formula("x", range=((1, 0), (0, 1))), "range is out of bounds: it needs finite X0 < X1 and Y0 < Y1"),
+        (lambda: wireplot.formula("x", range=((1, 1), (0, 1))), "range is out of bounds: it needs finite X0 < X1 and Y0 < Y1"),
         (lambda: wireplot.spheres().save(tmp_path / "p.bmp"), None),
     ]
     for call, message in cases:
@@ -209,3 +209,33 @@ def test_the_package_carries_its_types():
     assert os.path.isfile(os.path.join(folder, "py.typed"))
     assert os.path.isfile(os.path.join(folder, "_wireplot.pyi"))
     assert repr(wireplot.spheres()) == "<wireplot.Picture 360x360>"
+
+
+def test_data_as_people_hold_it_masked_falling_and_named():
+    z = np.array([[0.0, 1.0, 2.0, 3.0], [1.0, 2.0, 4.0, 2.0], [0.5, 1.5, 2.5, 3.5]])
+    # A masked array: its masked points are gaps, exactly as NaN there.
+    mask = np.zeros_like(z, dtype=bool)
+    mask[1, 2] = True
+    with_nan = z.copy()
+    with_nan[1, 2] = np.nan
+    assert wireplot.surface(np.ma.MaskedArray(z, mask=mask)).svg() == wireplot.surface(with_nan).svg()
+    # Falling coordinates are read as given: the picture of the array flipped.
+    x, y = np.array([10.0, 11.0, 12.0, 13.0]), np.array([5.0, 6.0, 7.0])
+    rising = wireplot.surface(z, x, y).svg()
+    assert wireplot.surface(z[::-1], x, y[::-1]).svg() == rising
+    assert wireplot.surface(z[:, ::-1], x[::-1], y).svg() == rising
+    assert wireplot.surface(z[::-1, ::-1], (13, 10), (7, 5)).svg() == rising
+    # A formula is the same surface over a falling range.
+    assert wireplot.formula("x*y", range=((2, -2), (-1, 1))).svg() == wireplot.formula(
+        "x*y", range=((-2, 2), (-1, 1))).svg()
+    # Axis names and the layout.
+    named = wireplot.surface(z, xlabel="east (m)", ylabel="north (m)", zlabel="height & depth").svg().decode()
+    for name in (">east (m)<", ">north (m)<", ">height &amp; depth<"):
+        assert name in named
+    four = wireplot.formula("x*y", layout="four").svg().decode()
+    assert len(set(re.findall(r'stroke="(#[0-9a-f]{6})"', four))) > len(
+        set(re.findall(r'stroke="(#[0-9a-f]{6})"', wireplot.formula("x*y").svg().decode())))
+    with pytest.raises(ValueError, match='layout "three" is not known'):
+        wireplot.formula("x", layout="three")
+    with pytest.raises(ValueError, match="zlabel holds a NUL"):
+        wireplot.formula("x", zlabel="a\0b")

@@ -34,9 +34,14 @@ def surface(
     colour: Optional[Literal["height"]] = None,
     title: Optional[str] = None,
     view: _View = None,
+    layout: Optional[Literal["one", "four"]] = None,
+    xlabel: Optional[str] = None,
+    ylabel: Optional[str] = None,
+    zlabel: Optional[str] = None,
     size: _Size = (800, 800),
 ) -> Picture:
-    """The surface of heights z (2D, rows along y, NaN for gaps) over x and y."""
+    """The surface of heights z (2D, rows along y; NaN, or the masked points of a masked
+    array, for gaps) over x and y (falling coordinates read as given) in one view."""
 
 def formula(
     expr: str,
@@ -48,9 +53,13 @@ def formula(
     colour: Optional[Literal["height"]] = None,
     title: Optional[str] = None,
     view: _View = None,
+    layout: Optional[Literal["one", "four"]] = None,
+    xlabel: Optional[str] = None,
+    ylabel: Optional[str] = None,
+    zlabel: Optional[str] = None,
     size: _Size = (800, 800),
 ) -> Picture:
-    """The surface z = expr, a formula in x and y."""
+    """The surface z = expr, a formula in x and y, in one view."""
 
 def spheres(size: _Size = (360, 360)) -> Picture:
     """The nine views of the cube and the sphere."""

@@ -43,6 +43,8 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
     Write(Dir.File("tiny.txt"), "1 1e-400\n3 4\n");
     Write(Dir.File("gaps.txt"), "nan nan\ninf -inf\n");
     Write(Dir.File("diagonal.csv"), "x y z\n0 0 1\n1 1 2\n");
+    Write(Dir.File("infinite.csv"), "x y z\ninf 1 2\n0 1 2\n1 0 2\n");
+    Write(Dir.File("far.csv"), "x,y,z\n-1e308,0,1\n1e308,0,2\n0,1,3\n");
     Write(Dir.File("keep.png"), "old picture");
     const std::string Kept = ReadAll(Dir.File("keep.png"));
     struct TCase {
@@ -140,6 +142,12 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--function", "x", "--zlabel", std::string(201, 'z')},
          2,
          "z label has 201 characters; at most 200 are allowed"},
+        {{"--data", "infinite.csv"},
+         2,
+         "infinite.csv: a point has x = inf; x and y must be finite"},
+        {{"--data", "far.csv"},
+         2,
+         "far.csv: x runs from -1e+308 to 1e+308, too far apart to compute with"},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
     // export, the printed page; the window and the page only where the window program is built.
@@ -161,10 +169,92 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
             EXPECT_EQ(R.Out, "");
         }
     EXPECT_EQ(ReadAll(Dir.File("keep.png")), Kept);
-    EXPECT_EQ(Dir.Names(),
-              (std::set<std::string>{"column.txt", "diagonal.csv", "empty.txt", "gaps.txt",
-                                     "keep.png", "mixed.csv", "offgrid.csv", "ragged.txt",
-                                     "row.txt", "tiny.txt", "twice.csv", "word.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "diagonal.csv", "empty.txt",
+                                                  "far.csv", "gaps.txt", "infinite.csv",
+                                                  "keep.png", "mixed.csv", "offgrid.csv",
+                                                  "ragged.txt", "row.txt", "tiny.txt",
+                                                  "twice.csv", "word.txt"}));
+}
+
+// A name from the command line is shown in one line, whatever it holds: a line break or a
+// terminal's escape in it is written as \xNN, never sent to the terminal.
+TEST(SurfaceOptions, NamesInMessagesAreOneLineWithControlCharactersEscaped) {
+    TTempDir Dir;
+    Write(Dir.File("row.txt"), "1 2\n3 4\n");
+    const struct {
+        std::vector<std::string> Arguments;
+        int Code;
+        std::string Says;
+    } Cases[] = {
+        {{"--function", "x", "--export", "nodir\n\x1b[7mX/a.png"},
+         1,
+         "cannot write nodir\\x0a\\x1b[7mX/a.png: No such file or directory"},
+        {{"--function", "x", "--export", "a\n\x1b[7m.bad"},
+         2,
+         "cannot export to 'a\\x0a\\x1b[7m.bad': the name must end in .png, .svg or .pdf"},
+        {{"--function", "x", "--export", "a\\b\xff.bad"},
+         2,
+         "cannot export to 'a\\x5cb\\xff.bad': the name must end in .png, .svg or .pdf"},
+        {{"--function", "x", "--print-to", "a\r.png"},
+         2,
+         "cannot print to 'a\\x0d.png': the name must end in .pdf"},
+        {{"--fun\nction", "x"}, 2, "Unknown option 'fun\\x0action'."},
+        {{"row.txt", "\x1b]0;title\x07"}, 2, "unexpected argument '\\x1b]0;title\\x07'"},
+        {{"--function", "x", "--export", "a.png", "--size", "4\n4"},
+         2,
+         "--size must be WIDTHxHEIGHT, each from 1 to 32767, not '4\\x0a4'"},
+        {{"--function", "x", "--export", "a.png", "--threads", "\t2"},
+         2,
+         "--threads must be a number from 1 to 256, not '\\x092'"},
+        {{"--data", "no\n\x1b.txt", "--export", "a.png"},
+         1,
+         "cannot open no\\x0a\\x1b.txt: No such file or directory"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Says);
+        const TProcessResult R = Crestoma(Dir, C.Arguments);
+        EXPECT_EQ(R.Code, C.Code);
+        EXPECT_EQ(R.Err, "crestoma: " + C.Says + "\n");
+        EXPECT_EQ(R.Out, "");
+    }
+    EXPECT_EQ(Dir.Names(), std::set<std::string>{"row.txt"});
+}
+
+// However small the picture, the views fit in it: nothing but the file comes out.
+TEST(SurfaceOptions, APictureOfAnySizeWritesNothingButItsFile) {
+    TTempDir Dir;
+    for (const char* Size : {"400x2", "2x400", "1x1", "3x3", "400x1"})
+        for (const std::vector<std::string>& Style :
+             {std::vector<std::string>{}, {"--colour", "height"}, {"--view", "30,30"}}) {
+            SCOPED_TRACE(std::string(Size) + (Style.empty() ? "" : " " + Style[0]));
+            std::vector<std::string> Arguments = {"--function", "x*y",      "--size",
+                                                  Size,         "--export", "small.png"};
+            Arguments.insert(Arguments.end(), Style.begin(), Style.end());
+            const TProcessResult R = Crestoma(Dir, Arguments);
+            EXPECT_EQ(R.Code, 0);
+            EXPECT_EQ(R.Out, "");
+            EXPECT_EQ(R.Err, "");
+            EXPECT_EQ(ReadAll(Dir.File("small.png")).substr(1, 3), "PNG");
+        }
+}
+
+// A PDF's title in its Info is the title at the picture's top, the one --title gives.
+TEST(SurfaceOptions, APdfIsCalledByThePicturesTitle) {
+    TTempDir Dir;
+    const auto InfoTitle = [&Dir](std::vector<std::string> Arguments) {
+        Arguments.insert(Arguments.end(), {"--export", "page.pdf"});
+        EXPECT_EQ(Crestoma(Dir, Arguments).Code, 0);
+        const std::string Info =
+            RunProcess("/usr/bin/pdfinfo", {"pdfinfo", Dir.File("page.pdf")}).Out;
+        const auto At = Info.find("Title:");
+        if (At == std::string::npos) return std::string("(none)");
+        const auto From = Info.find_first_not_of(' ', At + 6);
+        return Info.substr(From, Info.find('\n', From) - From);
+    };
+    EXPECT_EQ(InfoTitle({"--function", "x*y", "--title", "Saddle"}), "Saddle");
+    EXPECT_EQ(InfoTitle({"--function", "x*y"}), "z = x*y");
+    EXPECT_EQ(InfoTitle({"--function", "x*y", "--title", ""}), "z = x*y");
+    EXPECT_EQ(InfoTitle({}), "3D Surface");
 }
 
 // A formula undefined everywhere is known only once it is computed, before anything is drawn:

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -141,7 +142,12 @@ TEST(Range, RefusesOutOfBoundsAndMalformed) {
         {"0:1,1:1", "range \"0:1,1:1\"" + Bounds},
         {"nan:1,0:1", "range \"nan:1,0:1\"" + Bounds},
         {"0:inf,0:1", "range \"0:inf,0:1\"" + Bounds},
-        {"-1e308:1e308,0:1", "range \"-1e308:1e308,0:1\"" + Bounds},
+        {"-1e308:1e308,0:1",
+         "range \"-1e308:1e308,0:1\": x runs from -1e+308 to 1e+308, too far apart to compute "
+         "with"},
+        {"0:1,-1e308:1e308",
+         "range \"0:1,-1e308:1e308\": y runs from -1e+308 to 1e+308, too far apart to compute "
+         "with"},
         {"0:1", "range \"0:1\" is not X0:X1,Y0:Y1"},
         {"0:1,2", "range \"0:1,2\" is not X0:X1,Y0:Y1"},
         {"a:b,c:d", "range \"a:b,c:d\" is not X0:X1,Y0:Y1"},
@@ -272,6 +278,29 @@ TEST(Formula, RefusalsNameTheFaultAndWhere) {
     for (const auto& Case : Cases)
         EXPECT_EQ(MessageOf<TInputError>([&] { TFormula F(Case.Text); }), Case.Message)
             << Case.Text;
+    // The parser would stop at a NUL and draw x under the title "z = x +y".
+    EXPECT_EQ(MessageOf<TInputError>([] { TFormula F(std::string_view("x\0+y", 4)); }),
+              "formula holds a NUL character at character 2");
+    EXPECT_EQ(MessageOf<TInputError>([] { TFormula F(std::string_view("\xce\xb1+\0", 4)); }),
+              "formula holds a NUL character at character 3");
+}
+
+TEST(AxisExtent, RefusalsNameTheValueAtFault) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::vector<double> Values;
+        const char* Message;
+    } Cases[] = {
+        {{0, Inf}, "x runs from 0 to inf; it must be finite"},
+        {{-Inf, 1, 2}, "x runs from -inf to 2; it must be finite"},
+        {{-1e308, 1e308}, "x runs from -1e+308 to 1e+308, too far apart to compute with"},
+        {{1e308, -1e308}, "x runs from 1e+308 to -1e+308; it must increase"},
+        {{0, 1, 2, 3}, "x has 4 values for 3 points: give 3 coordinates or (first, last)"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(MessageOf<TInputError>([&] { AxisExtent(Case.Values, 3, "x"); }), Case.Message);
+    EXPECT_EQ(AxisExtent(std::vector<double>{-1e300, 1e300}, 3, "x"),
+              (std::array<double, 2>{-1e300, 1e300}));
 }
 
 TEST(Formula, RefusesAGridOrRangeOutOfBounds) {
@@ -284,6 +313,10 @@ TEST(Formula, RefusesAGridOrRangeOutOfBounds) {
                   F.Sample({41, 41}, {0, 1, 1, 0});
               }),
               "range is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
+    EXPECT_EQ(MessageOf<TInputError>([&] {
+                  F.Sample({41, 41}, {-1e308, 1e308, 0, 1});
+              }),
+              "range: x runs from -1e+308 to 1e+308, too far apart to compute with");
 }
 
 TEST(Formula, CallsBackAfterEveryRowAndMayBeReenteredThere) {
@@ -654,6 +687,11 @@ TEST(ColumnFile, RefusalsSayWhatIsWrongInOneLine) {
                        "columns, as in \"x y z\""},
         {"x 1 2\n", "heights.txt: line 1, column 1: not a number: \"x\""},
         {"x y z\n0 nan 1\n1 0 2\n", "heights.txt: a point has y = nan; x and y must be finite"},
+        {"x y z\ninf 1 2\n0 1 2\n1 0 2\n",
+         "heights.txt: a point has x = inf; x and y must be finite"},
+        {"x y z\n0 0 1\n1 -inf 2\n", "heights.txt: a point has y = -inf; x and y must be finite"},
+        {"x,y,z\n-1e308,0,1\n1e308,0,2\n0,1,3\n",
+         "heights.txt: x runs from -1e+308 to 1e+308, too far apart to compute with"},
         {"x y z\n0 0 1\n0 1 2\n", "heights.txt: every point has x = 0; a surface needs two values "
                                   "of x or more"},
         {"x y z\n0 0 1\n4000 1 2\n1 0 3\n",

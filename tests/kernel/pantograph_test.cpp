@@ -188,6 +188,30 @@ TEST_F(Plotter, RejectedViewWritesTheReportAndChangesNothing) {
     EXPECT_TRUE(Canvas.Calls.empty());
 }
 
+// A program whose standard output is its user's sends the reports elsewhere, or nowhere;
+// the plotter still refuses the values.
+TEST_F(Plotter, ReportsGoWhereTheProgramSendsThemOrNowhere) {
+    ASSERT_EQ(Reports(), &std::cout);
+    const std::string Before = State(Plot);
+    std::ostringstream Own;
+    TCoutCapture Out;
+    SetReports(&Own);
+    Plot.SetView(0.5, 0.5, 0.0, 1.0);
+    SetReports(nullptr);
+    Plot.SetWindow(1, 1, 0, 1);
+    EXPECT_EQ(VecMatMul(Vec2(1, 2), Mat4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)).Dim, 1);
+    EXPECT_EQ(MatMul(Mat3(1, 0, 0, 0, 1, 0, 0, 0, 1),
+                     Mat4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1))
+                  .Dim,
+              1);
+    EXPECT_EQ(RotationMatrix(0, axisX, 1.0, 1).Dim, 1);
+    SetReports(&std::cout);
+    EXPECT_EQ(Own.str(), "View parameter error(s):\n"
+                         "    xMin =   0.50, xMax =   0.50, yMin =   0.00, yMax =   1.00\n");
+    EXPECT_EQ(Out.Text(), "");
+    EXPECT_EQ(State(Plot), Before);
+}
+
 TEST_F(Plotter, RejectedWindowWritesTheReportAndChangesNothing) {
     const struct {
         double XMin, XMax, YMin, YMax;

@@ -2,6 +2,7 @@
 // left behind, and only regular files are written over.
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/file.h"
+#include "wireplot/output/picture_file.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,26 @@ TEST(SafeFile, UsesTheNameAsTheBytesGiven) {
     output::WriteFile(Dir.File(Name), "bytes");
     EXPECT_EQ(Dir.Names(), std::set<std::string>{Name});
     EXPECT_EQ(ReadAll(Dir.File(Name)), "bytes");
+}
+
+// The name in a message is one line whatever it holds; a NUL, at which the system would cut the
+// name and write another file, is refused before anything is made.
+TEST(SafeFile, ShowsTheNameInOneLineAndRefusesANul) {
+    TTempDir Dir;
+    EXPECT_EQ(Message([&] { output::WriteFile(Dir.File("no\n\x1b[7mX\xff/a.png"), "x"); }),
+              "cannot write " + Dir.File("no\\x0a\\x1b[7mX\\xff/a.png") +
+                  ": No such file or directory");
+    const std::string Cut = Dir.File(std::string("a\0b.png", 7));
+    EXPECT_EQ(Message([&] { output::WriteFile(Cut, "x"); }),
+              "cannot write " + Dir.File("a\\x00b.png") + ": the name holds a NUL character");
+    EXPECT_TRUE(Dir.Names().empty());
+    try {
+        output::WritePicture(Dir.File("a\nb.bmp"), {10, 10, "", ""}, [](auto&) {});
+        ADD_FAILURE() << "a name of no kind was taken";
+    } catch (const std::invalid_argument& Error) {
+        EXPECT_EQ(std::string(Error.what()), "cannot write '" + Dir.File("a\\x0ab.bmp") +
+                                                 "': the name must end in .png, .svg or .pdf");
+    }
 }
 
 // A program ended by a signal while its output is being written leaves no file behind: a

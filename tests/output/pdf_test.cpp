@@ -24,7 +24,9 @@ std::string WritePdf(const testsupport::TTempDir& Dir, const outputtest::TScene&
 
 // A field of pdfinfo's report, e.g. "Pages", without the spaces around it.
 std::string Field(const std::string& Path, const std::string& Name) {
-    const std::string Info = "\n" + RunProcess("/usr/bin/pdfinfo", {"pdfinfo", Path}).Out;
+    // Appended rather than prepended: GCC 12's -Wrestrict misreads a string inserted at the front.
+    std::string Info = "\n";
+    Info += RunProcess("/usr/bin/pdfinfo", {"pdfinfo", Path}).Out;
     const auto At = Info.find("\n" + Name + ":");
     if (At == std::string::npos) return {};
     const auto From = Info.find_first_not_of(' ', At + Name.size() + 2);

@@ -20,7 +20,10 @@ inline kernel::TColor Colour(std::string_view Hex) {
 }
 
 inline std::string_view Attribute(std::string_view Element, std::string_view Name) {
-    const std::string Key = " " + std::string(Name) + "=\"";
+    // Appended piece by piece: GCC 12's -Wrestrict misreads a string inserted at the front.
+    std::string Key = " ";
+    Key += Name;
+    Key += "=\"";
     const auto At = Element.find(Key);
     if (At == std::string_view::npos) return {};
     const auto From = At + Key.size();

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iosfwd>
 
 namespace kernel {
 
@@ -77,5 +78,12 @@ inline double SnapZero(double X) {
 WIREPLOT_KERNEL_EXPORT void SetTolerance(double T);
 /// The program-wide near-zero tolerance.
 WIREPLOT_KERNEL_EXPORT double GetTolerance();
+
+/// Where the kernel's diagnostic lines go (MAT01 to MAT03, the parameter reports): std::cout at
+/// start-up; null drops them. A program or module whose standard output is its user's sets
+/// this, so that no line of the kernel's reaches it unasked.
+WIREPLOT_KERNEL_EXPORT void SetReports(std::ostream* Stream);
+/// Where the kernel's diagnostic lines go; null when they are dropped.
+WIREPLOT_KERNEL_EXPORT std::ostream* Reports();
 
 } // namespace kernel

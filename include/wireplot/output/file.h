@@ -27,13 +27,13 @@ public:
     }
 };
 
-/// One output file. Target is used as the bytes given. A target that exists must be a
-/// regular file or a symbolic link to one (the file it names is replaced, the link kept);
-/// anything else is refused. Until Commit, the target is untouched; a file that is destroyed
-/// uncommitted leaves nothing behind, nor does a program that is ended by a signal, once it
-/// has called RemoveOutputsOnSignals. Where the file system has unnamed files, the bytes go
-/// to one, so that even SIGKILL leaves nothing; elsewhere to a hidden file beside the target.
-/// The file is readable by its owner alone until it takes the target's mode (or, for a new
+/// One output file. Target is used as the bytes given, and refused if it holds a NUL. A target
+/// that exists must be a regular file or a symbolic link to one (the file it names is
+/// replaced, the link kept); anything else is refused. Until Commit, the target is untouched; a
+/// file that is destroyed uncommitted leaves nothing behind, nor does a program that is ended by a
+/// signal, once it has called RemoveOutputsOnSignals. Where the file system has unnamed files, the
+/// bytes go to one, so that even SIGKILL leaves nothing; elsewhere to a hidden file beside the
+/// target. The file is readable by its owner alone until it takes the target's mode (or, for a new
 /// target, 0666 less the umask) at Commit. Every failure throws EOutput.
 class WIREPLOT_OUTPUT_EXPORT TSafeFile : public TByteSink {
 public:

@@ -49,12 +49,14 @@ public:
     /// Draws the picture on Canvas, filling its clip rectangle. Throws EInput when the surface
     /// shows itself bad only now (a formula without a finite height), before anything is drawn.
     void Draw(kernel::TFigureCanvas& Canvas, const THooks& Hooks = {}) const;
-    /// The picture as the bytes of a file of Kind, at Width x Height.
-    std::string Bytes(output::TPictureKind Kind) const;
+    /// The picture as the bytes of a file of Kind, at Width x Height; Hooks as for Draw (an
+    /// exception from one ends the drawing).
+    std::string Bytes(output::TPictureKind Kind, const THooks& Hooks = {}) const;
     /// Writes the picture into Path, a .png, .svg or .pdf file by its ending; an existing file
     /// is replaced only by a complete one. Throws std::invalid_argument for another ending,
-    /// output::EOutput when the file cannot be written, EInput as Draw does.
-    void Write(const std::string& Path) const;
+    /// output::EOutput when the file cannot be written, EInput as Draw does; an exception from
+    /// a hook ends the drawing and writes nothing.
+    void Write(const std::string& Path, const THooks& Hooks = {}) const;
 
     struct TData;
 
