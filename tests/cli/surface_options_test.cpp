@@ -170,10 +170,9 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         }
     EXPECT_EQ(ReadAll(Dir.File("keep.png")), Kept);
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "diagonal.csv", "empty.txt",
-                                                  "far.csv", "gaps.txt", "infinite.csv",
-                                                  "keep.png", "mixed.csv", "offgrid.csv",
-                                                  "ragged.txt", "row.txt", "tiny.txt",
-                                                  "twice.csv", "word.txt"}));
+                                                  "far.csv", "gaps.txt", "infinite.csv", "keep.png",
+                                                  "mixed.csv", "offgrid.csv", "ragged.txt",
+                                                  "row.txt", "tiny.txt", "twice.csv", "word.txt"}));
 }
 
 // A name from the command line is shown in one line, whatever it holds: a line break or a
