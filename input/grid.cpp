@@ -85,18 +85,44 @@ TRange ParseRange(std::string_view Text) {
             !ParseWholeDouble(Part.substr(Colon + 1), B))
             throw Malformed();
     };
-    TRange Range;
-    Pair(Text.substr(0, Comma), Range.X0, Range.X1);
-    Pair(Text.substr(Comma + 1), Range.Y0, Range.Y1);
+    TRange Given;
+    Pair(Text.substr(0, Comma), Given.X0, Given.X1);
+    Pair(Text.substr(Comma + 1), Given.Y0, Given.Y1);
+    // A falling range is read as given: the data's first row or column at its first end.
+    const TRange Range = RisingRange(Given);
     try {
         CheckRange(Range);
     } catch (const TInputError& Error) {
         if (Increasing(Range.X0, Range.X1) && Increasing(Range.Y0, Range.Y1))
             throw TInputError("range " + Quoted(Text) + std::string(Error.what()).substr(5));
         throw TInputError("range " + Quoted(Text) +
-                          " is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
+                          " is out of bounds: it needs finite X0 != X1 and Y0 != Y1");
     }
+    return Given;
+}
+
+TRange RisingRange(TRange Range, bool* FlipX, bool* FlipY) {
+    const bool FallX = Range.X0 > Range.X1, FallY = Range.Y0 > Range.Y1;
+    if (FallX) std::swap(Range.X0, Range.X1);
+    if (FallY) std::swap(Range.Y0, Range.Y1);
+    if (FlipX) *FlipX = FallX;
+    if (FlipY) *FlipY = FallY;
     return Range;
+}
+
+void FlipGrid(THeightGrid& Grid, bool FlipX, bool FlipY) {
+    if (Grid.Z.size() <
+        std::size_t(std::max(Grid.Columns, 0)) * std::size_t(std::max(Grid.Rows, 0)))
+        return;
+    const auto Row = [&Grid](int j) {
+        return Grid.Z.begin() + std::ptrdiff_t(j) * std::ptrdiff_t(Grid.Columns);
+    };
+    if (FlipX)
+        for (int j = 0; j < Grid.Rows; ++j)
+            std::reverse(Row(j), Row(j) + Grid.Columns);
+    if (FlipY)
+        for (int j = 0; j < Grid.Rows / 2; ++j)
+            std::swap_ranges(Row(j), Row(j) + Grid.Columns, Row(Grid.Rows - 1 - j));
 }
 
 std::array<double, 2> AxisExtent(std::span<const double> Values, int Points,

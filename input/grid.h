@@ -56,10 +56,17 @@ struct TRange {
 
 /// "N" (N x N) or "NxM" (N along x, M along y), each side 2..4000.
 TGridSize ParseGridSize(std::string_view Text);
-/// "X0:X1,Y0:Y1" with finite numbers, X0 < X1 and Y0 < Y1.
+/// "X0:X1,Y0:Y1" with finite numbers, X0 != X1 and Y0 != Y1, as given: either end may come
+/// first.
 TRange ParseRange(std::string_view Text);
 /// Throws TInputError unless each side is 2..4000.
 void CheckGridSize(TGridSize Size);
+/// Range with the ends of each axis in rising order; FlipX and FlipY, when given, tell which
+/// axes fell.
+TRange RisingRange(TRange Range, bool* FlipX = nullptr, bool* FlipY = nullptr);
+/// Grid's columns (FlipX) and rows (FlipY) in reverse order, in place: the grid of a range that
+/// fell, as its rising range holds it.
+void FlipGrid(THeightGrid& Grid, bool FlipX, bool FlipY);
 /// Throws TInputError unless the range is finite, X0 < X1, Y0 < Y1 and the widths are finite.
 void CheckRange(TRange Range);
 

@@ -509,9 +509,14 @@ private:
 };
 
 THeightTable ReadFrom(TByteSource& Source, std::string_view Name, std::optional<TRange> Range) {
+    // A falling range: the matrix is read over the rising one, then turned to match.
+    bool FlipX = false, FlipY = false;
+    if (Range) Range = RisingRange(*Range, &FlipX, &FlipY);
     // The reader's buffers are too large for a stack frame that a window's pump may nest.
     const auto Reader = std::make_unique<THeightReader>(Source, Name, Range);
-    return Reader->Read();
+    THeightTable Table = Reader->Read();
+    FlipGrid(Table.Grid, FlipX, FlipY);
+    return Table;
 }
 
 // Closes the file however the reading ends.
@@ -538,7 +543,7 @@ THeightTable ReadTableFile(const std::string& Path, std::optional<TRange> Range)
         TFileSource Source(STDIN_FILENO, "standard input");
         return ReadFrom(Source, "standard input", Range);
     }
-    CheckRange(Range.value_or(TRange{}));
+    CheckRange(RisingRange(Range.value_or(TRange{})));
     const TDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
     if (File.Value < 0)
         throw TReadError("cannot open " + Shown(Path, 200) + ": " + std::strerror(errno));

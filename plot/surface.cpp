@@ -48,13 +48,16 @@ TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange 
                            std::string Name) {
     return Translated([&] {
         scenes::CheckGridSize({Columns, Rows});
-        scenes::CheckRange(Internal(Range));
+        bool FlipX = false, FlipY = false;
+        const scenes::TRange Rising = scenes::RisingRange(Internal(Range), &FlipX, &FlipY);
+        scenes::CheckRange(Rising);
         if (Z.size() != static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows))
             throw scenes::TInputError("z has " + std::to_string(Z.size()) + " heights for " +
                                       std::to_string(Columns) + "x" + std::to_string(Rows) +
                                       " points");
-        scenes::THeightGrid Grid{Columns,  Rows,     Range.X0,    Range.X1,
-                                 Range.Y0, Range.Y1, std::move(Z)};
+        scenes::THeightGrid Grid{Columns,   Rows,      Rising.X0,   Rising.X1,
+                                 Rising.Y0, Rising.Y1, std::move(Z)};
+        scenes::FlipGrid(Grid, FlipX, FlipY);
         for (double& Height : Grid.Z)
             if (!std::isfinite(Height)) Height = std::numeric_limits<double>::quiet_NaN();
         std::shared_ptr<TData> Data;
@@ -80,8 +83,9 @@ TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, std::sp
 TSurface TSurface::Formula(std::string_view Expression, TRange Range, TGridSize Grid) {
     return Translated([&] {
         std::shared_ptr<TData> Data;
+        // A formula is the same surface over a falling range.
         Make(Data, scenes::TSurfaceSource(scenes::TFormula(Expression), {Grid.Columns, Grid.Rows},
-                                          Internal(Range)));
+                                          scenes::RisingRange(Internal(Range))));
         return TSurface(std::move(Data));
     });
 }

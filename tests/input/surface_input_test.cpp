@@ -133,12 +133,12 @@ TEST(Range, ParsesFourNumbers) {
 }
 
 TEST(Range, RefusesOutOfBoundsAndMalformed) {
-    const std::string Bounds = " is out of bounds: it needs finite X0 < X1 and Y0 < Y1";
+    const std::string Bounds = " is out of bounds: it needs finite X0 != X1 and Y0 != Y1";
     const struct {
         const char* Text;
         std::string Message;
     } Cases[] = {
-        {"2:-2,0:1", "range \"2:-2,0:1\"" + Bounds},
+        {"2:2,0:1", "range \"2:2,0:1\"" + Bounds},
         {"0:1,1:1", "range \"0:1,1:1\"" + Bounds},
         {"nan:1,0:1", "range \"nan:1,0:1\"" + Bounds},
         {"0:inf,0:1", "range \"0:inf,0:1\"" + Bounds},
@@ -157,6 +157,22 @@ TEST(Range, RefusesOutOfBoundsAndMalformed) {
     for (const auto& Case : Cases)
         EXPECT_EQ(MessageOf<TInputError>([&] { ParseRange(Case.Text); }), Case.Message)
             << Case.Text;
+    // A falling range is read as given.
+    const TRange Falling = ParseRange("2:-2,1:0");
+    EXPECT_EQ(Falling.X0, 2.0);
+    EXPECT_EQ(Falling.X1, -2.0);
+    EXPECT_EQ(Falling.Y0, 1.0);
+    EXPECT_EQ(Falling.Y1, 0.0);
+}
+
+TEST(Range, AFallingRangeReadsAMatrixAsGivenThePictureOfItFlipped) {
+    std::istringstream Given("1 2 3\n4 5 6\n"), Flipped("6 5 4\n3 2 1\n");
+    const THeightGrid A = ReadHeights(Given, "given", TRange{3, 0, 1, -1});
+    const THeightGrid B = ReadHeights(Flipped, "flipped", TRange{0, 3, -1, 1});
+    EXPECT_EQ(A.X0, 0.0);
+    EXPECT_EQ(A.Y0, -1.0);
+    EXPECT_EQ(A.Z, B.Z);
+    EXPECT_EQ(A.Z, (std::vector<double>{6, 5, 4, 3, 2, 1}));
 }
 
 TEST(Grid, CoordinatesComeFromTheIndexLikeTheBuiltInSurface) {

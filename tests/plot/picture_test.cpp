@@ -161,7 +161,7 @@ TEST(PictureApi, RefusesWithTheCommandLinesOneLineMessages) {
          false, "grid 1x5 is out of bounds: each side needs 2 to 4000 points"},
         {"range",
          [] {
-             plot::TSurface::Formula("x", {1, 0, 0, 1});
+             plot::TSurface::Formula("x", {1, 1, 0, 1});
          },
          false, "range is out of bounds: it needs finite X0 < X1 and Y0 < Y1"},
         {"count of heights", [] { plot::TSurface::Heights(std::vector<double>(5), 2, 2); }, false,

@@ -75,7 +75,9 @@ public:
     TSurface(const TSurface&);
     TSurface& operator=(const TSurface&);
 
-    /// The heights Z of a grid of Columns x Rows points (x fastest) over Range. Name is what
+    /// The heights Z of a grid of Columns x Rows points (x fastest) over Range, whose ends may
+    /// come in either order: a falling axis has its first column or row at its first end, so
+    /// a north-up raster needs no flipping. Name is what
     /// the picture is titled by default. Throws EInput for a size or range out of bounds, a
     /// count of heights other than Columns x Rows, or no finite height.
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, TRange Range = {},
@@ -85,8 +87,8 @@ public:
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, std::span<const double> X,
                             std::span<const double> Y, std::string Name = "surface");
     /// z = Expression, a formula in x and y such as "sin(x) * cos(y)", computed at Grid points
-    /// over Range when drawn. Throws EInput naming the fault and where it is (character 1 is
-    /// the first), or for a grid or range out of bounds.
+    /// over Range (either end first) when drawn. Throws EInput naming the fault and where it is
+    /// (character 1 is the first), or for a grid or range out of bounds.
     static TSurface Formula(std::string_view Expression, TRange Range = {}, TGridSize Grid = {});
     /// The heights in the file Path ("-" for standard input): a matrix, one row of numbers
     /// (one y) a line over Range (-2..2 both ways when none); or x y z columns, one point a
