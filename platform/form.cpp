@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -38,9 +39,15 @@ void TForm::showEvent(QShowEvent* Event) {
             for (QAction* Command : Commands_)
                 Picture->addAction(Command);
         }
-        resize(Designed_);
-        // Never smaller than designed: the buttons and pictures keep their room.
-        setMinimumSize(Designed_);
+        // Never smaller than designed, so that the buttons and pictures keep their room; but on
+        // a screen too small for the design (a high scale on a small display) no larger than
+        // the screen leaves room for, the pictures shrinking with the window.
+        QSize Least = Designed_;
+        if (const QScreen* Screen = screen())
+            Least = Least.boundedTo(Screen->availableGeometry().size() -
+                                    (frameGeometry().size() - size()));
+        resize(Least);
+        setMinimumSize(Least);
         if (FirstFocus_) {
             // Shown as keyboard focus, so that a first Space or Enter is seen to go there.
             setAttribute(Qt::WA_KeyboardFocusChange);
@@ -74,8 +81,8 @@ void TForm::resizeEvent(QResizeEvent* Event) {
 
 void TForm::PlacePictures() {
     if (Designed_.isEmpty()) return;
-    const double Scale = std::max(
-        1.0, std::min(double(width()) / Designed_.width(), double(height()) / Designed_.height()));
+    const double Scale =
+        std::min(double(width()) / Designed_.width(), double(height()) / Designed_.height());
     const auto Scaled = [Scale](int Length) { return int(std::lround(Length * Scale)); };
     for (const auto& [Picture, Designed] : Pictures_)
         Picture->setGeometry(Scaled(Designed.left()), Scaled(Designed.top()),

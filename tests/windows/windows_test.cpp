@@ -123,6 +123,31 @@ protected:
     double Ratio = 1;
 };
 
+// On any screen, each window and its pictures lie within what the screen shows, and a screen
+// that holds the design shows it at its designed size.
+TEST_F(Windows, EachWindowFitsTheScreenItOpensOn) {
+    orbivant::TDrawDemo Demo;
+    crestoma::TSurface Surf;
+    ShowActive(Demo);
+    ShowActive(Surf);
+    const QSize Screen = Surf.screen()->availableGeometry().size();
+    for (QWidget* Window : {static_cast<QWidget*>(&Demo), static_cast<QWidget*>(&Surf)}) {
+        SCOPED_TRACE(qPrintable(Window->objectName()));
+        EXPECT_LE(Window->frameGeometry().width(), Screen.width());
+        EXPECT_LE(Window->frameGeometry().height(), Screen.height());
+        EXPECT_LE(Window->minimumWidth(), Screen.width());
+        EXPECT_LE(Window->minimumHeight(), Screen.height());
+        for (const auto* Picture : Window->findChildren<platform::TImage*>()) {
+            EXPECT_LE(Picture->geometry().right(), Window->width());
+            EXPECT_LE(Picture->geometry().bottom(), Window->height());
+            EXPECT_GT(Picture->width(), 100);
+        }
+    }
+    if (Screen.height() >= 600) {
+        EXPECT_EQ(Surf.Image->size(), QSize(400, 400));
+    }
+}
+
 TEST_F(Windows, PicturesHaveTheirSizeTimesTheRatioAndThePixelsOfAnExport) {
     orbivant::TDrawDemo Demo;
     crestoma::TSurface Surf;
