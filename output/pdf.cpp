@@ -251,6 +251,7 @@ void TPdfCanvas::MoveTo(int X, int Y) {
 void TPdfCanvas::EndPath() {
     if (InPath_) Content_ += "S\n";
     InPath_ = false;
+    PathPoints_ = 0;
 }
 
 void TPdfCanvas::LineTo(int X, int Y) {
@@ -261,8 +262,13 @@ void TPdfCanvas::LineTo(int X, int Y) {
         Colour(Content_, StrokeColour_, "RG");
     }
     // A line that starts where the last ended continues its path.
-    if (!InPath_ || PathX_ != PenX_ || PathY_ != PenY_) Point(Content_, PenX_, PenY_, "m");
+    if (InPath_ && PathPoints_ >= MaxPathPoints) EndPath();
+    if (!InPath_ || PathX_ != PenX_ || PathY_ != PenY_) {
+        Point(Content_, PenX_, PenY_, "m");
+        ++PathPoints_;
+    }
     Point(Content_, X, Y, "l");
+    ++PathPoints_;
     InPath_ = true;
     PathX_ = PenX_ = X;
     PathY_ = PenY_ = Y;

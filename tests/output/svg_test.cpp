@@ -3,14 +3,17 @@
 // the raster has them.
 #include "output/font.h"
 #include "output_test_util.h"
+#include "scenes/surface_picture.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/svg_lines.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/file.h"
+#include "wireplot/output/png.h"
 #include "wireplot/output/svg.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -192,3 +195,68 @@ TEST(Svg, RenderedPolygonsFillTheRastersPixelsAndTextStaysInItsBox) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of A's ink (anything darker than light grey) with ink of B within one pixel, and
+// A's ink in all.
+std::pair<long long, long long> InkNear(const outputtest::TRgbImage& A,
+                                        const outputtest::TRgbImage& B) {
+    const auto Ink = [](const outputtest::TRgbImage& I, int x, int y) {
+        if (x < 0 || y < 0 || x >= I.Width || y >= I.Height) return false;
+        const kernel::TRgb C = kernel::RgbOf(I.At(x, y));
+        return std::min({C.R, C.G, C.B}) < 200;
+    };
+    long long Near = 0, All = 0;
+    for (int y = 0; y < A.Height; ++y)
+        for (int x = 0; x < A.Width; ++x) {
+            if (!Ink(A, x, y)) continue;
+            ++All;
+            bool Found = false;
+            for (int dy = -1; dy <= 1 && !Found; ++dy)
+                for (int dx = -1; dx <= 1 && !Found; ++dx)
+                    Found = Ink(B, x + dx, y + dy);
+            Near += Found;
+        }
+    return {Near, All};
+}
+
+} // namespace
+
+// A hidden-line mesh as a file holds only what is seen: no cell's fill, a few megabytes at a
+// fine grid, and rendered it shows what the PNG shows.
+TEST(Svg, AHiddenLineMeshHoldsWhatIsSeenAndRendersAsThePng) {
+    scenes::THeightGrid Grid;
+    Grid.Columns = Grid.Rows = 300;
+    for (int j = 0; j < 300; ++j)
+        for (int i = 0; i < 300; ++i)
+            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");
+    output::TSvgCanvas Svg(1000, 1000);
+    output::TRasterCanvas Raster(1000, 1000);
+    scenes::DrawSurfacePicture(Svg, Grid, Box, Style);
+    scenes::DrawSurfacePicture(Raster, Grid, Box, Style);
+    const std::string Document = Svg.Document();
+    EXPECT_EQ(Document.find("<polygon"), std::string::npos);
+    EXPECT_LE(Document.size(), 4u << 20);
+
+    testsupport::TTempDir Dir;
+    const std::string Path = Dir.File("mesh.svg"), Rendered = Dir.File("mesh-svg.png"),
+                      Png = Dir.File("mesh.png");
+    output::WriteFile(Path, Document);
+    output::WriteFile(Png, output::PngBytes(Raster));
+    const auto Render =
+        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Rendered, Path});
+    ASSERT_EQ(Render.Code, 0) << Render.Err;
+    const outputtest::TRgbImage FromSvg = outputtest::ReadPng(Rendered),
+                                FromPng = outputtest::ReadPng(Png);
+    ASSERT_EQ(FromSvg.Width, 1000);
+    ASSERT_EQ(FromPng.Width, 1000);
+    const auto [SvgNear, SvgAll] = InkNear(FromSvg, FromPng);
+    const auto [PngNear, PngAll] = InkNear(FromPng, FromSvg);
+    ASSERT_GT(PngAll, 50000);
+    EXPECT_GE(SvgNear * 100, SvgAll * 95) << SvgNear << " of " << SvgAll;
+    EXPECT_GE(PngNear * 100, PngAll * 95) << PngNear << " of " << PngAll;
+}

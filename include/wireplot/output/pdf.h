@@ -90,6 +90,10 @@ private:
     // The path under construction: its colour and where it ends.
     bool InPath_ = false;
     int PathX_ = 0, PathY_ = 0;
+    // A reader strokes a path as a whole: one of all the page's lines takes it long and much
+    // memory, so paths are cut after this many points.
+    static constexpr int MaxPathPoints = 256;
+    int PathPoints_ = 0;
     kernel::TColor StrokeColour_;
     bool StrokeSet_ = false;
     kernel::TColor FillColour_ = kernel::clWhite;
