@@ -4,8 +4,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace output {
@@ -94,14 +97,19 @@ bool TFont::SetSize(int Size) {
 // Each glyph rendered in turn, with the pen's whole-pixel position at its start. Hinting only
 // across the baseline keeps the shapes of the face's own widths; kerning is left out so that a
 // text measures the sum of its characters.
-void TFont::Lay(std::string_view Text,
-                const std::function<void(const TGlyphImage&, int PenX)>& Put) {
+void TFont::Lay(
+    std::string_view Text,
+    const std::function<void(const TGlyphImage&, int PenX, unsigned Glyph, char32_t Code)>& Put) {
     FT_Face Face = Face_->Face;
     FT_Pos Pen = 0; // 26.6
     for (std::size_t At = 0; At < Text.size();) {
         const char32_t Code = NextCodePoint(Text, At);
+        char32_t Shown = Code;
         FT_UInt Glyph = FT_Get_Char_Index(Face, Code);
-        if (Glyph == 0) Glyph = FT_Get_Char_Index(Face, 0xFFFD);
+        if (Glyph == 0) {
+            Glyph = FT_Get_Char_Index(Face, 0xFFFD);
+            Shown = 0xFFFD;
+        }
         if (FT_Load_Glyph(Face, Glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
         const FT_GlyphSlot Slot = Face->glyph;
         if (Slot->format != FT_GLYPH_FORMAT_BITMAP ||
@@ -115,12 +123,12 @@ void TFont::Lay(std::string_view Text,
                                 static_cast<int>(Slot->bitmap.rows),
                                 Slot->bitmap.pitch,
                                 Slot->bitmap.buffer};
-        Put(Image, PenX);
+        Put(Image, PenX, Glyph, Shown);
         Pen += Slot->advance.x;
     }
     // The end of the last advance, for the box.
     const TGlyphImage End{0, 0, 0, 0, 0, nullptr};
-    Put(End, static_cast<int>((Pen + 32) >> 6));
+    Put(End, static_cast<int>((Pen + 32) >> 6), 0, 0);
 }
 
 TTextLayout TFont::Measure(std::string_view Text, int Size) {
@@ -130,7 +138,7 @@ TTextLayout TFont::Measure(std::string_view Text, int Size) {
     Layout.Ascent = static_cast<int>((Metrics.ascender + 63) >> 6);
     Layout.Height = Layout.Ascent + static_cast<int>((-Metrics.descender + 63) >> 6);
     int Left = 0, Right = 0, Advance = 0;
-    Lay(Text, [&](const TGlyphImage& Image, int PenX) {
+    Lay(Text, [&](const TGlyphImage& Image, int PenX, unsigned, char32_t) {
         Advance = PenX;
         Right = std::max(Right, PenX);
         if (Image.Width > 0 && Image.Rows > 0) {
@@ -147,12 +155,55 @@ TTextLayout TFont::Measure(std::string_view Text, int Size) {
 void TFont::Render(std::string_view Text, int Size,
                    const std::function<void(const TGlyphImage&)>& Put) {
     if (!SetSize(Size)) return;
-    Lay(Text, [&](const TGlyphImage& Image, int PenX) {
+    Lay(Text, [&](const TGlyphImage& Image, int PenX, unsigned, char32_t) {
         if (Image.Width <= 0 || Image.Rows <= 0) return;
         TGlyphImage Placed = Image;
         Placed.Left += PenX;
         Put(Placed);
     });
+}
+
+void TFont::Place(std::string_view Text, int Size, const std::function<void(TPlacedGlyph)>& Put) {
+    if (!SetSize(Size)) return;
+    Lay(Text, [&](const TGlyphImage& Image, int PenX, unsigned Glyph, char32_t Code) {
+        if (Image.Coverage || Image.Width > 0 || Code != 0) Put({Glyph, Code, PenX});
+    });
+}
+
+TFaceMetrics TFont::Metrics() const {
+    const FT_Face Face = Face_->Face;
+    TFaceMetrics M;
+    M.UnitsPerEm = Face->units_per_EM;
+    M.Ascender = Face->ascender;
+    M.Descender = Face->descender;
+    M.XMin = static_cast<int>(Face->bbox.xMin);
+    M.YMin = static_cast<int>(Face->bbox.yMin);
+    M.XMax = static_cast<int>(Face->bbox.xMax);
+    M.YMax = static_cast<int>(Face->bbox.yMax);
+    M.Glyphs = static_cast<unsigned>(Face->num_glyphs);
+    if (const char* Name = FT_Get_Postscript_Name(Face))
+        for (; *Name; ++Name)
+            if (std::isalnum(static_cast<unsigned char>(*Name)) || *Name == '-') M.Name += *Name;
+    if (M.Name.empty()) M.Name = "Sans";
+    return M;
+}
+
+int TFont::AdvanceUnits(unsigned Glyph) const {
+    FT_Fixed Advance = 0;
+    if (FT_Get_Advance(Face_->Face, Glyph, FT_LOAD_NO_SCALE, &Advance) != 0) return 0;
+    return static_cast<int>(Advance);
+}
+
+std::string TFont::Table(std::string_view Tag) const {
+    if (Tag.size() != 4) return {};
+    const FT_ULong Name = FT_MAKE_TAG(Tag[0], Tag[1], Tag[2], Tag[3]);
+    FT_ULong Length = 0;
+    if (FT_Load_Sfnt_Table(Face_->Face, Name, 0, nullptr, &Length) != 0) return {};
+    std::string Bytes(Length, '\0');
+    if (FT_Load_Sfnt_Table(Face_->Face, Name, 0, reinterpret_cast<FT_Byte*>(Bytes.data()),
+                           &Length) != 0)
+        return {};
+    return Bytes;
 }
 
 } // namespace output
