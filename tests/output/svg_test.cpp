@@ -62,19 +62,20 @@ TEST(Svg, JoinsConnectedLinesIntoOnePathOfRelativeSteps) {
     Svg.Brush.Color = kernel::clGreen;
     Svg.FillRect({0, 0, 2, 1});
     Svg.LineTo(1, 1);
-    EXPECT_EQ(Svg.Document(), std::string(Head) + "<g stroke=\"#ff0000\">\n"
-                                                  "<path d=\"M1 2l2 0 0-2 0 0\"/>\n"
-                                                  "<path d=\"M5 5l-9 1\"/>\n"
-                                                  "</g>\n"
-                                                  "<g stroke=\"#0000ff\">\n"
-                                                  "<path d=\"M-4 6l4-6\"/>\n"
-                                                  "</g>\n"
-                                                  "<rect x=\"0\" y=\"0\" width=\"2\" height=\"1\" "
-                                                  "fill=\"#008000\" stroke=\"none\"/>\n"
-                                                  "<g stroke=\"#0000ff\">\n"
-                                                  "<path d=\"M0 0l1 1\"/>\n"
-                                                  "</g>\n"
-                                                  "</g>\n</svg>\n");
+    EXPECT_EQ(Svg.Document(), std::string(Head) +
+                                  "<g stroke=\"#ff0000\">\n"
+                                  "<path d=\"M1 2l2 0 0-2 0 0\"/>\n"
+                                  "<path d=\"M5 5l-9 1\"/>\n"
+                                  "</g>\n"
+                                  "<g stroke=\"#0000ff\">\n"
+                                  "<path d=\"M-4 6l4-6\"/>\n"
+                                  "</g>\n"
+                                  "<rect x=\"-0.5\" y=\"-0.5\" width=\"2\" height=\"1\" "
+                                  "fill=\"#008000\" stroke=\"none\"/>\n"
+                                  "<g stroke=\"#0000ff\">\n"
+                                  "<path d=\"M0 0l1 1\"/>\n"
+                                  "</g>\n"
+                                  "</g>\n</svg>\n");
 }
 
 TEST(Svg, WritesNegativeAndLargeCoordinatesAndFillsAsTheyCame) {
@@ -93,7 +94,7 @@ TEST(Svg, WritesNegativeAndLargeCoordinatesAndFillsAsTheyCame) {
     const std::string Document = Svg.Document();
     EXPECT_EQ(testsupport::SvgLines(Document), Recording.Lines);
     EXPECT_NE(Document.find("<path d=\"M-2147483648 2147483647l2147450880-2147418112\"/>\n"
-                            "</g>\n<rect x=\"-1\" y=\"-2\" width=\"9\" height=\"6\" "
+                            "</g>\n<rect x=\"-1.5\" y=\"-2.5\" width=\"9\" height=\"6\" "
                             "fill=\"#ff00ff\" stroke=\"none\"/>\n"),
               std::string::npos)
         << Document;
@@ -259,4 +260,28 @@ TEST(Svg, AHiddenLineMeshHoldsWhatIsSeenAndRendersAsThePng) {
     ASSERT_GT(PngAll, 50000);
     EXPECT_GE(SvgNear * 100, SvgAll * 95) << SvgNear << " of " << SvgAll;
     EXPECT_GE(PngNear * 100, PngAll * 95) << PngNear << " of " << PngAll;
+}
+
+// Rectangles cover whole pixels: bands of a colour bar side by side render without a seam,
+// each pixel the colour the raster gives it.
+TEST(Svg, RectanglesSideBySideRenderAsTheRasterFillsThem) {
+    output::TSvgCanvas Svg(40, 40);
+    output::TRasterCanvas Raster(40, 40);
+    for (kernel::TFigureCanvas* Canvas :
+         {static_cast<kernel::TFigureCanvas*>(&Svg), static_cast<kernel::TFigureCanvas*>(&Raster)})
+        for (int n = 0; n < 10; ++n) {
+            Canvas->Brush.Color = n % 2 ? kernel::TColor(0x2040C0) : kernel::TColor(0x30A050);
+            Canvas->FillRect({5, 3 + 3 * n, 30, 6 + 3 * n});
+        }
+    testsupport::TTempDir Dir;
+    const std::string Path = Dir.File("bands.svg"), Png = Dir.File("bands.png");
+    output::WriteFile(Path, Svg.Document());
+    const auto Render =
+        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Png, Path});
+    ASSERT_EQ(Render.Code, 0) << Render.Err;
+    const outputtest::TRgbImage Image = outputtest::ReadPng(Png);
+    ASSERT_EQ(Image.Width, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Image.At(x, y), Raster.Pixel(x, y)) << x << ", " << y;
 }
