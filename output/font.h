@@ -1,5 +1,5 @@
-// The sans-serif face that raster and SVG text is set in, read through FreeType, and the UTF-8
-// reading that every canvas's text shares.
+// The sans-serif face that every output's text is set in, read through FreeType and shaped by
+// HarfBuzz, and the UTF-8 reading that every canvas's text shares.
 #pragma once
 
 #include "wireplot/kernel/figure.h"
@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace output {
 
@@ -87,6 +89,7 @@ private:
              const std::function<void(const TGlyphImage&, int PenX, unsigned Glyph, char32_t Code)>&
                  Put);
     std::unique_ptr<TFace> Face_;
+    std::vector<std::pair<std::size_t, std::size_t>> Runs_; // bytes of each run of one script
 };
 
 } // namespace output
