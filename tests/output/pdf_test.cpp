@@ -288,3 +288,37 @@ TEST(Pdf, TextAndPolygonsAreOperatorsOfThePageAndRenderWhereTheRasterHasThem) {
 }
 
 } // namespace
+
+namespace {
+
+// A reader strokes each path whole: a long run of lines is cut into paths of a bounded size,
+// each new one starting where the last ended.
+TEST(Pdf, ALongRunOfLinesIsCutIntoPathsOfBoundedSize) {
+    testsupport::TTempDir Dir;
+    output::TPdfCanvas Pdf(200, 200);
+    Pdf.MoveTo(0, 0);
+    for (int k = 1; k <= 1000; ++k)
+        Pdf.LineTo(k % 200, (k * 7) % 200);
+    const std::string Path = Dir.File("run.pdf"), Plain = Dir.File("plain.pdf");
+    output::WriteFile(Path, Pdf.Document("Run", "TEST"));
+    ASSERT_EQ(RunProcess("/usr/bin/qpdf", {"qpdf", "--stream-data=uncompress", Path, Plain}).Code,
+              0);
+    const std::string Page = testsupport::ReadAll(Plain);
+    int Paths = 0, Points = 0, Longest = 0, Lines = 0;
+    for (std::size_t At = 0; (At = Page.find('\n', At)) != std::string::npos; ++At) {
+        const std::size_t End = Page.find('\n', At + 1);
+        const std::string Line = Page.substr(At + 1, End - At - 1);
+        if (Line.ends_with(" m") || Line.ends_with(" l")) ++Points;
+        if (Line.ends_with(" l")) ++Lines;
+        if (Line == "S") {
+            ++Paths;
+            Longest = std::max(Longest, Points);
+            Points = 0;
+        }
+    }
+    EXPECT_EQ(Lines, 1000);
+    EXPECT_GE(Paths, 4);
+    EXPECT_LE(Longest, 256);
+}
+
+} // namespace
