@@ -80,7 +80,10 @@ def render(path, kind, work, limit, dpi=96):
 def row(tool, kind, grid, write, rendered, path, limit):
     def seconds(value):
         return f"> {limit:.0f}" if value is None else f"{value:.2f}"
-    size = os.path.getsize(path) / 1e6 if write is not None and os.path.exists(path) else float("nan")
+    if write is None:
+        print(f"{tool:10} {kind:6} {grid:5} {seconds(write):>9} {'-':>9} {'-':>9}", flush=True)
+        return
+    size = os.path.getsize(path) / 1e6 if os.path.exists(path) else float("nan")
     print(f"{tool:10} {kind:6} {grid:5} {seconds(write):>9} {seconds(rendered):>9} {size:9.2f}",
           flush=True)
 
@@ -104,12 +107,12 @@ def main():
                 write = timed([crestoma, "--function", FORMULA, "--grid", str(grid), "--size",
                                "1000x1000", "--export", path], limit)
                 row("ours", kind, grid, write,
-                    render(path, kind, work, limit) if write else None, path, limit)
+                    render(path, kind, work, limit) if write else 0.0, path, limit)
             path = os.path.join(work, "page.pdf")
             write = timed([crestoma, "--function", FORMULA, "--grid", str(grid), "--print-to",
                            path], limit)
             row("ours", "page", grid, write,
-                render(path, "pdf", work, limit, 150) if write else None, path, limit)
+                render(path, "pdf", work, limit, 150) if write else 0.0, path, limit)
             for kind, terminal, size in (("png", "pngcairo", "1000,1000"),
                                          ("svg", "svg", "1000,1000"),
                                          ("pdf", "pdfcairo", "10.42in,10.42in")):
@@ -120,12 +123,12 @@ def main():
                                              grid=grid))
                 write = timed(["gnuplot", plot], limit)
                 row("gnuplot", kind, grid, write,
-                    render(path, kind, work, limit) if write else None, path, limit)
+                    render(path, kind, work, limit) if write else 0.0, path, limit)
             for kind in ("png", "svg", "pdf"):
                 path = os.path.join(work, f"matplotlib.{kind}")
                 write = timed(["/usr/bin/python3", script, str(grid), path], limit)
                 row("matplotlib", kind, grid, write,
-                    render(path, kind, work, limit) if write else None, path, limit)
+                    render(path, kind, work, limit) if write else 0.0, path, limit)
 
 
 if __name__ == "__main__":
