@@ -4,8 +4,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace output {
@@ -61,8 +66,12 @@ char32_t NextCodePoint(std::string_view Text, std::size_t& At) {
 struct TFont::TFace {
     FT_Library Library = nullptr;
     FT_Face Face = nullptr;
+    hb_font_t* Shaper = nullptr; // the face as HarfBuzz shapes with it
+    hb_buffer_t* Buffer = nullptr;
     int Size = 0;
     ~TFace() {
+        if (Buffer) hb_buffer_destroy(Buffer);
+        if (Shaper) hb_font_destroy(Shaper);
         if (Face) FT_Done_Face(Face);
         if (Library) FT_Done_FreeType(Library);
     }
@@ -76,6 +85,12 @@ TFont::TFont(const std::string& Path) : Face_(std::make_unique<TFace>()) {
                       "' cannot be read (it comes with the package fonts-dejavu-core)");
     if (!FT_IS_SCALABLE(Face_->Face))
         throw EOutput("cannot draw text: the font '" + Path + "' is not scalable");
+    Face_->Shaper = hb_ft_font_create_referenced(Face_->Face);
+    Face_->Buffer = hb_buffer_create();
+    if (!hb_buffer_allocation_successful(Face_->Buffer))
+        throw EOutput("cannot draw text: the text shaper has no memory");
+    // Advances as the glyphs are rendered: hinted across the baseline only.
+    hb_ft_font_set_load_flags(Face_->Shaper, FT_LOAD_TARGET_LIGHT);
 }
 
 TFont::~TFont() = default;
@@ -87,40 +102,94 @@ bool TFont::SetSize(int Size) {
         if (FT_Set_Pixel_Sizes(Face_->Face, 0, static_cast<FT_UInt>(Size)) != 0)
             throw EOutput("cannot draw text at " + std::to_string(Size) + " pixels");
         Face_->Size = Size;
+        hb_ft_font_changed(Face_->Shaper);
     }
     return true;
 }
 
-// Each glyph rendered in turn, with the pen's whole-pixel position at its start. Hinting only
-// across the baseline keeps the shapes of the face's own widths; kerning is left out so that a
-// text measures the sum of its characters.
-void TFont::Lay(std::string_view Text,
-                const std::function<void(const TGlyphImage&, int PenX)>& Put) {
+// Each glyph rendered in turn, with the pen's whole-pixel position at its start. The text is
+// shaped by HarfBuzz, so that joined and right-to-left scripts read as they should; kerning and
+// ligatures are left out so that a Latin text measures the sum of its characters. Hinting only
+// across the baseline keeps the shapes of the face's own widths.
+void TFont::Lay(
+    std::string_view Text,
+    const std::function<void(const TGlyphImage&, int PenX, unsigned Glyph, char32_t Code)>& Put) {
     FT_Face Face = Face_->Face;
-    FT_Pos Pen = 0; // 26.6
+    hb_buffer_t* Buffer = Face_->Buffer;
+    hb_unicode_funcs_t* Unicode = hb_unicode_funcs_get_default();
+    // Runs of one script, spaces, digits and marks going with the run they are in; the runs
+    // left to right, or right to left when the first of a script of its own is written so.
+    // A run's own direction HarfBuzz finds from its script.
+    Runs_.clear();
+    bool RightToLeft = false, Decided = false;
+    hb_script_t Current = HB_SCRIPT_COMMON;
     for (std::size_t At = 0; At < Text.size();) {
-        const char32_t Code = NextCodePoint(Text, At);
-        FT_UInt Glyph = FT_Get_Char_Index(Face, Code);
-        if (Glyph == 0) Glyph = FT_Get_Char_Index(Face, 0xFFFD);
-        if (FT_Load_Glyph(Face, Glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
-        const FT_GlyphSlot Slot = Face->glyph;
-        if (Slot->format != FT_GLYPH_FORMAT_BITMAP ||
-            Slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ||
-            Slot->bitmap.pitch < static_cast<int>(Slot->bitmap.width))
-            continue;
-        const int PenX = static_cast<int>((Pen + 32) >> 6);
-        const TGlyphImage Image{Slot->bitmap_left,
-                                -Slot->bitmap_top,
-                                static_cast<int>(Slot->bitmap.width),
-                                static_cast<int>(Slot->bitmap.rows),
-                                Slot->bitmap.pitch,
-                                Slot->bitmap.buffer};
-        Put(Image, PenX);
-        Pen += Slot->advance.x;
+        const std::size_t From = At;
+        const hb_script_t Script = hb_unicode_script(Unicode, NextCodePoint(Text, At));
+        const bool Own = Script != HB_SCRIPT_COMMON && Script != HB_SCRIPT_INHERITED &&
+                         Script != HB_SCRIPT_UNKNOWN;
+        if (Runs_.empty() || (Own && Current != HB_SCRIPT_COMMON && Script != Current))
+            Runs_.push_back({From, At});
+        Runs_.back().second = At;
+        if (Own) {
+            Current = Script;
+            if (!Decided)
+                RightToLeft = hb_script_get_horizontal_direction(Script) == HB_DIRECTION_RTL;
+            Decided = true;
+        }
+    }
+    if (RightToLeft) std::reverse(Runs_.begin(), Runs_.end());
+    static const hb_feature_t Features[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    FT_Pos Pen = 0; // 26.6
+    for (const auto& [RunFrom, RunTo] : Runs_) {
+        hb_buffer_clear_contents(Buffer);
+        hb_buffer_set_content_type(Buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+        // Characters as NextCodePoint reads them, each cluster the byte it starts at.
+        for (std::size_t At = RunFrom; At < RunTo;) {
+            const std::size_t From = At;
+            hb_buffer_add(Buffer, NextCodePoint(Text, At), static_cast<unsigned>(From));
+        }
+        hb_buffer_guess_segment_properties(Buffer);
+        hb_shape(Face_->Shaper, Buffer, Features, 2);
+        unsigned Count = 0;
+        const hb_glyph_info_t* Infos = hb_buffer_get_glyph_infos(Buffer, &Count);
+        const hb_glyph_position_t* Places = hb_buffer_get_glyph_positions(Buffer, &Count);
+        for (unsigned k = 0; k < Count; ++k) {
+            std::size_t At = Infos[k].cluster;
+            const char32_t Code = At < Text.size() ? NextCodePoint(Text, At) : 0xFFFD;
+            char32_t Shown = Code;
+            FT_UInt Glyph = Infos[k].codepoint;
+            const bool Missing = Glyph == 0;
+            if (Missing) {
+                Glyph = FT_Get_Char_Index(Face, 0xFFFD);
+                Shown = 0xFFFD;
+            }
+            if (FT_Load_Glyph(Face, Glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
+            const FT_GlyphSlot Slot = Face->glyph;
+            if (Slot->format != FT_GLYPH_FORMAT_BITMAP ||
+                Slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ||
+                Slot->bitmap.pitch < static_cast<int>(Slot->bitmap.width))
+                continue;
+            const FT_Pos OffsetX = Missing ? 0 : Places[k].x_offset;
+            const FT_Pos OffsetY = Missing ? 0 : Places[k].y_offset;
+            const int PenX = static_cast<int>((Pen + OffsetX + 32) >> 6);
+            const TGlyphImage Image{Slot->bitmap_left,
+                                    -Slot->bitmap_top - static_cast<int>((OffsetY + 32) >> 6),
+                                    static_cast<int>(Slot->bitmap.width),
+                                    static_cast<int>(Slot->bitmap.rows),
+                                    Slot->bitmap.pitch,
+                                    Slot->bitmap.buffer};
+            Put(Image, PenX, Glyph, Shown);
+            // The rendered glyph's own advance, as a text unshaped has it; a mark that the
+            // shaping sets on the glyph before it takes none.
+            Pen += !Missing && Places[k].x_advance == 0 ? 0 : Slot->advance.x;
+        }
     }
     // The end of the last advance, for the box.
     const TGlyphImage End{0, 0, 0, 0, 0, nullptr};
-    Put(End, static_cast<int>((Pen + 32) >> 6));
+    Put(End, static_cast<int>((Pen + 32) >> 6), 0, 0);
 }
 
 TTextLayout TFont::Measure(std::string_view Text, int Size) {
@@ -130,7 +199,7 @@ TTextLayout TFont::Measure(std::string_view Text, int Size) {
     Layout.Ascent = static_cast<int>((Metrics.ascender + 63) >> 6);
     Layout.Height = Layout.Ascent + static_cast<int>((-Metrics.descender + 63) >> 6);
     int Left = 0, Right = 0, Advance = 0;
-    Lay(Text, [&](const TGlyphImage& Image, int PenX) {
+    Lay(Text, [&](const TGlyphImage& Image, int PenX, unsigned, char32_t) {
         Advance = PenX;
         Right = std::max(Right, PenX);
         if (Image.Width > 0 && Image.Rows > 0) {
@@ -147,12 +216,55 @@ TTextLayout TFont::Measure(std::string_view Text, int Size) {
 void TFont::Render(std::string_view Text, int Size,
                    const std::function<void(const TGlyphImage&)>& Put) {
     if (!SetSize(Size)) return;
-    Lay(Text, [&](const TGlyphImage& Image, int PenX) {
+    Lay(Text, [&](const TGlyphImage& Image, int PenX, unsigned, char32_t) {
         if (Image.Width <= 0 || Image.Rows <= 0) return;
         TGlyphImage Placed = Image;
         Placed.Left += PenX;
         Put(Placed);
     });
+}
+
+void TFont::Place(std::string_view Text, int Size, const std::function<void(TPlacedGlyph)>& Put) {
+    if (!SetSize(Size)) return;
+    Lay(Text, [&](const TGlyphImage& Image, int PenX, unsigned Glyph, char32_t Code) {
+        if (Image.Coverage || Image.Width > 0 || Code != 0) Put({Glyph, Code, PenX});
+    });
+}
+
+TFaceMetrics TFont::Metrics() const {
+    const FT_Face Face = Face_->Face;
+    TFaceMetrics M;
+    M.UnitsPerEm = Face->units_per_EM;
+    M.Ascender = Face->ascender;
+    M.Descender = Face->descender;
+    M.XMin = static_cast<int>(Face->bbox.xMin);
+    M.YMin = static_cast<int>(Face->bbox.yMin);
+    M.XMax = static_cast<int>(Face->bbox.xMax);
+    M.YMax = static_cast<int>(Face->bbox.yMax);
+    M.Glyphs = static_cast<unsigned>(Face->num_glyphs);
+    if (const char* Name = FT_Get_Postscript_Name(Face))
+        for (; *Name; ++Name)
+            if (std::isalnum(static_cast<unsigned char>(*Name)) || *Name == '-') M.Name += *Name;
+    if (M.Name.empty()) M.Name = "Sans";
+    return M;
+}
+
+int TFont::AdvanceUnits(unsigned Glyph) const {
+    FT_Fixed Advance = 0;
+    if (FT_Get_Advance(Face_->Face, Glyph, FT_LOAD_NO_SCALE, &Advance) != 0) return 0;
+    return static_cast<int>(Advance);
+}
+
+std::string TFont::Table(std::string_view Tag) const {
+    if (Tag.size() != 4) return {};
+    const FT_ULong Name = FT_MAKE_TAG(Tag[0], Tag[1], Tag[2], Tag[3]);
+    FT_ULong Length = 0;
+    if (FT_Load_Sfnt_Table(Face_->Face, Name, 0, nullptr, &Length) != 0) return {};
+    std::string Bytes(Length, '\0');
+    if (FT_Load_Sfnt_Table(Face_->Face, Name, 0, reinterpret_cast<FT_Byte*>(Bytes.data()),
+                           &Length) != 0)
+        return {};
+    return Bytes;
 }
 
 } // namespace output

@@ -1,5 +1,5 @@
-// The sans-serif face that raster and SVG text is set in, read through FreeType, and the UTF-8
-// reading that every canvas's text shares.
+// The sans-serif face that every output's text is set in, read through FreeType and shaped by
+// HarfBuzz, and the UTF-8 reading that every canvas's text shares.
 #pragma once
 
 #include "wireplot/kernel/figure.h"
@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace output {
 
@@ -40,6 +42,23 @@ struct TGlyphImage {
     const std::uint8_t* Coverage;
 };
 
+/// The face's design, in its own units, for a document that embeds it.
+struct TFaceMetrics {
+    int UnitsPerEm = 1000;
+    int Ascender = 0, Descender = 0; ///< above and (negative) below the baseline
+    int XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    unsigned Glyphs = 0; ///< how many glyphs the face has
+    std::string Name;    ///< its PostScript name, letters and digits only
+};
+
+/// One glyph of a laid out text: its index in the face, the character it shows and the whole
+/// pixel its pen starts at.
+struct TPlacedGlyph {
+    unsigned Glyph;
+    char32_t Code;
+    int PenX;
+};
+
 /// A face loaded from a font file. Not shared between threads: each canvas loads its own.
 class WIREPLOT_OUTPUT_EXPORT TFont {
 public:
@@ -55,11 +74,22 @@ public:
     void Render(std::string_view Text, int Size,
                 const std::function<void(const TGlyphImage&)>& Put);
 
+    /// The glyphs of Text at Size in the places Measure counts, in order.
+    void Place(std::string_view Text, int Size, const std::function<void(TPlacedGlyph)>& Put);
+    TFaceMetrics Metrics() const;
+    /// A glyph's advance in the face's units.
+    int AdvanceUnits(unsigned Glyph) const;
+    /// The bytes of one of the font file's tables ("glyf", say); empty where it has none.
+    std::string Table(std::string_view Tag) const;
+
 private:
     struct TFace;
     bool SetSize(int Size);
-    void Lay(std::string_view Text, const std::function<void(const TGlyphImage&, int PenX)>& Put);
+    void Lay(std::string_view Text,
+             const std::function<void(const TGlyphImage&, int PenX, unsigned Glyph, char32_t Code)>&
+                 Put);
     std::unique_ptr<TFace> Face_;
+    std::vector<std::pair<std::size_t, std::size_t>> Runs_; // bytes of each run of one script
 };
 
 } // namespace output

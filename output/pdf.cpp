@@ -1,6 +1,7 @@
 #include "wireplot/output/pdf.h"
 
 #include "output/font.h"
+#include "output/font_subset.h"
 #include "wireplot/output/file.h"
 
 #include <zlib.h>
@@ -9,6 +10,8 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -52,66 +55,43 @@ void Point(std::string& Out, int X, int Y, const char* Operator) {
     Out += '\n';
 }
 
-// Helvetica's advance widths in thousandths of an em, for WinAnsi codes 32 to 255, from the
-// font's published metrics; 0 marks a code WinAnsi leaves unused.
-constexpr std::array<short, 224> HelveticaWidths = {
-    278,  278, 355, 556, 556, 889,  667,  191,  333, 333,  389, 584, 278,  333, 278, 278,  // 32
-    556,  556, 556, 556, 556, 556,  556,  556,  556, 556,  278, 278, 584,  584, 584, 556,  // 48
-    1015, 667, 667, 722, 722, 667,  611,  778,  722, 278,  500, 667, 556,  833, 722, 778,  // 64
-    667,  778, 722, 667, 611, 722,  667,  944,  667, 667,  611, 278, 278,  278, 469, 556,  // 80
-    333,  556, 556, 500, 556, 556,  278,  556,  556, 222,  222, 500, 222,  833, 556, 556,  // 96
-    556,  556, 333, 500, 278, 556,  500,  722,  500, 500,  500, 334, 260,  334, 584, 0,    // 112
-    556,  0,   222, 556, 333, 1000, 556,  556,  333, 1000, 667, 333, 1000, 0,   611, 0,    // 128
-    0,    222, 222, 333, 333, 350,  556,  1000, 333, 1000, 500, 333, 944,  0,   500, 667,  // 144
-    278,  333, 556, 556, 556, 556,  260,  556,  333, 737,  370, 556, 584,  333, 737, 333,  // 160
-    400,  584, 333, 333, 333, 556,  537,  278,  333, 333,  365, 556, 834,  834, 834, 611,  // 176
-    667,  667, 667, 667, 667, 667,  1000, 722,  667, 667,  667, 667, 278,  278, 278, 278,  // 192
-    722,  722, 778, 778, 778, 778,  778,  584,  778, 722,  722, 722, 722,  667, 667, 611,  // 208
-    556,  556, 556, 556, 556, 556,  889,  500,  556, 556,  556, 556, 278,  278, 278, 278,  // 224
-    556,  556, 556, 556, 556, 556,  556,  584,  611, 556,  556, 556, 556,  500, 556, 500}; // 240
-
-// The box's top and bottom around the baseline, in thousandths of an em (the font's box).
-constexpr int HelveticaAscent = 931, HelveticaDescent = 225;
-
-// The WinAnsi code of a character; '?' for what WinAnsi has no code for.
-unsigned char WinAnsi(char32_t Code) {
-    if ((Code >= 0x20 && Code < 0x7F) || (Code >= 0xA0 && Code <= 0xFF))
-        return static_cast<unsigned char>(Code);
-    struct TSpecial {
-        char32_t Code;
-        unsigned char Byte;
+// A code point as UTF-16BE in hexadecimal, without a byte-order mark.
+void Utf16Hex(std::string& Out, char32_t C) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const auto Unit = [&Out](unsigned Value) {
+        for (int Shift = 12; Shift >= 0; Shift -= 4)
+            Out += Hex[(Value >> Shift) & 15];
     };
-    static constexpr TSpecial Specials[] = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-        {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-        {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-        {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-        {0x017E, 0x9E}, {0x0178, 0x9F}, {0x2212, '-'}};
-    for (const TSpecial& S : Specials)
-        if (S.Code == Code) return S.Byte;
-    return '?';
+    if (C < 0x10000) {
+        Unit(static_cast<unsigned>(C));
+    } else {
+        Unit(0xD800 + ((static_cast<unsigned>(C) - 0x10000) >> 10));
+        Unit(0xDC00 + ((static_cast<unsigned>(C) - 0x10000) & 0x3FF));
+    }
 }
 
-// Text as WinAnsi bytes.
-std::string Encode(std::string_view Text) {
-    std::string Out;
-    for (std::size_t At = 0; At < Text.size();)
-        Out += static_cast<char>(WinAnsi(NextCodePoint(Text, At)));
+// A glyph index as the two bytes of Identity-H, in hexadecimal.
+void GlyphHex(std::string& Out, unsigned Glyph) {
+    char Text[8];
+    std::snprintf(Text, sizeof Text, "%04X", Glyph & 0xFFFF);
+    Out += Text;
+}
+
+// A glyph's advance in thousandths of an em, whole, as the page's /W gives it.
+long long WidthUnits(const TFont& Font, unsigned Glyph) {
+    const long long Em = std::max(Font.Metrics().UnitsPerEm, 1);
+    return (static_cast<long long>(Font.AdvanceUnits(Glyph)) * 1000 + Em / 2) / Em;
+}
+
+std::string Deflated(const std::string& Bytes) {
+    uLongf Size = compressBound(static_cast<uLong>(Bytes.size()));
+    std::string Out(Size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(Out.data()), &Size,
+                  reinterpret_cast<const Bytef*>(Bytes.data()), static_cast<uLong>(Bytes.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot compress the PDF's font");
+    Out.resize(Size);
     return Out;
-}
-
-// Thousandths of an em.
-long long WidthOf(const std::string& Encoded) {
-    long long Sum = 0;
-    for (const char C : Encoded)
-        Sum += HelveticaWidths[static_cast<unsigned char>(C) - 32];
-    return Sum;
-}
-
-// Thousandths of an em at Size pixels, rounded up to whole pixels.
-int Pixels(long long Thousandths, int Size) {
-    return static_cast<int>(std::min<long long>((Thousandths * Size + 999) / 1000, INT_MAX));
 }
 
 } // namespace
@@ -251,6 +231,7 @@ void TPdfCanvas::MoveTo(int X, int Y) {
 void TPdfCanvas::EndPath() {
     if (InPath_) Content_ += "S\n";
     InPath_ = false;
+    PathPoints_ = 0;
 }
 
 void TPdfCanvas::LineTo(int X, int Y) {
@@ -261,8 +242,13 @@ void TPdfCanvas::LineTo(int X, int Y) {
         Colour(Content_, StrokeColour_, "RG");
     }
     // A line that starts where the last ended continues its path.
-    if (!InPath_ || PathX_ != PenX_ || PathY_ != PenY_) Point(Content_, PenX_, PenY_, "m");
+    if (InPath_ && PathPoints_ >= MaxPathPoints) EndPath();
+    if (!InPath_ || PathX_ != PenX_ || PathY_ != PenY_) {
+        Point(Content_, PenX_, PenY_, "m");
+        ++PathPoints_;
+    }
     Point(Content_, X, Y, "l");
+    ++PathPoints_;
     InPath_ = true;
     PathX_ = PenX_ = X;
     PathY_ = PenY_ = Y;
@@ -293,45 +279,56 @@ void TPdfCanvas::FillColour(kernel::TColor Color) {
     Colour(Content_, Color, "rg");
 }
 
+TFont& TPdfCanvas::Font() const {
+    if (!Font_) Font_ = std::make_unique<TFont>();
+    return *Font_;
+}
+
 kernel::TTextSize TPdfCanvas::TextExtent(std::string_view Text, int Size) const {
-    if (Size < 1 || Text.empty()) return {};
-    Size = std::min(Size, MaxTextSize);
-    return {Pixels(WidthOf(Encode(Text)), Size),
-            Pixels(HelveticaAscent, Size) + Pixels(HelveticaDescent, Size)};
+    const TTextLayout Layout = Font().Measure(Text, Size);
+    return {Layout.Width, Layout.Height};
 }
 
 void TPdfCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
-    const kernel::TTextSize Extent = TextExtent(Text, Size);
-    if (Extent.Width == 0) return;
+    const TTextLayout Layout = Font().Measure(Text, Size);
+    if (Layout.Width == 0) return;
     Size = std::min(Size, MaxTextSize);
-    const kernel::TRect Box = kernel::TextBox(X, Y, Extent, Anchor);
+    const kernel::TRect Box = kernel::TextBox(X, Y, {Layout.Width, Layout.Height}, Anchor);
+    const TFaceMetrics Metrics = Font().Metrics();
+    if (UsedGlyphs_.empty()) UsedGlyphs_.assign(Metrics.Glyphs, false);
     EndPath();
     Content_ += "BT\n/F1 ";
     Number(Content_, static_cast<long long>(Size));
     // The page's y runs down: the text matrix turns the glyphs upright again. Its origin is
-    // the box's left edge on the baseline, half a pixel off the pixel centres.
+    // the pen's start on the baseline, half a pixel off the pixel centres.
     Content_ += " Tf\n1 0 0 -1 ";
-    Number(Content_, Box.Left - 0.5);
+    Number(Content_, static_cast<long long>(Box.Left) + Layout.Origin - 0.5);
     Content_ += ' ';
-    Number(Content_, static_cast<double>(Box.Top) + Pixels(HelveticaAscent, Size) - 0.5);
+    Number(Content_, static_cast<double>(Box.Top) + Layout.Ascent - 0.5);
     Content_ += " Tm\n";
     // Text is filled: its colour outlasts ET as any fill colour does.
     FillColour(Pen.Color);
-    Content_ += '(';
-    for (const char C : Encode(Text)) {
-        const unsigned char Byte = static_cast<unsigned char>(C);
-        if (C == '\\' || C == '(' || C == ')') {
-            Content_ += '\\';
-            Content_ += C;
-        } else if (Byte < 0x20 || Byte >= 0x7F) {
-            char Octal[5];
-            std::snprintf(Octal, sizeof Octal, "\\%03o", Byte);
-            Content_ += Octal;
-        } else {
-            Content_ += C;
+    // Each glyph at the whole pixel the raster puts it: the face's advance, then a shift.
+    Content_ += '[';
+    bool First = true;
+    double Expected = 0; // where the reader's pen stands, in pixels from the start
+    Font().Place(Text, Size, [&](TPlacedGlyph G) {
+        const double Shift = G.PenX - Expected;
+        if (!First && Shift != 0) {
+            Content_ += "> ";
+            Number(Content_, std::round(-Shift * 1000.0 / Size * 1000.0) / 1000.0);
+            Content_ += " <";
+        } else if (First) {
+            Content_ += '<';
         }
-    }
-    Content_ += ") Tj\nET\n";
+        First = false;
+        GlyphHex(Content_, G.Glyph);
+        Expected = G.PenX + WidthUnits(Font(), G.Glyph) * Size / 1000.0;
+        if (G.Glyph < UsedGlyphs_.size()) UsedGlyphs_[G.Glyph] = true;
+        GlyphCodes_.emplace(G.Glyph, G.Code);
+    });
+    if (!First) Content_ += '>';
+    Content_ += "] TJ\nET\n";
     UsesFont_ = true;
     Spill();
 }
@@ -370,12 +367,86 @@ void TPdfCanvas::Finish(const std::string& Title, const std::string& Creator) {
     Number(LengthText, static_cast<long long>(Length));
     Object(6, LengthText);
     Object(7, UsesFont_ ? "<< /Font << /F1 8 0 R >> >>" : "<< >>");
-    if (UsesFont_)
-        Object(8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
-                  ">>");
+    if (UsesFont_) {
+        const TFaceMetrics M = Font().Metrics();
+        const auto Units = [&](long long V) { return V * 1000 / std::max(M.UnitsPerEm, 1); };
+        // A subset's name starts with six capitals of its own, here from the glyphs it holds.
+        std::uint32_t Hash = 2166136261u;
+        for (const auto& [Glyph, Code] : GlyphCodes_)
+            Hash = (Hash ^ Glyph) * 16777619u;
+        std::string Name = "/";
+        for (int k = 0; k < 6; ++k, Hash /= 26)
+            Name += static_cast<char>('A' + Hash % 26);
+        Name += '+';
+        Name += M.Name;
+        std::string Type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + Name +
+                            " /Encoding /Identity-H /DescendantFonts [9 0 R] /ToUnicode 12 0 R >>";
+        Object(8, Type0);
+        std::string Cid = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name +
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                          ">> /FontDescriptor 10 0 R /CIDToGIDMap /Identity /W [";
+        for (const auto& [Glyph, Code] : GlyphCodes_) {
+            Number(Cid, static_cast<long long>(Glyph));
+            Cid += " [";
+            Number(Cid, WidthUnits(Font(), Glyph));
+            Cid += "] ";
+        }
+        Cid += "] >>";
+        Object(9, Cid);
+        const std::string Subset = SubsetFont(Font(), UsedGlyphs_);
+        std::string Descriptor =
+            "<< /Type /FontDescriptor /FontName " + Name + " /Flags 32 /FontBBox [";
+        for (const int V : {M.XMin, M.YMin, M.XMax, M.YMax}) {
+            Number(Descriptor, Units(V));
+            Descriptor += ' ';
+        }
+        Descriptor += "] /ItalicAngle 0 /Ascent ";
+        Number(Descriptor, Units(M.Ascender));
+        Descriptor += " /Descent ";
+        Number(Descriptor, Units(M.Descender));
+        Descriptor += " /CapHeight ";
+        Number(Descriptor, Units(M.Ascender));
+        Descriptor += " /StemV 80";
+        if (!Subset.empty()) Descriptor += " /FontFile2 11 0 R";
+        Descriptor += " >>";
+        Object(10, Descriptor);
+        const std::string Packed = Deflated(Subset);
+        std::string File = "<< /Length ";
+        Number(File, static_cast<long long>(Packed.size()));
+        File += " /Length1 ";
+        Number(File, static_cast<long long>(Subset.size()));
+        File += " /Filter /FlateDecode >>\nstream\n" + Packed + "\nendstream";
+        Object(11, File);
+        // What each glyph reads as, for searching and copying.
+        std::string Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> "
+                          "def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                          "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        std::size_t Left = GlyphCodes_.size();
+        auto Next = GlyphCodes_.begin();
+        while (Left > 0) {
+            const std::size_t Block = std::min<std::size_t>(Left, 100);
+            Number(Map, static_cast<long long>(Block));
+            Map += " beginbfchar\n";
+            for (std::size_t k = 0; k < Block; ++k, ++Next) {
+                Map += '<';
+                GlyphHex(Map, Next->first);
+                Map += "> <";
+                Utf16Hex(Map, Next->second);
+                Map += ">\n";
+            }
+            Map += "endbfchar\n";
+            Left -= Block;
+        }
+        Map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+        std::string Unicode = "<< /Length ";
+        Number(Unicode, static_cast<long long>(Map.size()));
+        Unicode += " >>\nstream\n" + Map + "\nendstream";
+        Object(12, Unicode);
+    }
 
     const std::size_t Table = Written_ + Out.size();
-    const int Objects = UsesFont_ ? 8 : 7;
+    const int Objects = UsesFont_ ? 12 : 7;
     Out += "xref\n0 ";
     Number(Out, static_cast<long long>(Objects) + 1);
     Out += "\n0000000000 65535 f \n";

@@ -163,10 +163,12 @@ void TSvgCanvas::LineTo(int X, int Y) {
 
 void TSvgCanvas::FillRect(const kernel::TRect& R) {
     EndRun();
+    // Pixel edges lie half a pixel off the pixel centres the group's lines run through: a
+    // rectangle on them covers whole pixels, and bands side by side meet without a seam.
     Body_ += "<rect x=\"";
-    Append(Body_, R.Left);
+    AppendHalves(Body_, 2LL * R.Left - 1);
     Body_ += "\" y=\"";
-    Append(Body_, R.Top);
+    AppendHalves(Body_, 2LL * R.Top - 1);
     Body_ += "\" width=\"";
     Append(Body_, static_cast<long long>(R.Right) - R.Left);
     Body_ += "\" height=\"";

@@ -21,6 +21,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -477,9 +478,20 @@ PYBIND11_MODULE(_wireplot, Module) {
             "appears only when complete.")
         .def_property_readonly("size", &TPicture::Size, "(width, height) in pixels.")
         .def("_repr_png_", [](const TPicture& P) { return P.Bytes(output::TPictureKind::Png); })
+        // A notebook keeps what it is offered beside the PNG: an SVG only up to a megabyte,
+        // without the XML declaration that its HTML cannot hold.
         .def("_repr_svg_",
-             [](const TPicture& P) {
-                 return py::str(P.Bytes(output::TPictureKind::Svg).attr("decode")("utf-8"));
+             [](const TPicture& P) -> py::object {
+                 const std::string Svg = P.Bytes(output::TPictureKind::Svg).cast<std::string>();
+                 std::string_view Body = Svg;
+                 if (Body.starts_with("<?xml")) {
+                     const std::size_t End = Body.find("?>");
+                     if (End != std::string_view::npos) Body.remove_prefix(End + 2);
+                     while (!Body.empty() && (Body.front() == '\n' || Body.front() == '\r'))
+                         Body.remove_prefix(1);
+                 }
+                 if (Body.size() > 1000000) return py::none();
+                 return py::str(Body.data(), Body.size());
              })
         .def("__repr__", [](const TPicture& P) {
             return "<wireplot.Picture " + std::to_string(P.Size().first) + "x" +

@@ -222,7 +222,10 @@ TAxisLabelSet::TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurface
                 Set.Sizes.push_back(Canvas.TextExtent(Text, FontSize));
             // A value written less an offset or over a power of ten says so after the name.
             Set.Name = *Name[a];
-            if (!Texts.Note.empty()) Set.Name += Set.Name.empty() ? Texts.Note : "  " + Texts.Note;
+            if (!Texts.Note.empty()) {
+                if (!Set.Name.empty()) Set.Name.append("  ");
+                Set.Name.append(Texts.Note);
+            }
             Set.NameSize = Canvas.TextExtent(Set.Name, FontSize);
         }
 }

@@ -73,28 +73,29 @@ kernel::TPoint PixelOf(const kernel::TPantoGraph& Plotter, const kernel::TVector
             Plotter.MaxY() - std::clamp(Y, Plotter.ViewYMin(), Plotter.ViewYMax())};
 }
 
+// Grid point (i, j) in eye coordinates, and its pixel if it lies inside the pyramid.
+void ComputePoint(const TContext& C, int i, int j, TViewPoint& P) {
+    const kernel::TPantoGraph& Plotter = C.Plotter;
+    P.Height = C.Grid.Z[std::size_t(j) * std::size_t(C.Grid.Columns) + std::size_t(i)];
+    P.Beyond = BeyondAll;
+    P.Inside = false;
+    if (IsGap(P.Height)) return;
+    kernel::TVector R{};
+    Plotter.ApplyTransform(kernel::Vec3(i * C.StepX + C.X0, j * C.StepY + C.Y0, P.Height), R);
+    P.X = R.V[0], P.Y = R.V[1], P.Z = R.V[2];
+    // As the plotter's region code has it: not a number lies beyond every face.
+    P.Beyond = std::uint8_t((!(P.X >= -P.Z) ? 1 : 0) | (!(P.X <= P.Z) ? 2 : 0) |
+                            (!(P.Y >= -P.Z) ? 4 : 0) | (!(P.Y <= P.Z) ? 8 : 0));
+    P.Inside = P.Beyond == 0 && P.Z <= Largest;
+    if (!P.Inside) return;
+    const kernel::TPoint Pixel = PixelOf(Plotter, R);
+    P.CanvasX = Pixel.X, P.CanvasY = Pixel.Y;
+}
+
 // The points of grid row j in eye coordinates, and the pixels of those inside the pyramid.
 void ComputeRow(const TContext& C, int j, std::vector<TViewPoint>& Row) {
-    const kernel::TPantoGraph& Plotter = C.Plotter;
-    const double y = j * C.StepY + C.Y0;
-    const double* Z = C.Grid.Z.data() + std::size_t(j) * std::size_t(C.Grid.Columns);
-    for (int i = 0; i < C.Grid.Columns; ++i) {
-        TViewPoint& P = Row[std::size_t(i)];
-        P.Height = Z[i];
-        P.Beyond = BeyondAll;
-        P.Inside = false;
-        if (IsGap(P.Height)) continue;
-        kernel::TVector R{};
-        Plotter.ApplyTransform(kernel::Vec3(i * C.StepX + C.X0, y, P.Height), R);
-        P.X = R.V[0], P.Y = R.V[1], P.Z = R.V[2];
-        // As the plotter's region code has it: not a number lies beyond every face.
-        P.Beyond = std::uint8_t((!(P.X >= -P.Z) ? 1 : 0) | (!(P.X <= P.Z) ? 2 : 0) |
-                                (!(P.Y >= -P.Z) ? 4 : 0) | (!(P.Y <= P.Z) ? 8 : 0));
-        P.Inside = P.Beyond == 0 && P.Z <= Largest;
-        if (!P.Inside) continue;
-        const kernel::TPoint Pixel = PixelOf(Plotter, R);
-        P.CanvasX = Pixel.X, P.CanvasY = Pixel.Y;
-    }
+    for (int i = 0; i < C.Grid.Columns; ++i)
+        ComputePoint(C, i, j, Row[std::size_t(i)]);
 }
 
 // The part of the outline In[0..n) on the inside (Distance >= 0) of one face.
@@ -115,15 +116,16 @@ int ClipOutline(const TEyePoint* In, int n, TEyePoint* Out, TDistance Distance) 
     return m;
 }
 
-// Fills a cell with the background, cut to the view pyramid as lines are, so that the fill
-// covers exactly what the plotter could draw there and never leaves the viewport.
-void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner) {
+// The outline of a cell on the canvas, cut to the view pyramid as lines are, so that it covers
+// exactly what the plotter could draw there and never leaves the viewport; 0 points for a cell
+// that hides nothing.
+int CellOutline(const TContext& C, const std::array<const TViewPoint*, 4>& Corner,
+                std::array<kernel::TPoint, MaxOutline>& Points) {
     // Without four finite heights the cell has no surface to hide with.
     for (const TViewPoint* P : Corner)
-        if (!std::isfinite(P->Height)) return;
+        if (!std::isfinite(P->Height)) return 0;
     // Wholly beyond one face: nothing of it can be seen.
-    if (Corner[0]->Beyond & Corner[1]->Beyond & Corner[2]->Beyond & Corner[3]->Beyond) return;
-    std::array<kernel::TPoint, MaxOutline> Points;
+    if (Corner[0]->Beyond & Corner[1]->Beyond & Corner[2]->Beyond & Corner[3]->Beyond) return 0;
     int n = 0;
     if (Corner[0]->Inside && Corner[1]->Inside && Corner[2]->Inside && Corner[3]->Inside) {
         for (const TViewPoint* P : Corner)
@@ -139,10 +141,17 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
         for (int k = 0; k < n; ++k) {
             const TEyePoint& p = A[std::size_t(k)];
             // Far out, a cut can overflow; such a cell is left unfilled rather than guessed.
-            if (!(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z))) return;
+            if (!(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z))) return 0;
             Points[std::size_t(k)] = PixelOf(C.Plotter, kernel::Vec3(p.X, p.Y, p.Z));
         }
     }
+    return n < 3 ? 0 : n;
+}
+
+// Fills a cell with the background, as CellOutline has it.
+void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner) {
+    std::array<kernel::TPoint, MaxOutline> Points;
+    const int n = CellOutline(C, Corner, Points);
     if (n < 3) return;
     // A polygon with no width or no height holds no pixel centre: it would fill nothing, and
     // at fine grids most cells are such.
@@ -158,6 +167,28 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
     C.Canvas.Polygon(Outline);
 }
 
+// The pixels at the ends of the segment from A to B as the plotter draws it with clipping on;
+// false when none of it lies in the view pyramid. Both heights must be finite.
+bool SegmentPixels(const TContext& C, const TViewPoint& A, const TViewPoint& B, kernel::TPoint& P,
+                   kernel::TPoint& Q) {
+    if (A.Inside && B.Inside) {
+        // Nothing to clip: the pixels the pipeline would give, without its per-point work.
+        P = {A.CanvasX, A.CanvasY};
+        Q = {B.CanvasX, B.CanvasY};
+        return true;
+    }
+    // Wholly beyond one face: the clip would find nothing.
+    if (A.Beyond & B.Beyond) return false;
+    // The points DrawTo would clip, transformed as it transforms them.
+    kernel::TVector From = kernel::Vec3(A.X, A.Y, A.Z), To = kernel::Vec3(B.X, B.Y, B.Z);
+    bool Visible = false;
+    C.Plotter.ClipLine(From, To, Visible);
+    if (!Visible) return false;
+    P = PixelOf(C.Plotter, From);
+    Q = PixelOf(C.Plotter, To);
+    return true;
+}
+
 // The mesh segment from grid point (ia, ja) to (ib, jb), in DrawMesh's direction, exactly as
 // DrawMesh draws it. A segment to a height that is not finite is never visible.
 void DrawSegment(const TContext& C, const TViewPoint& A, int ia, int ja, const TViewPoint& B,
@@ -169,20 +200,8 @@ void DrawSegment(const TContext& C, const TViewPoint& A, int ia, int ja, const T
         C.Plotter.DrawTo(kernel::Vec3(ib * C.StepX + C.X0, jb * C.StepY + C.Y0, B.Height));
         return;
     }
-    if (A.Inside && B.Inside) {
-        // Nothing to clip: the pixels the pipeline would give, without its per-point work.
-        C.Canvas.MoveTo(A.CanvasX, A.CanvasY);
-        C.Canvas.LineTo(B.CanvasX, B.CanvasY);
-        return;
-    }
-    // Wholly beyond one face: the clip would find nothing.
-    if (A.Beyond & B.Beyond) return;
-    // The points DrawTo would clip, transformed as it transforms them.
-    kernel::TVector From = kernel::Vec3(A.X, A.Y, A.Z), To = kernel::Vec3(B.X, B.Y, B.Z);
-    bool Visible = false;
-    C.Plotter.ClipLine(From, To, Visible);
-    if (!Visible) return;
-    const kernel::TPoint P = PixelOf(C.Plotter, From), Q = PixelOf(C.Plotter, To);
+    kernel::TPoint P, Q;
+    if (!SegmentPixels(C, A, B, P, Q)) return;
     C.Canvas.MoveTo(P.X, P.Y);
     C.Canvas.LineTo(Q.X, Q.Y);
 }
@@ -213,7 +232,314 @@ bool Whole(const THeightGrid& Grid) {
     return Grid.Z.size() >= std::size_t(Grid.Columns) * std::size_t(Grid.Rows);
 }
 
+// The rows and the columns of cells back to front, for an eye where Camera puts it.
+void CellOrder(const TContext& C, TCamera Camera, std::vector<int>& RowOrder,
+               std::vector<int>& RowRank, std::vector<int>& ColumnOrder,
+               std::vector<int>& ColumnRank) {
+    // The eye's foot point on the grid's plane, in fractional grid indices; the viewing
+    // matrix puts the eye at distance d, azimuth a from -y towards +x, elevation e.
+    const double Azimuth = kernel::DegToRad(Camera.Azimuth);
+    const double Elevation = kernel::DegToRad(Camera.Elevation);
+    const double Across = Camera.Distance * std::cos(Elevation);
+    const double EyeI = (Across * std::sin(Azimuth) - C.X0) / C.StepX;
+    const double EyeJ = (-Across * std::cos(Azimuth) - C.Y0) / C.StepY;
+    BackToFront(C.Grid.Rows - 1, EyeJ, RowOrder, RowRank);
+    BackToFront(C.Grid.Columns - 1, EyeI, ColumnOrder, ColumnRank);
+}
+
+// The canvas pixels that the cells met so far cover, a bit each.
+class TCoverage {
+public:
+    TCoverage(int Width, int Height)
+        : Width_(std::max(Width, 0)), Height_(std::max(Height, 0)),
+          Words_((std::size_t(Width_) + 63) / 64), Bits_(Words_ * std::size_t(Height_), 0) {}
+
+    bool Covered(int X, int Y) const {
+        if (X < 0 || Y < 0 || X >= Width_ || Y >= Height_) return false;
+        return (Bits_[std::size_t(Y) * Words_ + std::size_t(X) / 64] >> (X % 64)) & 1;
+    }
+
+    // Covers the pixels that the polygon through Points fills by the canvas's rule: pixel
+    // centres inside by nonzero winding, those on an edge with the inside on their left.
+    void Fill(std::span<const kernel::TPoint> Points) {
+        long long Top = Height_, Bottom = 0;
+        for (const kernel::TPoint& P : Points) {
+            Top = std::min<long long>(Top, P.Y);
+            Bottom = std::max<long long>(Bottom, P.Y);
+        }
+        Top = std::max(Top, 0LL);
+        Bottom = std::min(Bottom, static_cast<long long>(Height_));
+        const std::size_t n = Points.size();
+        for (long long y = Top; y < Bottom; ++y) {
+            int Count = 0;
+            for (std::size_t e = 0; e < n; ++e) {
+                const kernel::TPoint A = Points[e], B = Points[(e + 1) % n];
+                if (A.Y == B.Y) continue;
+                const bool Down = A.Y < B.Y;
+                const kernel::TPoint U = Down ? A : B, L = Down ? B : A;
+                if (y < U.Y || y >= L.Y) continue;
+                // The first pixel whose centre lies right of where the edge crosses the row's
+                // centre line.
+                const long long Dy = static_cast<long long>(L.Y) - U.Y;
+                const long long N = (2LL * U.X + 1) * Dy + (2 * y + 1 - 2LL * U.Y) * (L.X - U.X);
+                long long X = N / (2 * Dy);
+                if (N % (2 * Dy) < 0) --X;
+                Crossings_[std::size_t(Count++)] = {X, Down ? 1 : -1};
+            }
+            std::sort(Crossings_.begin(), Crossings_.begin() + Count,
+                      [](const TCrossing& A, const TCrossing& B) { return A.X < B.X; });
+            int Winding = 0;
+            long long From = 0;
+            for (int k = 0; k < Count; ++k) {
+                if (Winding == 0) From = Crossings_[std::size_t(k)].X;
+                Winding += Crossings_[std::size_t(k)].Winding;
+                if (Winding == 0)
+                    Span(std::size_t(y), std::max(From, 0LL),
+                         std::min(Crossings_[std::size_t(k)].X, static_cast<long long>(Width_)));
+            }
+        }
+    }
+
+private:
+    struct TCrossing {
+        long long X;
+        int Winding;
+    };
+
+    void Span(std::size_t Y, long long Left, long long Right) {
+        std::uint64_t* Row = Bits_.data() + Y * Words_;
+        for (long long X = Left; X < Right; ++X)
+            Row[std::size_t(X) / 64] |= std::uint64_t(1) << (X % 64);
+    }
+
+    int Width_, Height_;
+    std::size_t Words_;
+    std::vector<std::uint64_t> Bits_;
+    std::array<TCrossing, MaxOutline> Crossings_{};
+};
+
+// Calls Run(From, To) for each stretch of the canvas line from P to Q, pixels as the bitmaps
+// draw it, that Covered leaves in sight. A line's end pixels are shared with the lines that
+// meet there and, at a fine grid, with the cells around them: they go with the pixel next to
+// them, and a line of one or two pixels shows when any of them is uncovered.
+template <class TRun>
+void VisibleStretches(const TCoverage& Covered, kernel::TPoint P, kernel::TPoint Q, TRun&& Run) {
+    const int dx = std::abs(Q.X - P.X), dy = std::abs(Q.Y - P.Y);
+    const bool XMajor = dx >= dy;
+    const int a = XMajor ? dx : dy, b = XMajor ? dy : dx;
+    if (a <= 1) {
+        if (!Covered.Covered(P.X, P.Y) || !Covered.Covered(Q.X, Q.Y)) Run(P, Q);
+        return;
+    }
+    const int Sx = Q.X > P.X ? 1 : -1, Sy = Q.Y > P.Y ? 1 : -1;
+    int x = P.X, y = P.Y;
+    long long Rest = a;
+    bool Open = false;
+    kernel::TPoint From = P, Last = P;
+    for (int u = 1; u <= a; ++u) {
+        Rest += 2LL * b;
+        const bool Minor = Rest >= 2LL * a;
+        if (Minor) Rest -= 2LL * a;
+        if (XMajor) {
+            x += Sx;
+            if (Minor) y += Sy;
+        } else {
+            y += Sy;
+            if (Minor) x += Sx;
+        }
+        if (u == a) break;
+        const bool Seen = !Covered.Covered(x, y);
+        if (Seen && !Open) From = u == 1 ? P : kernel::TPoint{x, y};
+        if (!Seen && Open) Run(From, Last);
+        Open = Seen;
+        Last = {x, y};
+    }
+    if (Open) Run(From, Q);
+}
+
+// Whether every point of Path strictly between From and To lies within half a pixel of the
+// segment between them, and not beyond its ends.
+bool WithinHalfPixel(const std::vector<kernel::TPoint>& Path, std::size_t From, std::size_t To) {
+    const kernel::TPoint S = Path[From], E = Path[To];
+    const long long Dx = E.X - S.X, Dy = E.Y - S.Y, Length2 = Dx * Dx + Dy * Dy;
+    for (std::size_t k = From + 1; k < To; ++k) {
+        const long long Px = Path[k].X - S.X, Py = Path[k].Y - S.Y;
+        const long long Cross = Dx * Py - Dy * Px, Dot = Dx * Px + Dy * Py;
+        if (Dot < 0 || Dot > Length2 || 4 * Cross * Cross > Length2) return false;
+    }
+    return true;
+}
+
+// Draws the path through Path's points, a point left out where the path's line from the last
+// point drawn still passes within half a pixel of it; at most Reach points at a time.
+void WriteSimplified(kernel::TCanvas& Canvas, const std::vector<kernel::TPoint>& Path) {
+    constexpr std::size_t Reach = 32;
+    Canvas.MoveTo(Path[0].X, Path[0].Y);
+    if (Path.size() == 1) return;
+    std::size_t Anchor = 0;
+    while (Anchor + 1 < Path.size()) {
+        std::size_t End = Anchor + 1;
+        const std::size_t Last = std::min(Path.size() - 1, Anchor + Reach);
+        while (End < Last && WithinHalfPixel(Path, Anchor, End + 1))
+            ++End;
+        Canvas.LineTo(Path[End].X, Path[End].Y);
+        Anchor = End;
+    }
+}
+
+// A segment of the mesh, as the visible method keeps it: wholly hidden, wholly seen, or seen in
+// pieces kept apart.
+enum class TSight : std::uint8_t { Hidden, Seen, Pieces };
+
+struct TPiece {
+    std::size_t Segment;
+    kernel::TPoint From, To;
+};
+
 } // namespace
+
+void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
+                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour,
+                     const THook& RowDone) {
+    const bool Hide =
+        Plotter.Projection() == kernel::kPerspective && Plotter.Clipping() != kernel::kClippingOff;
+    if (!Whole(Grid) || !Hide) {
+        DrawHiddenMesh(Plotter, Canvas, Grid, Camera, Colour, RowDone);
+        return;
+    }
+    const TContext C{Plotter,      Canvas,  Grid,    Colour, Grid.StepX(),
+                     Grid.StepY(), Grid.X0, Grid.Y0, Hide};
+    const int Columns = Grid.Columns, GridRows = Grid.Rows;
+    const int CellColumns = Columns - 1, CellRows = GridRows - 1;
+    std::vector<int> RowOrder, RowRank, ColumnOrder, ColumnRank;
+    CellOrder(C, Camera, RowOrder, RowRank, ColumnOrder, ColumnRank);
+
+    // Segments numbered along the lines they are written in: the rows' first, then the
+    // columns'.
+    const std::size_t Across = std::size_t(CellColumns) * std::size_t(GridRows);
+    const auto RowSegment = [&](int i, int j) {
+        return std::size_t(j) * std::size_t(CellColumns) + std::size_t(i);
+    };
+    const auto ColumnSegment = [&](int i, int j) {
+        return Across + std::size_t(i) * std::size_t(CellRows) + std::size_t(j);
+    };
+    std::vector<TSight> Sight(Across + std::size_t(Columns) * std::size_t(CellRows),
+                              TSight::Hidden);
+    std::vector<TPiece> Pieces;
+
+    // Front to back, each segment against the cells before it: those that the painter's way
+    // would fill over it. A cell covers the canvas only after its own segments are seen.
+    const kernel::TRect Clip = Canvas.ClipRect();
+    TCoverage Covered(Clip.Right, Clip.Bottom);
+    const auto See = [&](const TViewPoint& A, const TViewPoint& B, std::size_t Segment) {
+        if (!std::isfinite(A.Height) || !std::isfinite(B.Height)) return;
+        kernel::TPoint P, Q;
+        if (!SegmentPixels(C, A, B, P, Q)) return;
+        const std::size_t First = Pieces.size();
+        VisibleStretches(Covered, P, Q, [&](kernel::TPoint From, kernel::TPoint To) {
+            Pieces.push_back({Segment, From, To});
+        });
+        if (Pieces.size() == First) return;
+        if (Pieces.size() == First + 1 && Pieces[First].From.X == P.X &&
+            Pieces[First].From.Y == P.Y && Pieces[First].To.X == Q.X && Pieces[First].To.Y == Q.Y) {
+            Pieces.pop_back();
+            Sight[Segment] = TSight::Seen;
+            return;
+        }
+        Sight[Segment] = TSight::Pieces;
+    };
+    TRowPair Rows{std::size_t(Columns)};
+    std::array<kernel::TPoint, MaxOutline> Outline;
+    for (auto Row = RowOrder.rbegin(); Row != RowOrder.rend(); ++Row) {
+        const int j = *Row;
+        const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
+        const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
+        // Each segment goes with the nearer of its two cells, as in the painter's way.
+        const bool South = j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)];
+        const bool North =
+            j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)];
+        for (auto Column = ColumnOrder.rbegin(); Column != ColumnOrder.rend(); ++Column) {
+            const int i = *Column;
+            const std::size_t k = std::size_t(i);
+            const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
+            const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
+            const bool West = i == 0 || ColumnRank[k - 1] < ColumnRank[k];
+            const bool East = i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k];
+            if (East) See(P10, P11, ColumnSegment(i + 1, j));
+            if (West) See(P00, P01, ColumnSegment(i, j));
+            if (North) See(P01, P11, RowSegment(i, j + 1));
+            if (South) See(P00, P10, RowSegment(i, j));
+            const int n = CellOutline(C, {&P00, &P10, &P11, &P01}, Outline);
+            if (n >= 3)
+                Covered.Fill(std::span<const kernel::TPoint>(Outline.data(), std::size_t(n)));
+        }
+        Call(RowDone);
+    }
+    // The pieces of a segment were found in its own direction; stable keeps them so.
+    std::stable_sort(Pieces.begin(), Pieces.end(),
+                     [](const TPiece& A, const TPiece& B) { return A.Segment < B.Segment; });
+
+    // What is seen, line by line of the grid: a line's seen pieces joined into paths of one
+    // colour, and a point of a path left out where the path passes within half a pixel of it:
+    // a fine grid gives steps of a pixel or two that a page need not hold.
+    const kernel::TColor Pen = Canvas.Pen.Color;
+    auto Piece = Pieces.begin();
+    std::vector<kernel::TPoint> Path;
+    kernel::TColor PathColour = Pen;
+    const auto Flush = [&] {
+        if (Path.empty()) return;
+        Canvas.Pen.Color = PathColour;
+        WriteSimplified(Canvas, Path);
+        Path.clear();
+    };
+    const auto Put = [&](kernel::TPoint From, kernel::TPoint To) {
+        const kernel::TColor Now = Canvas.Pen.Color;
+        if (!Path.empty() &&
+            (Path.back().X != From.X || Path.back().Y != From.Y || Now != PathColour))
+            Flush();
+        if (Path.empty()) {
+            Path.push_back(From);
+            PathColour = Now;
+        } else if (To.X == From.X && To.Y == From.Y) {
+            return;
+        }
+        Path.push_back(To);
+    };
+    const auto Write = [&](const TViewPoint& A, const TViewPoint& B, std::size_t Segment) {
+        if (Sight[Segment] == TSight::Hidden) return;
+        if (Colour) Canvas.Pen.Color = Colour(A.Height * 0.5 + B.Height * 0.5);
+        if (Sight[Segment] == TSight::Seen) {
+            kernel::TPoint P, Q;
+            if (SegmentPixels(C, A, B, P, Q)) Put(P, Q);
+            return;
+        }
+        while (Piece != Pieces.end() && Piece->Segment < Segment)
+            ++Piece;
+        for (; Piece != Pieces.end() && Piece->Segment == Segment; ++Piece)
+            Put(Piece->From, Piece->To);
+    };
+    TViewPoint A{}, B{};
+    for (int j = 0; j < GridRows; ++j) {
+        Flush();
+        ComputePoint(C, 0, j, A);
+        for (int i = 0; i < CellColumns; ++i) {
+            ComputePoint(C, i + 1, j, B);
+            Write(A, B, RowSegment(i, j));
+            A = B;
+        }
+    }
+    for (int i = 0; i < Columns; ++i) {
+        Flush();
+        ComputePoint(C, i, 0, A);
+        for (int j = 0; j < CellRows; ++j) {
+            ComputePoint(C, i, j + 1, B);
+            Write(A, B, ColumnSegment(i, j));
+            A = B;
+        }
+    }
+    Flush();
+    Canvas.Pen.Color = Pen;
+}
 
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour,
@@ -225,17 +551,9 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                      Grid.StepY(), Grid.X0, Grid.Y0, Hide};
     const kernel::TColor Pen = Canvas.Pen.Color;
 
-    // The eye's foot point on the grid's plane, in fractional grid indices; the viewing
-    // matrix puts the eye at distance d, azimuth a from -y towards +x, elevation e.
-    const double Azimuth = kernel::DegToRad(Camera.Azimuth);
-    const double Elevation = kernel::DegToRad(Camera.Elevation);
-    const double Across = Camera.Distance * std::cos(Elevation);
-    const double EyeI = (Across * std::sin(Azimuth) - C.X0) / C.StepX;
-    const double EyeJ = (-Across * std::cos(Azimuth) - C.Y0) / C.StepY;
     const int CellColumns = Grid.Columns - 1, CellRows = Grid.Rows - 1;
     std::vector<int> RowOrder, RowRank, ColumnOrder, ColumnRank;
-    BackToFront(CellRows, EyeJ, RowOrder, RowRank);
-    BackToFront(CellColumns, EyeI, ColumnOrder, ColumnRank);
+    CellOrder(C, Camera, RowOrder, RowRank, ColumnOrder, ColumnRank);
 
     TRowPair Rows(std::size_t(Grid.Columns));
     const auto ShareStart = [&](int k) {

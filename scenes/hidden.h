@@ -35,4 +35,13 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
                     const THook& RowDone = {}, int Share = 0, int Shares = 1);
 
+/// DrawHiddenMesh's picture for a canvas that keeps no pixels, a file's page: only what is
+/// seen is drawn, each line of the grid as one path of its seen pieces, and nothing is filled.
+/// The pieces are those the painter's way leaves in sight on a bitmap of the canvas's size,
+/// to within a pixel at their ends. Where DrawHiddenMesh would hide nothing it draws as that.
+/// The grid's lines go rows first, then columns; RowDone runs after each row of cells seen.
+void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
+                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
+                     const THook& RowDone = {});
+
 } // namespace scenes

@@ -436,9 +436,10 @@ void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
 // Cell's axis lines and mesh through Plotter; the axes first, so that the surface hides what
 // lies behind it. With hidden lines, Share of Shares draws only that share of the mesh, the
 // first the axes as well, so that the shares one after another draw the whole.
+// On a canvas without pixels (Seen) the mesh is drawn as what is seen, in one share.
 void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, const TCell& Cell,
                   const THeightGrid& Grid, const TSurfaceBox& Box, const TSurfaceStyle& Style,
-                  const THeightColour& Colour, const THook& LineDone, int Share = 0,
+                  const THeightColour& Colour, const THook& LineDone, bool Seen, int Share = 0,
                   int Shares = 1) {
     SetCell(Plotter, Cell);
     if (Style.Axes && Share == 0) {
@@ -449,7 +450,10 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
         Canvas.Brush.Color = kernel::clWhite;
-        DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares);
+        if (Seen)
+            DrawVisibleMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone);
+        else
+            DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares);
     } else {
         DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
     }
@@ -463,17 +467,18 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
                         const TLayout& L, const THeightGrid& Grid, const TSurfaceBox& Box,
                         const TSurfaceStyle& Style, const THeightColour& Colour,
                         const std::optional<TAxisLabelSet>& Labels, TLabelPlacer& Placer,
-                        const THook& LineDone, const THook& Waiting) {
+                        const THook& LineDone, const THook& Waiting, bool Seen) {
     const std::size_t Cells = L.Cells.size();
     if (Cells == 0) return;
-    const int Shares = Style.Hidden ? int((std::size_t(Threads()) + Cells - 1) / Cells) : 1;
+    const int Shares =
+        Style.Hidden && !Seen ? int((std::size_t(Threads()) + Cells - 1) / Cells) : 1;
     DrawViews(
         Canvas, Cells * std::size_t(Shares), Grid.Z.size(),
         [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
             kernel::TPantoGraph Own(On);
             Own.SetWindow(0.0, 1.0, 0.0, 1.0);
             DrawCellMesh(Own, On, L.Cells[k / std::size_t(Shares)], Grid, Box, Style, Colour, Line,
-                         int(k % std::size_t(Shares)), Shares);
+                         Seen, int(k % std::size_t(Shares)), Shares);
         },
         [&](std::size_t k) {
             if (!Labels || k % std::size_t(Shares) != std::size_t(Shares - 1)) return;
@@ -505,15 +510,17 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
     const THeightColour Colour =
         Style.ColourByHeight ? HeightColour(Box.Z.Lo, Box.Z.Hi) : THeightColour{};
 
+    // A file's page keeps no pixels: it is given only what is seen, not the painter's fills.
+    const bool Seen = Style.Hidden && !Canvas.NewLayer();
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
     if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
                                      [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
         DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Labels, Placer, LineDone,
-                           Waiting);
+                           Waiting, Seen);
     } else {
         for (const TCell& Cell : L.Cells) {
-            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, LineDone);
+            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, LineDone, Seen);
             if (Labels) {
                 Canvas.Pen.Color = kernel::clBlack;
                 DrawAxisLabels(Cell.Labels, L.FontSize, Cell.Bounds, Placer);

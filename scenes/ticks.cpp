@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace scenes {
 
@@ -92,10 +93,13 @@ std::string TickLabel(double V, double Step) {
 namespace {
 
 // "-" as the font's minus sign.
-std::string WithMinus(const std::string& Text) {
+std::string WithMinus(std::string_view Text) {
     std::string Out;
     for (const char C : Text)
-        Out += C == '-' ? std::string("\xe2\x88\x92") : std::string(1, C);
+        if (C == '-')
+            Out.append("\xe2\x88\x92");
+        else
+            Out.push_back(C);
     return Out;
 }
 
@@ -107,7 +111,10 @@ std::string Compact(double V) {
     if (Plain.find('e') == std::string::npos && Plain.size() <= 6) return Plain;
     const int Exponent = int(std::floor(std::log10(std::fabs(V))));
     std::snprintf(Text, sizeof Text, "%.14g", V / std::pow(10.0, Exponent));
-    return std::string(Text) + "e" + std::to_string(Exponent);
+    std::string Short(Text);
+    Short.push_back('e');
+    Short.append(std::to_string(Exponent));
+    return Short;
 }
 
 } // namespace
@@ -137,10 +144,16 @@ TTickTexts TickTexts(const TTicks& Ticks) {
             Offset != 0.0 || Exponent != 0 ? (Ticks.At(k) - Offset) * Scale : Ticks.At(k);
         Result.Values.push_back(WithMinus(TickLabel(V, Ticks.Step * Scale)));
     }
-    if (Exponent != 0) Result.Note = "\xc3\x97" + WithMinus("1e" + std::to_string(Exponent));
-    if (Offset != 0.0)
-        Result.Note +=
-            (Result.Note.empty() ? "" : " ") + WithMinus((Offset > 0 ? "+" : "") + Compact(Offset));
+    // Built by appending: GCC 12 misreads a sum of literals and strings here as an overlap.
+    if (Exponent != 0) {
+        Result.Note.append("\xc3\x97");
+        Result.Note.append(WithMinus(std::to_string(Exponent).insert(0, "1e")));
+    }
+    if (Offset != 0.0) {
+        if (!Result.Note.empty()) Result.Note.push_back(' ');
+        if (Offset > 0) Result.Note.push_back('+');
+        Result.Note.append(WithMinus(Compact(Offset)));
+    }
     return Result;
 }
 

@@ -1,6 +1,7 @@
 """The module as a Python user meets it: pictures equal to the programs' own, errors as Python
 exceptions with the programs' words, arrays read where they lie, the GIL free while drawing."""
 
+import base64
 import os
 import re
 import subprocess
@@ -49,7 +50,9 @@ def test_an_array_draws_what_the_command_line_draws(tmp_path, x, y):
     assert picture.svg() == export(CRESTOMA, tmp_path, "z.svg", *arguments)
     assert picture.png() == export(CRESTOMA, tmp_path, "z.png", *arguments)
     assert picture._repr_png_() == picture.png()
-    assert picture._repr_svg_() == picture.svg().decode()
+    svg = picture.svg().decode()
+    assert svg.startswith("<?xml")
+    assert picture._repr_svg_() == svg[svg.index("?>") + 2 :].lstrip("\n")
     pdf = picture.pdf()
     assert pdf.startswith(b"%PDF-") and pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page ") >= 1
 
@@ -239,3 +242,42 @@ def test_data_as_people_hold_it_masked_falling_and_named():
         wireplot.formula("x", layout="three")
     with pytest.raises(ValueError, match="zlabel holds a NUL"):
         wireplot.formula("x", zlabel="a\0b")
+
+
+def test_a_notebook_is_offered_an_svg_without_declaration_and_never_over_a_megabyte():
+    small = wireplot.surface(Z)._repr_svg_()
+    assert small.startswith("<svg ") and "<?xml" not in small
+    # Every wire of a fine grid is more than a notebook should keep: the PNG alone is offered.
+    z = np.sin(np.linspace(0, 30, 1000))[None, :] * np.cos(np.linspace(0, 20, 1000))[:, None]
+    every_wire = wireplot.surface(z, hidden=False, size=(1000, 1000))
+    assert len(every_wire.svg()) > 1_000_000
+    assert every_wire._repr_svg_() is None
+    assert every_wire._repr_png_().startswith(b"\x89PNG")
+    seen = wireplot.surface(z, size=(1000, 1000))._repr_svg_()
+    assert seen is None or len(seen.encode()) <= 1_000_000
+
+
+def test_a_notebook_of_three_fine_pictures_converts_to_html_and_stays_small(tmp_path):
+    nbformat = pytest.importorskip("nbformat")
+    if subprocess.run(["which", "jupyter-nbconvert"], capture_output=True).returncode != 0:
+        pytest.skip("jupyter-nbconvert is not installed")
+    cells = []
+    for k in range(3):
+        x = np.linspace(-2, 2, 1000)
+        z = np.sin((3 + k) * x)[None, :] * np.cos(2 * x)[:, None]
+        picture = wireplot.surface(z, x, x, size=(1000, 1000))
+        # What a notebook stores of a value's representations.
+        data = {"image/png": base64.b64encode(picture._repr_png_()).decode()}
+        svg = picture._repr_svg_()
+        if svg is not None:
+            data["image/svg+xml"] = svg
+        output = nbformat.v4.new_output("display_data", data=data)
+        cells.append(nbformat.v4.new_code_cell(f"picture {k}", outputs=[output]))
+    notebook = tmp_path / "pictures.ipynb"
+    nbformat.write(nbformat.v4.new_notebook(cells=cells), str(notebook))
+    assert notebook.stat().st_size < 2_000_000
+    subprocess.run(["jupyter-nbconvert", "--to", "html", str(notebook)], check=True,
+                   capture_output=True)
+    html = tmp_path / "pictures.html"
+    assert html.stat().st_size < 2_000_000
+    assert html.read_text().count("<img") + html.read_text().count("<svg") >= 3

@@ -1,5 +1,6 @@
 // PDF pages: exact size in points, well-formed, and the picture's colours where the PNG has
-// them when rendered at 96 dpi; text in Helvetica and filled polygons.
+// them when rendered at 96 dpi; text in the embedded face the raster measures with, and filled
+// polygons.
 #include "output_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/file.h"
@@ -184,18 +185,60 @@ TEST(Pdf, RenderedAt96DpiShowsEachColourWhereThePngHasIt) {
     }
 }
 
-TEST(Pdf, TextIsHelveticaInWinAnsiMeasuredByItsWidths) {
+// Every output lays text out alike: the PDF measures with the raster's face.
+TEST(Pdf, TextMeasuresAsOnTheRaster) {
     output::TPdfCanvas Pdf(100, 100);
-    // Helvetica's A and V are 667 thousandths of an em wide; 'i' 222. The box runs from 0.931
-    // em above the baseline to 0.225 em below.
-    EXPECT_EQ(Pdf.TextExtent("AVA", 100).Width, 201);
-    EXPECT_EQ(Pdf.TextExtent("iii", 10).Width, 7);
-    EXPECT_EQ(Pdf.TextExtent("A", 100).Height, 94 + 23);
-    // The minus sign reads as a hyphen (333); a character WinAnsi lacks as '?' (556).
-    EXPECT_EQ(Pdf.TextExtent("\xE2\x88\x92", 1000).Width, 333);
-    EXPECT_EQ(Pdf.TextExtent("\xE2\x88\x9E", 1000).Width, 556);
-    EXPECT_EQ(Pdf.TextExtent("", 10).Width, 0);
-    EXPECT_EQ(Pdf.TextExtent("A", 0).Height, 0);
+    output::TRasterCanvas Raster(100, 100);
+    const std::pair<const char*, int> Cases[] = {{"AVA", 100},
+                                                 {"iii", 10},
+                                                 {"\xE2\x88\x92", 1000},
+                                                 {"\xE2\x88\x9E", 1000},
+                                                 {"\xCE\xB1\xD0\xB6", 37},
+                                                 {"\xE4\xB8\x80", 20},
+                                                 {"", 10},
+                                                 {"A", 0}};
+    for (const auto& [Text, Size] : Cases) {
+        SCOPED_TRACE(testing::Message() << Text << " at " << Size);
+        EXPECT_EQ(Pdf.TextExtent(Text, Size).Width, Raster.TextExtent(Text, Size).Width);
+        EXPECT_EQ(Pdf.TextExtent(Text, Size).Height, Raster.TextExtent(Text, Size).Height);
+    }
+    EXPECT_GT(Pdf.TextExtent("AVA", 100).Width, 150);
+}
+
+// The face goes into the file with the glyphs used, and the text reads back as written, in
+// any script the face holds.
+TEST(Pdf, TheFaceIsEmbeddedAndTextReadsBack) {
+    testsupport::TTempDir Dir;
+    output::TPdfCanvas Pdf(400, 100);
+    const std::string Texts[] = {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA"
+                                 "\xCE\xAC \xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8"
+                                 "\xD0\xB9",
+                                 "x = 1.5 \xE2\x88\x92 2"};
+    int Y = 10;
+    for (const std::string& Text : Texts) {
+        Pdf.TextOut(10, Y, Text, {}, 20);
+        Y += 40;
+    }
+    const std::string Path = Dir.File("text.pdf");
+    output::WriteFile(Path, Pdf.Document("Text", "TEST"));
+    const auto Fonts = RunProcess("/usr/bin/pdffonts", {"pdffonts", Path});
+    ASSERT_EQ(Fonts.Code, 0) << Fonts.Err;
+    // Two lines of heading, then one a font: each embedded, a subset, with a Unicode map.
+    std::size_t Lines = 0;
+    for (std::size_t At = Fonts.Out.find('\n', Fonts.Out.find('\n') + 1);
+         At != std::string::npos && At + 1 < Fonts.Out.size(); At = Fonts.Out.find('\n', At + 1)) {
+        const std::string Line = Fonts.Out.substr(At + 1, Fonts.Out.find('\n', At + 1) - At - 1);
+        EXPECT_NE(Line.find("CID TrueType"), std::string::npos) << Line;
+        EXPECT_NE(Line.find("yes yes yes"), std::string::npos) << Line;
+        ++Lines;
+    }
+    EXPECT_EQ(Lines, 1u) << Fonts.Out;
+    const auto Text = RunProcess("/usr/bin/pdftotext", {"pdftotext", Path, "-"});
+    ASSERT_EQ(Text.Code, 0) << Text.Err;
+    for (const std::string& T : Texts)
+        EXPECT_NE(Text.Out.find(T), std::string::npos) << Text.Out;
+    const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+    EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
 }
 
 TEST(Pdf, TextAndPolygonsAreOperatorsOfThePageAndRenderWhereTheRasterHasThem) {
@@ -222,11 +265,10 @@ TEST(Pdf, TextAndPolygonsAreOperatorsOfThePageAndRenderWhereTheRasterHasThem) {
                                                      "--object-streams=disable", Path, Plain});
     ASSERT_EQ(Expand.Code, 0) << Expand.Err;
     const std::string Page = testsupport::ReadAll(Plain);
-    for (const char* Part :
-         {"/BaseFont /Helvetica", "/Encoding /WinAnsiEncoding", "/F1 16 Tf\n1 0 0 -1 9.5 ",
-          "(\\(a\\)\\\\ \\351\\200) Tj\nET", "0 0 0 rg",
-          "0 0 1 rg\n9.5 9.5 m\n49.5 9.5 l\n"
-          "49.5 29.5 l\n9.5 29.5 l\nh f\n"})
+    for (const char* Part : {"/Subtype /CIDFontType2", "/Encoding /Identity-H", "/FontFile2",
+                             "/ToUnicode", "/F1 16 Tf\n1 0 0 -1 ", "] TJ\nET", "0 0 0 rg",
+                             "0 0 1 rg\n9.5 9.5 m\n49.5 9.5 l\n"
+                             "49.5 29.5 l\n9.5 29.5 l\nh f\n"})
         EXPECT_NE(Page.find(Part), std::string::npos) << Part << "\n" << Page;
 
     const outputtest::TRgbImage Image = outputtest::RenderPdf(Path, 96);
@@ -245,6 +287,40 @@ TEST(Pdf, TextAndPolygonsAreOperatorsOfThePageAndRenderWhereTheRasterHasThem) {
             Dark += IsDark;
         }
     EXPECT_GT(Dark, 40);
+}
+
+} // namespace
+
+namespace {
+
+// A reader strokes each path whole: a long run of lines is cut into paths of a bounded size,
+// each new one starting where the last ended.
+TEST(Pdf, ALongRunOfLinesIsCutIntoPathsOfBoundedSize) {
+    testsupport::TTempDir Dir;
+    output::TPdfCanvas Pdf(200, 200);
+    Pdf.MoveTo(0, 0);
+    for (int k = 1; k <= 1000; ++k)
+        Pdf.LineTo(k % 200, (k * 7) % 200);
+    const std::string Path = Dir.File("run.pdf"), Plain = Dir.File("plain.pdf");
+    output::WriteFile(Path, Pdf.Document("Run", "TEST"));
+    ASSERT_EQ(RunProcess("/usr/bin/qpdf", {"qpdf", "--stream-data=uncompress", Path, Plain}).Code,
+              0);
+    const std::string Page = testsupport::ReadAll(Plain);
+    int Paths = 0, Points = 0, Longest = 0, Lines = 0;
+    for (std::size_t At = 0; (At = Page.find('\n', At)) != std::string::npos; ++At) {
+        const std::size_t End = Page.find('\n', At + 1);
+        const std::string Line = Page.substr(At + 1, End - At - 1);
+        if (Line.ends_with(" m") || Line.ends_with(" l")) ++Points;
+        if (Line.ends_with(" l")) ++Lines;
+        if (Line == "S") {
+            ++Paths;
+            Longest = std::max(Longest, Points);
+            Points = 0;
+        }
+    }
+    EXPECT_EQ(Lines, 1000);
+    EXPECT_GE(Paths, 4);
+    EXPECT_LE(Longest, 256);
 }
 
 } // namespace

@@ -419,3 +419,37 @@ TEST(RasterText, AMissingFontIsAnErrorThatNamesIt) {
 }
 
 } // namespace
+
+// Text is shaped: a right-to-left script runs from the right, a joined one takes the forms its
+// letters have within a word, and Latin text keeps the advances of its characters.
+TEST(RasterText, RightToLeftAndJoinedScriptsAreShaped) {
+    output::TFont Font;
+    const auto Glyphs = [&](std::string_view Text) {
+        std::vector<output::TPlacedGlyph> All;
+        Font.Place(Text, 40, [&](output::TPlacedGlyph G) { All.push_back(G); });
+        return All;
+    };
+    // Hebrew alef, bet: the first character lies right of the second.
+    const auto Hebrew = Glyphs("\xD7\x90\xD7\x91");
+    ASSERT_EQ(Hebrew.size(), 2u);
+    EXPECT_EQ(Hebrew[0].Code, U'\u05D1');
+    EXPECT_EQ(Hebrew[1].Code, U'\u05D0');
+    EXPECT_LT(Hebrew[0].PenX, Hebrew[1].PenX);
+    // Arabic beh alone, and three behs joined: the joined ones are other glyphs.
+    const auto Alone = Glyphs("\xD8\xA8");
+    const auto Joined = Glyphs("\xD8\xA8\xD8\xA8\xD8\xA8");
+    ASSERT_EQ(Alone.size(), 1u);
+    ASSERT_EQ(Joined.size(), 3u);
+    for (const output::TPlacedGlyph& G : Joined) {
+        EXPECT_EQ(G.Code, U'\u0628');
+        EXPECT_NE(G.Glyph, Alone[0].Glyph);
+    }
+    EXPECT_NE(Joined[0].Glyph, Joined[2].Glyph); // the word's last letter and its first
+    // Latin: "AV" is as wide as "A" and "V" apart, and left to right.
+    const auto Latin = Glyphs("AV");
+    ASSERT_EQ(Latin.size(), 2u);
+    EXPECT_EQ(Latin[0].Code, U'A');
+    EXPECT_EQ(Latin[1].PenX, Font.Measure("A", 40).Advance);
+    EXPECT_EQ(Font.Measure("AV", 40).Advance,
+              Font.Measure("A", 40).Advance + Font.Measure("V", 40).Advance);
+}

@@ -3,14 +3,17 @@
 // the raster has them.
 #include "output/font.h"
 #include "output_test_util.h"
+#include "scenes/surface_picture.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/svg_lines.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/file.h"
+#include "wireplot/output/png.h"
 #include "wireplot/output/svg.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,19 +62,20 @@ TEST(Svg, JoinsConnectedLinesIntoOnePathOfRelativeSteps) {
     Svg.Brush.Color = kernel::clGreen;
     Svg.FillRect({0, 0, 2, 1});
     Svg.LineTo(1, 1);
-    EXPECT_EQ(Svg.Document(), std::string(Head) + "<g stroke=\"#ff0000\">\n"
-                                                  "<path d=\"M1 2l2 0 0-2 0 0\"/>\n"
-                                                  "<path d=\"M5 5l-9 1\"/>\n"
-                                                  "</g>\n"
-                                                  "<g stroke=\"#0000ff\">\n"
-                                                  "<path d=\"M-4 6l4-6\"/>\n"
-                                                  "</g>\n"
-                                                  "<rect x=\"0\" y=\"0\" width=\"2\" height=\"1\" "
-                                                  "fill=\"#008000\" stroke=\"none\"/>\n"
-                                                  "<g stroke=\"#0000ff\">\n"
-                                                  "<path d=\"M0 0l1 1\"/>\n"
-                                                  "</g>\n"
-                                                  "</g>\n</svg>\n");
+    EXPECT_EQ(Svg.Document(), std::string(Head) +
+                                  "<g stroke=\"#ff0000\">\n"
+                                  "<path d=\"M1 2l2 0 0-2 0 0\"/>\n"
+                                  "<path d=\"M5 5l-9 1\"/>\n"
+                                  "</g>\n"
+                                  "<g stroke=\"#0000ff\">\n"
+                                  "<path d=\"M-4 6l4-6\"/>\n"
+                                  "</g>\n"
+                                  "<rect x=\"-0.5\" y=\"-0.5\" width=\"2\" height=\"1\" "
+                                  "fill=\"#008000\" stroke=\"none\"/>\n"
+                                  "<g stroke=\"#0000ff\">\n"
+                                  "<path d=\"M0 0l1 1\"/>\n"
+                                  "</g>\n"
+                                  "</g>\n</svg>\n");
 }
 
 TEST(Svg, WritesNegativeAndLargeCoordinatesAndFillsAsTheyCame) {
@@ -90,7 +94,7 @@ TEST(Svg, WritesNegativeAndLargeCoordinatesAndFillsAsTheyCame) {
     const std::string Document = Svg.Document();
     EXPECT_EQ(testsupport::SvgLines(Document), Recording.Lines);
     EXPECT_NE(Document.find("<path d=\"M-2147483648 2147483647l2147450880-2147418112\"/>\n"
-                            "</g>\n<rect x=\"-1\" y=\"-2\" width=\"9\" height=\"6\" "
+                            "</g>\n<rect x=\"-1.5\" y=\"-2.5\" width=\"9\" height=\"6\" "
                             "fill=\"#ff00ff\" stroke=\"none\"/>\n"),
               std::string::npos)
         << Document;
@@ -192,3 +196,92 @@ TEST(Svg, RenderedPolygonsFillTheRastersPixelsAndTextStaysInItsBox) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of A's ink (anything darker than light grey) with ink of B within one pixel, and
+// A's ink in all.
+std::pair<long long, long long> InkNear(const outputtest::TRgbImage& A,
+                                        const outputtest::TRgbImage& B) {
+    const auto Ink = [](const outputtest::TRgbImage& I, int x, int y) {
+        if (x < 0 || y < 0 || x >= I.Width || y >= I.Height) return false;
+        const kernel::TRgb C = kernel::RgbOf(I.At(x, y));
+        return std::min({C.R, C.G, C.B}) < 200;
+    };
+    long long Near = 0, All = 0;
+    for (int y = 0; y < A.Height; ++y)
+        for (int x = 0; x < A.Width; ++x) {
+            if (!Ink(A, x, y)) continue;
+            ++All;
+            bool Found = false;
+            for (int dy = -1; dy <= 1 && !Found; ++dy)
+                for (int dx = -1; dx <= 1 && !Found; ++dx)
+                    Found = Ink(B, x + dx, y + dy);
+            Near += Found;
+        }
+    return {Near, All};
+}
+
+} // namespace
+
+// A hidden-line mesh as a file holds only what is seen: no cell's fill, a few megabytes at a
+// fine grid, and rendered it shows what the PNG shows.
+TEST(Svg, AHiddenLineMeshHoldsWhatIsSeenAndRendersAsThePng) {
+    scenes::THeightGrid Grid;
+    Grid.Columns = Grid.Rows = 300;
+    for (int j = 0; j < 300; ++j)
+        for (int i = 0; i < 300; ++i)
+            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");
+    output::TSvgCanvas Svg(1000, 1000);
+    output::TRasterCanvas Raster(1000, 1000);
+    scenes::DrawSurfacePicture(Svg, Grid, Box, Style);
+    scenes::DrawSurfacePicture(Raster, Grid, Box, Style);
+    const std::string Document = Svg.Document();
+    EXPECT_EQ(Document.find("<polygon"), std::string::npos);
+    EXPECT_LE(Document.size(), 4u << 20);
+
+    testsupport::TTempDir Dir;
+    const std::string Path = Dir.File("mesh.svg"), Rendered = Dir.File("mesh-svg.png"),
+                      Png = Dir.File("mesh.png");
+    output::WriteFile(Path, Document);
+    output::WriteFile(Png, output::PngBytes(Raster));
+    const auto Render =
+        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Rendered, Path});
+    ASSERT_EQ(Render.Code, 0) << Render.Err;
+    const outputtest::TRgbImage FromSvg = outputtest::ReadPng(Rendered),
+                                FromPng = outputtest::ReadPng(Png);
+    ASSERT_EQ(FromSvg.Width, 1000);
+    ASSERT_EQ(FromPng.Width, 1000);
+    const auto [SvgNear, SvgAll] = InkNear(FromSvg, FromPng);
+    const auto [PngNear, PngAll] = InkNear(FromPng, FromSvg);
+    ASSERT_GT(PngAll, 50000);
+    EXPECT_GE(SvgNear * 100, SvgAll * 95) << SvgNear << " of " << SvgAll;
+    EXPECT_GE(PngNear * 100, PngAll * 95) << PngNear << " of " << PngAll;
+}
+
+// Rectangles cover whole pixels: bands of a colour bar side by side render without a seam,
+// each pixel the colour the raster gives it.
+TEST(Svg, RectanglesSideBySideRenderAsTheRasterFillsThem) {
+    output::TSvgCanvas Svg(40, 40);
+    output::TRasterCanvas Raster(40, 40);
+    for (kernel::TFigureCanvas* Canvas :
+         {static_cast<kernel::TFigureCanvas*>(&Svg), static_cast<kernel::TFigureCanvas*>(&Raster)})
+        for (int n = 0; n < 10; ++n) {
+            Canvas->Brush.Color = n % 2 ? kernel::TColor(0x2040C0) : kernel::TColor(0x30A050);
+            Canvas->FillRect({5, 3 + 3 * n, 30, 6 + 3 * n});
+        }
+    testsupport::TTempDir Dir;
+    const std::string Path = Dir.File("bands.svg"), Png = Dir.File("bands.png");
+    output::WriteFile(Path, Svg.Document());
+    const auto Render =
+        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Png, Path});
+    ASSERT_EQ(Render.Code, 0) << Render.Err;
+    const outputtest::TRgbImage Image = outputtest::ReadPng(Png);
+    ASSERT_EQ(Image.Width, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Image.At(x, y), Raster.Pixel(x, y)) << x << ", " << y;
+}

@@ -344,3 +344,126 @@ TEST(HiddenMesh, ItsSharesOneAfterAnotherDrawTheWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of Ink that have no pixel of Other within one pixel, and the ink there is.
+std::pair<int, int> Stray(const output::TRasterCanvas& Ink, const output::TRasterCanvas& Other) {
+    int Far = 0, All = 0;
+    for (int y = 0; y < Ink.Height(); ++y)
+        for (int x = 0; x < Ink.Width(); ++x) {
+            if (Ink.Pixel(x, y) == kernel::clWhite) continue;
+            ++All;
+            bool Near = false;
+            for (int dy = -1; dy <= 1 && !Near; ++dy)
+                for (int dx = -1; dx <= 1 && !Near; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    Near = u >= 0 && v >= 0 && u < Other.Width() && v < Other.Height() &&
+                           Other.Pixel(u, v) != kernel::clWhite;
+                }
+            Far += !Near;
+        }
+    return {Far, All};
+}
+
+// A bumpy surface over -2..2 x -2..2 at Points a side: folds that hide each other from most
+// cameras.
+THeightGrid Bumps(int Points) {
+    THeightGrid Grid;
+    Grid.Columns = Grid.Rows = Points;
+    for (int j = 0; j < Points; ++j)
+        for (int i = 0; i < Points; ++i)
+            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)) * 1.5);
+    return Grid;
+}
+
+} // namespace
+
+// The visible mesh draws no fill and no hidden line: only what the painter's way leaves in
+// sight: 98 % of its ink within a pixel of the painter's, and the other way round.
+TEST(VisibleMesh, InksWhatThePaintersWayLeavesInSight) {
+    THeightGrid Gaps = scenes::BuiltInHeights();
+    for (int k = 0; k < 41 * 41; k += 37)
+        Gaps.Z[std::size_t(k)] = NaN;
+    const THeightGrid Grids[] = {Bumps(30), Bumps(150), Gaps, Ridge(1.0), Ridge(-1.0, 90)};
+    std::vector<TView> Views;
+    for (const scenes::TSurfaceView& V : scenes::SurfaceViews)
+        Views.push_back({V.Camera, V.Viewport});
+    Views.push_back({{30, 30, 15}});
+    Views.push_back({{200, -60, 4}, {0.0, 0.5, 0.0, 1.0}}); // close, from below
+    Views.push_back({{120, 10, 6}});                        // low: long silhouettes
+    for (const THeightGrid& Grid : Grids)
+        for (const TView& View : Views) {
+            SCOPED_TRACE(testing::Message()
+                         << Grid.Columns << " points, azimuth " << View.Camera.Azimuth
+                         << ", elevation " << View.Camera.Elevation);
+            output::TRasterCanvas Painted(300, 300), Seen(300, 300);
+            testsupport::TRecordingCanvas Lines(300, 300);
+            {
+                kernel::TPantoGraph Plotter(Painted);
+                Aim(Plotter, View);
+                Painted.Pen.Color = kernel::clBlack;
+                scenes::DrawHiddenMesh(Plotter, Painted, Grid, View.Camera);
+            }
+            int Rows = 0;
+            {
+                kernel::TPantoGraph Plotter(Lines);
+                Aim(Plotter, View);
+                scenes::DrawVisibleMesh(Plotter, Lines, Grid, View.Camera, {}, [&] { ++Rows; });
+            }
+            EXPECT_TRUE(Lines.Polygons.empty());
+            EXPECT_EQ(Rows, Grid.Rows - 1);
+            for (const testsupport::TCanvasLine& L : Lines.Lines) {
+                Seen.MoveTo(L.X1, L.Y1);
+                Seen.LineTo(L.X2, L.Y2);
+            }
+            const auto [SeenFar, SeenAll] = Stray(Seen, Painted);
+            const auto [PaintedFar, PaintedAll] = Stray(Painted, Seen);
+            ASSERT_GT(SeenAll, 200);
+            EXPECT_LE(SeenFar, SeenAll / 50) << SeenFar << " of " << SeenAll;
+            EXPECT_LE(PaintedFar, PaintedAll / 50) << PaintedFar << " of " << PaintedAll;
+        }
+}
+
+// Hidden lines are left out, not drawn over: a ridge hides most of the floor behind it, and
+// the floor's lines are fewer than the whole mesh's.
+TEST(VisibleMesh, LeavesOutWhatARidgeHides) {
+    const TCamera Camera{0, 10, 8};
+    testsupport::TRecordingCanvas Painted(300, 300), Seen(300, 300);
+    for (testsupport::TRecordingCanvas* Canvas : {&Painted, &Seen}) {
+        kernel::TPantoGraph Plotter(*Canvas);
+        Aim(Plotter, {Camera});
+        if (Canvas == &Painted)
+            scenes::DrawHiddenMesh(Plotter, *Canvas, Ridge(1.0), Camera, RidgeColour);
+        else
+            scenes::DrawVisibleMesh(Plotter, *Canvas, Ridge(1.0), Camera, RidgeColour);
+    }
+    const auto Length = [](const testsupport::TRecordingCanvas& Canvas, kernel::TColor Color) {
+        double Sum = 0;
+        for (const testsupport::TCanvasLine& L : Canvas.Lines)
+            if (L.Color == Color) Sum += std::hypot(L.X2 - L.X1, L.Y2 - L.Y1);
+        return Sum;
+    };
+    // Behind the ridge (red) little shows; in front (black) all of it.
+    EXPECT_LT(Length(Seen, kernel::clRed), Length(Painted, kernel::clRed) / 3);
+    EXPECT_NEAR(Length(Seen, kernel::clBlack), Length(Painted, kernel::clBlack),
+                Length(Painted, kernel::clBlack) * 0.05);
+    EXPECT_GT(Length(Seen, kernel::clBlue), 0);
+    EXPECT_TRUE(Seen.Polygons.empty());
+}
+
+// Where nothing can hide (no perspective), every segment is drawn, as the painter's way does.
+TEST(VisibleMesh, WithoutPerspectiveDrawsTheWholeMesh) {
+    const scenes::TSurfaceView& View = scenes::SurfaceViews[0];
+    testsupport::TRecordingCanvas Plain(400, 400), Seen(400, 400);
+    for (testsupport::TRecordingCanvas* Canvas : {&Plain, &Seen}) {
+        kernel::TPantoGraph Plotter(*Canvas);
+        Aim(Plotter, {View.Camera, View.Viewport});
+        Plotter.SetProjection(kernel::kParallelXY);
+        if (Canvas == &Plain)
+            scenes::DrawMesh(Plotter, scenes::BuiltInHeights(), {});
+        else
+            scenes::DrawVisibleMesh(Plotter, *Canvas, scenes::BuiltInHeights(), View.Camera);
+    }
+    EXPECT_EQ(Sorted(Seen.Lines), Sorted(Plain.Lines));
+}

@@ -1,5 +1,6 @@
 // A canvas that records its lines as a one-page PDF document of vector lines, its texts in
-// the standard Helvetica and its polygons as filled paths.
+// the face the other outputs measure with (embedded, only the glyphs used) and its polygons
+// as filled paths.
 //
 // The page is written directly rather than through a PDF library: a page of straight lines in
 // a few colours needs a handful of objects, one content stream and a cross-reference table,
@@ -10,14 +11,17 @@
 #include "wireplot/output/export.h"
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct z_stream_s;
 
 namespace output {
 
 class TByteSink;
+class TFont;
 
 /// How a PDF canvas's pixels lie on paper.
 struct TPdfPage {
@@ -47,12 +51,11 @@ public:
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
-    /// Text in Helvetica, one of the fonts every reader has, so nothing is embedded; filled
-    /// in Pen.Color. Characters are encoded in WinAnsi; U+2212 reads as a hyphen, and what
-    /// WinAnsi lacks as '?'.
+    /// Text in the face that raster and SVG text is set in, embedded with the glyphs the page
+    /// uses, each glyph where the raster puts it; filled in Pen.Color. The text reads back as
+    /// written (a ToUnicode map); what the face lacks shows as its replacement mark.
     void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
-    /// Helvetica's published advance widths for the characters as encoded; the height is
-    /// the font's box, 0.931 em above the baseline and 0.225 em below.
+    /// The box the raster canvas gives the same text.
     kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
     /// A filled path (nonzero winding) through the pixel corners, in Brush.Color.
     void Polygon(std::span<const kernel::TPoint> Points) override;
@@ -81,20 +84,29 @@ private:
     int PenX_ = 0, PenY_ = 0;
     std::unique_ptr<TMemory> Memory_; // the sink of a canvas held in memory
     TByteSink* Sink_;
-    std::size_t Written_ = 0;     // bytes given to the sink
-    std::size_t Offsets_[8] = {}; // of the objects, for the cross-reference table
-    std::size_t StreamStart_ = 0; // where the content stream's bytes begin
+    std::size_t Written_ = 0;      // bytes given to the sink
+    std::size_t Offsets_[12] = {}; // of the objects, for the cross-reference table
+    std::size_t StreamStart_ = 0;  // where the content stream's bytes begin
     std::unique_ptr<z_stream_s> Deflater_;
     bool Finished_ = false;
     std::string Content_; // drawing commands not yet compressed
     // The path under construction: its colour and where it ends.
     bool InPath_ = false;
     int PathX_ = 0, PathY_ = 0;
+    // A reader strokes a path as a whole: one of all the page's lines takes it long and much
+    // memory, so paths are cut after this many points.
+    static constexpr int MaxPathPoints = 256;
+    int PathPoints_ = 0;
     kernel::TColor StrokeColour_;
     bool StrokeSet_ = false;
     kernel::TColor FillColour_ = kernel::clWhite;
     bool FillSet_ = false;
-    bool UsesFont_ = false; // the page's resources name Helvetica
+    bool UsesFont_ = false; // the page's resources name the embedded face
+    TFont& Font() const;
+    std::string FontObjects(int First);
+    mutable std::unique_ptr<TFont> Font_;
+    std::vector<bool> UsedGlyphs_;
+    std::map<unsigned, char32_t> GlyphCodes_; // what each glyph used reads as
 };
 
 /// Text as a PDF text string: UTF-16BE with a byte-order mark, in hexadecimal. Bytes that are
