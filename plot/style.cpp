@@ -14,13 +14,6 @@ namespace {
 // More threads than this share the same few views and rows to no gain.
 constexpr int MaxThreads = 256;
 
-// A name from a file, on one line: control characters become spaces.
-std::string OneLine(std::string Text) {
-    for (char& C : Text)
-        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
-    return Text;
-}
-
 // What Style asks of the scenes, its values checked in the command line's order.
 scenes::TSurfaceRequest Request(const TStyle& Style) {
     scenes::TSurfaceRequest R;
@@ -76,7 +69,7 @@ scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const scenes::TSurfaceSo
         for (auto [Name, Given, Into] : {std::tuple{&Names[0], &Style.XLabel, &Resolved.Names.X},
                                          std::tuple{&Names[1], &Style.YLabel, &Resolved.Names.Y},
                                          std::tuple{&Names[2], &Style.ZLabel, &Resolved.Names.Z}})
-            if (!Name->empty() && !*Given) *Into = OneLine(*Name);
+            if (!Name->empty() && !*Given) *Into = scenes::OneLine(*Name);
         return Resolved;
     });
 }

@@ -106,11 +106,8 @@ void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& So
 
 std::string DocumentName(const scenes::TSurfaceSource& Source) {
     if (Source.BuiltIn()) return "3D Surface";
-    // One line of text, whatever the user typed: control characters become spaces.
-    std::string Text = Source.Title();
-    for (char& C : Text)
-        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
-    return Text;
+    // One line of text, whatever the user typed.
+    return scenes::OneLine(Source.Title());
 }
 
 std::string DocumentName(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style) {

@@ -24,13 +24,6 @@ std::size_t Characters(std::string_view Utf8) {
     }));
 }
 
-std::string OneLine(std::string_view Text) {
-    std::string Line(Text);
-    for (char& C : Line)
-        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
-    return Line;
-}
-
 bool ParseNumber(std::string_view Text, double& Value) {
     while (!Text.empty() && Text.front() == ' ')
         Text.remove_prefix(1);
@@ -43,6 +36,13 @@ bool ParseNumber(std::string_view Text, double& Value) {
 }
 
 } // namespace
+
+std::string OneLine(std::string_view Text) {
+    std::string Line(Text);
+    for (char& C : Line)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
+    return Line;
+}
 
 void CheckView(TCamera View) {
     if (!std::isfinite(View.Azimuth) || !std::isfinite(View.Elevation) ||

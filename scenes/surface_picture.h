@@ -94,6 +94,8 @@ void CheckView(TCamera View);
 TCamera ParseView(std::string_view Text);
 /// "height" is the one colouring there is; throws TStyleError for anything else.
 void CheckColouring(std::string_view Text);
+/// Text from a user on one line: control characters become spaces.
+std::string OneLine(std::string_view Text);
 /// "one" or "four"; throws TStyleError for anything else.
 TPictureLayout ParseLayout(std::string_view Text);
 
