@@ -37,6 +37,32 @@ struct TEyePoint {
 constexpr int MaxOutline = 64;
 using TOutline = std::array<TEyePoint, MaxOutline>;
 
+// Shaded colours, as computed: a cell's shade costs a trip through OKLab, and neighbouring cells
+// mostly share theirs. Direct-mapped on the colour and the level of light.
+class TShades {
+public:
+    static constexpr int Levels = 1024;
+    kernel::TColor Get(kernel::TColor Colour, double Factor) {
+        const int Level = int(std::lround(std::clamp(Factor, 0.0, 1.0) * (Levels - 1)));
+        const std::uint64_t Key = std::uint64_t(Colour) << 10 | std::uint64_t(Level);
+        TEntry& E = Entries_[std::size_t((Key * 0x9E3779B97F4A7C15ULL) >> 52)];
+        if (E.Key != Key) E = {Key, Darkened(Colour, double(Level) / (Levels - 1))};
+        return E.Value;
+    }
+
+private:
+    struct TEntry {
+        std::uint64_t Key = ~std::uint64_t(0);
+        kernel::TColor Value = 0;
+    };
+    std::vector<TEntry> Entries_ = std::vector<TEntry>(4096);
+};
+
+// How much of a lit cell's colour is left in full shadow.
+constexpr double Ambient = 0.45;
+// Lines over a filled surface: its colour, darker.
+constexpr double LineShade = 0.55;
+
 struct TContext {
     kernel::TPantoGraph& Plotter;
     kernel::TFigureCanvas& Canvas;
@@ -44,7 +70,31 @@ struct TContext {
     const THeightColour& Colour;
     double StepX, StepY, X0, Y0;
     bool Hide;
+    const TMeshFill& Fill;
+    std::array<double, 3> Eye; // the eye in the grid's coordinates
+    TShades& Shades;
 };
+
+// The colour of a cell with corners of heights H00, H10, H11, H01 at (i, j) to (i+1, j+1).
+kernel::TColor CellColour(const TContext& C, int i, int j, double H00, double H10, double H11,
+                          double H01) {
+    const kernel::TColor Base = C.Colour ? C.Colour((H00 + H10 + H11 + H01) * 0.25) : C.Fill.Base;
+    if (!C.Fill.Lit) return Base;
+    // The normal is the cross product of the diagonals, turned to the side facing the eye.
+    double N[3] = {C.StepY * (H01 - H10 - H11 + H00), -C.StepX * (H11 - H00 + H01 - H10),
+                   2.0 * C.StepX * C.StepY};
+    const double Middle[3] = {(i + 0.5) * C.StepX + C.X0, (j + 0.5) * C.StepY + C.Y0,
+                              (H00 + H10 + H11 + H01) * 0.25};
+    double Facing = 0.0, Lit = 0.0, Length = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        Facing += N[k] * (C.Eye[std::size_t(k)] - Middle[k]);
+        Lit += N[k] * C.Fill.Towards[std::size_t(k)];
+        Length += N[k] * N[k];
+    }
+    if (Facing < 0.0) Lit = -Lit;
+    const double Cosine = Length > 0.0 ? std::max(0.0, Lit / std::sqrt(Length)) : 1.0;
+    return C.Shades.Get(Base, Ambient + (1.0 - Ambient) * Cosine);
+}
 
 // The cells 0..Cells-1 of one axis, back to front for an eye at the fractional index Eye (cell c
 // spans c..c+1): those wholly on the low side rising towards the eye, those wholly on the high
@@ -115,9 +165,9 @@ int ClipOutline(const TEyePoint* In, int n, TEyePoint* Out, TDistance Distance) 
     return m;
 }
 
-// Fills a cell with the background, cut to the view pyramid as lines are, so that the fill
-// covers exactly what the plotter could draw there and never leaves the viewport.
-void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner) {
+// Fills a cell with the background or its own colour, cut to the view pyramid as lines are, so
+// that the fill covers exactly what the plotter could draw there and never leaves the viewport.
+void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner, int i, int j) {
     // Without four finite heights the cell has no surface to hide with.
     for (const TViewPoint* P : Corner)
         if (!std::isfinite(P->Height)) return;
@@ -155,6 +205,9 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
         Bottom = std::max(Bottom, P.Y);
     }
     if (Left == Right || Top == Bottom) return;
+    if (C.Fill.Fill)
+        C.Canvas.Brush.Color = CellColour(C, i, j, Corner[0]->Height, Corner[1]->Height,
+                                          Corner[2]->Height, Corner[3]->Height);
     C.Canvas.Polygon(Outline);
 }
 
@@ -163,7 +216,10 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
 void DrawSegment(const TContext& C, const TViewPoint& A, int ia, int ja, const TViewPoint& B,
                  int ib, int jb) {
     if (!std::isfinite(A.Height) || !std::isfinite(B.Height)) return;
-    if (C.Colour) C.Canvas.Pen.Color = C.Colour(A.Height * 0.5 + B.Height * 0.5);
+    if (C.Colour) {
+        const kernel::TColor Colour = C.Colour(A.Height * 0.5 + B.Height * 0.5);
+        C.Canvas.Pen.Color = C.Fill.Fill ? C.Shades.Get(Colour, LineShade) : Colour;
+    }
     if (!C.Hide) {
         C.Plotter.MoveTo(kernel::Vec3(ia * C.StepX + C.X0, ja * C.StepY + C.Y0, A.Height));
         C.Plotter.DrawTo(kernel::Vec3(ib * C.StepX + C.X0, jb * C.StepY + C.Y0, B.Height));
@@ -217,25 +273,44 @@ bool Whole(const THeightGrid& Grid) {
 
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour,
-                    const THook& RowDone, int Share, int Shares) {
+                    const THook& RowDone, int Share, int Shares, const TMeshFill& Fill) {
     if (!Whole(Grid) || Shares < 1 || Share < 0 || Share >= Shares) return;
     const bool Hide =
         Plotter.Projection() == kernel::kPerspective && Plotter.Clipping() != kernel::kClippingOff;
-    const TContext C{Plotter,      Canvas,  Grid,    Colour, Grid.StepX(),
-                     Grid.StepY(), Grid.X0, Grid.Y0, Hide};
-    const kernel::TColor Pen = Canvas.Pen.Color;
-
-    // The eye's foot point on the grid's plane, in fractional grid indices; the viewing
-    // matrix puts the eye at distance d, azimuth a from -y towards +x, elevation e.
+    const kernel::TColor Pen = Canvas.Pen.Color, Brush = Canvas.Brush.Color;
+    // The viewing matrix puts the eye at distance d, azimuth a from -y towards +x, elevation e.
     const double Azimuth = kernel::DegToRad(Camera.Azimuth);
     const double Elevation = kernel::DegToRad(Camera.Elevation);
     const double Across = Camera.Distance * std::cos(Elevation);
+    TShades Shades;
+    const TContext C{Plotter,
+                     Canvas,
+                     Grid,
+                     Colour,
+                     Grid.StepX(),
+                     Grid.StepY(),
+                     Grid.X0,
+                     Grid.Y0,
+                     Hide,
+                     Fill,
+                     {Across * std::sin(Azimuth), -Across * std::cos(Azimuth),
+                      Camera.Distance * std::sin(Elevation)},
+                     Shades};
+
+    // The eye's foot point on the grid's plane, in fractional grid indices.
     const double EyeI = (Across * std::sin(Azimuth) - C.X0) / C.StepX;
     const double EyeJ = (-Across * std::cos(Azimuth) - C.Y0) / C.StepY;
     const int CellColumns = Grid.Columns - 1, CellRows = Grid.Rows - 1;
     std::vector<int> RowOrder, RowRank, ColumnOrder, ColumnRank;
     BackToFront(CellRows, EyeJ, RowOrder, RowRank);
     BackToFront(CellColumns, EyeI, ColumnOrder, ColumnRank);
+
+    // The grid lines drawn: every one, every k-th and the edges, or none.
+    const auto Drawn = [](int Line, int Every, int Last) {
+        return Every > 0 && (Line % Every == 0 || Line == Last);
+    };
+    const auto LineI = [&](int i) { return Drawn(i, Fill.EveryI, Grid.Columns - 1); };
+    const auto LineJ = [&](int j) { return Drawn(j, Fill.EveryJ, Grid.Rows - 1); };
 
     TRowPair Rows(std::size_t(Grid.Columns));
     const auto ShareStart = [&](int k) {
@@ -248,16 +323,19 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
         const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
         // Each segment is drawn once, by the later of its two cells, after that cell's fill
         // has covered the earlier one's outline; an edge of the grid by its only cell.
-        const bool South = j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)];
+        const bool South =
+            (j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)]) && LineJ(j);
         const bool North =
-            j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)];
+            (j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)]) &&
+            LineJ(j + 1);
         for (const int i : ColumnOrder) {
             const std::size_t k = std::size_t(i);
             const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
             const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
-            if (Hide) FillCell(C, {&P00, &P10, &P11, &P01});
-            const bool West = i == 0 || ColumnRank[k - 1] < ColumnRank[k];
-            const bool East = i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k];
+            if (Hide) FillCell(C, {&P00, &P10, &P11, &P01}, i, j);
+            const bool West = (i == 0 || ColumnRank[k - 1] < ColumnRank[k]) && LineI(i);
+            const bool East =
+                (i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k]) && LineI(i + 1);
             if (South) DrawSegment(C, P00, i, j, P10, i + 1, j);
             if (North) DrawSegment(C, P01, i, j + 1, P11, i + 1, j + 1);
             if (West) DrawSegment(C, P00, i, j, P01, i, j + 1);
@@ -266,6 +344,7 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
         Call(RowDone);
     }
     Canvas.Pen.Color = Pen;
+    Canvas.Brush.Color = Brush;
 }
 
 } // namespace scenes

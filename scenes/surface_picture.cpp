@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -75,12 +76,47 @@ TCamera ParseView(std::string_view Text) {
     return View;
 }
 
-void CheckColouring(std::string_view Text) {
-    if (Text != "height") {
-        std::string Shown = OneLine(Text.substr(0, 40));
-        if (Text.size() > 40) Shown += "...";
-        throw TStyleError("colour \"" + Shown + "\" is not known: the colouring is \"height\"");
-    }
+namespace {
+
+std::string Shown(std::string_view Text) {
+    std::string Line = OneLine(Text.substr(0, 40));
+    if (Text.size() > 40) Line += "...";
+    return Line;
+}
+
+} // namespace
+
+bool ParseColouring(std::string_view Text) {
+    if (Text == "height") return true;
+    if (Text == "none") return false;
+    throw TStyleError("colour \"" + Shown(Text) +
+                      "\" is not known: the colourings are \"height\" and \"none\"");
+}
+
+void CheckLight(TLight Light) {
+    if (!std::isfinite(Light.Azimuth) || !std::isfinite(Light.Elevation))
+        throw TStyleError("light needs finite numbers");
+    if (Light.Elevation < -90.0 || Light.Elevation > 90.0)
+        throw TStyleError("light elevation must lie within -90 to 90 degrees");
+}
+
+TLight ParseLight(std::string_view Text) {
+    const std::size_t Comma = Text.find(',');
+    TLight Light;
+    if (Comma == std::string_view::npos || Text.find(',', Comma + 1) != std::string_view::npos ||
+        !ParseNumber(Text.substr(0, Comma), Light.Azimuth) ||
+        !ParseNumber(Text.substr(Comma + 1), Light.Elevation))
+        throw TStyleError("light \"" + Shown(Text) + "\" is not AZ,EL in numbers");
+    CheckLight(Light);
+    return Light;
+}
+
+TLines ParseLines(std::string_view Text) {
+    if (Text == "auto") return TLines::Auto;
+    if (Text == "all") return TLines::All;
+    if (Text == "none") return TLines::None;
+    throw TStyleError("lines \"" + Shown(Text) +
+                      "\" is not known: the choices are \"auto\", \"all\" and \"none\"");
 }
 
 TPictureLayout ParseLayout(std::string_view Text) {
@@ -97,7 +133,13 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
     TSurfaceStyle Style;
     Style.Hidden = Request.Hidden.value_or(UserSurface);
     Style.Axes = Request.Axes.value_or(UserSurface);
-    Style.ColourByHeight = Request.ColourByHeight.value_or(false);
+    Style.ColourByHeight = Request.ColourByHeight.value_or(UserSurface);
+    Style.Fill = Request.Fill.value_or(UserSurface && Style.Hidden);
+    if (Style.Fill && !Style.Hidden)
+        throw TStyleError("a filled surface hides what lies behind it: fill needs hidden lines");
+    if (Request.Light) CheckLight(*Request.Light);
+    if (Request.Lit.value_or(true)) Style.Light = Request.Light.value_or(TLight{});
+    Style.Lines = Request.Lines.value_or(TLines::Auto);
     const std::string_view Title = Request.Title ? std::string_view(*Request.Title)
                                    : UserSurface ? DefaultTitle
                                                  : "";
@@ -426,6 +468,68 @@ void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
     Plotter.SetTransform(Cell.Transform);
 }
 
+// Every how many grid lines one is drawn so that the drawn stand LineSpacing device pixels
+// apart where the view shows them nearest: measured over an eighth of the grid at its start,
+// middle and end, along its middle line across and at the box's middle height. Along: the
+// lines x = constant, else y = constant.
+int LineStep(const kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const TSurfaceBox& Box,
+             bool Along) {
+    const int Count = Along ? Grid.Columns : Grid.Rows;
+    if (Count < 2) return 1;
+    const int Span = std::max(1, (Count - 1) / 8);
+    const double Z = (Box.Z.Lo + Box.Z.Hi) * 0.5;
+    const double XMid = Grid.X0 + Grid.StepX() * (Grid.Columns - 1) * 0.5;
+    const double YMid = Grid.Y0 + Grid.StepY() * (Grid.Rows - 1) * 0.5;
+    const auto Pixel = [&](int k, double& X, double& Y) {
+        kernel::TVector R{};
+        Plotter.ApplyTransform(Along ? kernel::Vec3(Grid.X0 + k * Grid.StepX(), YMid, Z)
+                                     : kernel::Vec3(XMid, Grid.Y0 + k * Grid.StepY(), Z),
+                               R);
+        // Within the view pyramid, where the device's pixels mean what they say.
+        if (!(std::fabs(R.V[0]) <= R.V[2] && std::fabs(R.V[1]) <= R.V[2])) return false;
+        std::int16_t PX, PY;
+        Plotter.WorldToDevice(R, PX, PY);
+        X = PX, Y = PY;
+        return true;
+    };
+    double Nearest = std::numeric_limits<double>::infinity();
+    for (const int From : {0, (Count - 1 - Span) / 2, Count - 1 - Span}) {
+        double X0, Y0, X1, Y1;
+        if (!Pixel(From, X0, Y0) || !Pixel(From + Span, X1, Y1)) return 1;
+        Nearest = std::min(Nearest, std::hypot(X1 - X0, Y1 - Y0) / Span);
+    }
+    if (!(Nearest > 0.0)) return Count; // seen edge on: the edges alone
+    return std::clamp(int(std::ceil(LineSpacing / Nearest - 1e-9)), 1, Count);
+}
+
+// How the hidden mesh of Cell is filled and lined, as Style asks.
+TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const THeightGrid& Grid,
+                   const TSurfaceBox& Box, const TSurfaceStyle& Style) {
+    TMeshFill F;
+    if (!Style.Fill) return F;
+    F.Fill = true;
+    F.Base = Tinted(Cell.Colour, 0.5);
+    if (Style.Light) {
+        F.Lit = true;
+        const double Azimuth = kernel::DegToRad(Cell.Camera.Azimuth + Style.Light->Azimuth);
+        const double Elevation = kernel::DegToRad(Style.Light->Elevation);
+        F.Towards = {std::cos(Elevation) * std::sin(Azimuth),
+                     -std::cos(Elevation) * std::cos(Azimuth), std::sin(Elevation)};
+    }
+    switch (Style.Lines) {
+    case TLines::Auto:
+        F.EveryI = LineStep(Plotter, Grid, Box, true);
+        F.EveryJ = LineStep(Plotter, Grid, Box, false);
+        break;
+    case TLines::All:
+        break;
+    case TLines::None:
+        F.EveryI = F.EveryJ = 0;
+        break;
+    }
+    return F;
+}
+
 // Cell's axis lines and mesh through Plotter; the axes first, so that the surface hides what
 // lies behind it. With hidden lines, Share of Shares draws only that share of the mesh, the
 // first the axes as well, so that the shares one after another draw the whole.
@@ -442,7 +546,8 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
         Canvas.Brush.Color = kernel::clWhite;
-        DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares);
+        DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares,
+                       MeshFill(Plotter, Cell, Grid, Box, Style));
     } else {
         DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
     }

@@ -120,7 +120,11 @@ int Pixels(const QImage& Image, QRgb Colour) {
 
 TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain) {
     const scenes::TSurfaceSource Source(scenes::TFormula("sin(3*x)*cos(2*y)"), {30, 30}, {});
-    crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle({}, true, Source.Title()));
+    // The mesh in the view's colour, where each switch shows.
+    scenes::TSurfaceRequest Mesh;
+    Mesh.ColourByHeight = false;
+    Mesh.Fill = false;
+    crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle(Mesh, true, Source.Title()));
     crestoma::TSurface Window;
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
