@@ -68,6 +68,8 @@ plot::TStyle ChooseStyle(const cli::TCommand& Command) {
         if (Light) Style.Light = plot::ParseLight(*Light);
         if (Light || Dark) Style.Lit = !Dark;
         Style.Lines = Command.Value("lines");
+        if (const auto Levels = Command.Value("contours"))
+            Style.Contours = plot::ParseContours(*Levels);
         plot::CheckStyle(Style);
     } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
@@ -150,6 +152,9 @@ cli::TProgram Program(const plot::TPicture& Picture) {
         {"lines", "auto|all|none",
          "The lines over a filled surface: enough to follow its\nshape, at least 6 pixels apart "
          "(auto, the default),\nevery one, or none."},
+        {"contours", "N",
+         "Contour lines at up to N (1 to 50) levels at nice\nvalues, on the surface and on the "
+         "floor of its box,\nmarked on the colour bar."},
     };
     P.Operand = "data";
     P.MoreKeys = "  Ctrl+Shift+H           Hidden lines on or off; the picture is drawn again.\n"

@@ -43,6 +43,10 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
         scenes::CheckLight(*R.Light);
     }
     if (Style.Lines) R.Lines = scenes::ParseLines(*Style.Lines);
+    if (Style.Contours) {
+        scenes::CheckContours(*Style.Contours);
+        R.Contours = Style.Contours;
+    }
     return R;
 }
 
@@ -60,6 +64,10 @@ TLight ParseLight(std::string_view Text) {
         const scenes::TLight Light = scenes::ParseLight(Text);
         return TLight{Light.Azimuth, Light.Elevation};
     });
+}
+
+int ParseContours(std::string_view Text) {
+    return Translated([&] { return scenes::ParseContours(Text); });
 }
 
 void CheckStyle(const TStyle& Style) {

@@ -1,5 +1,6 @@
 #include "scenes/hidden.h"
 
+#include "scenes/contours.h"
 #include "wireplot/kernel/algebra.h"
 
 #include <algorithm>
@@ -63,6 +64,30 @@ constexpr double Ambient = 0.45;
 // Lines over a filled surface: its colour, darker.
 constexpr double LineShade = 0.55;
 
+// The canvas's group under way, begun anew only when the kind changes.
+class TKinds {
+public:
+    explicit TKinds(kernel::TFigureCanvas& Canvas) : Canvas_(Canvas) {}
+    void Set(const char* Kind) {
+        if (Kind == Kind_) return;
+        if (Kind_) Canvas_.EndGroup();
+        Canvas_.BeginGroup(Kind);
+        Kind_ = Kind;
+    }
+    void End() {
+        if (Kind_) Canvas_.EndGroup();
+        Kind_ = nullptr;
+    }
+
+private:
+    kernel::TFigureCanvas& Canvas_;
+    const char* Kind_ = nullptr;
+};
+
+constexpr const char* FillKind = "fill";
+constexpr const char* MeshKind = "mesh";
+constexpr const char* ContourKind = "contours";
+
 struct TContext {
     kernel::TPantoGraph& Plotter;
     kernel::TFigureCanvas& Canvas;
@@ -73,6 +98,7 @@ struct TContext {
     const TMeshFill& Fill;
     std::array<double, 3> Eye; // the eye in the grid's coordinates
     TShades& Shades;
+    TKinds& Kinds;
 };
 
 // The colour of a cell with corners of heights H00, H10, H11, H01 at (i, j) to (i+1, j+1).
@@ -205,6 +231,7 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner,
         Bottom = std::max(Bottom, P.Y);
     }
     if (Left == Right || Top == Bottom) return;
+    C.Kinds.Set(FillKind);
     if (C.Fill.Fill)
         C.Canvas.Brush.Color = CellColour(C, i, j, Corner[0]->Height, Corner[1]->Height,
                                           Corner[2]->Height, Corner[3]->Height);
@@ -216,6 +243,7 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner,
 void DrawSegment(const TContext& C, const TViewPoint& A, int ia, int ja, const TViewPoint& B,
                  int ib, int jb) {
     if (!std::isfinite(A.Height) || !std::isfinite(B.Height)) return;
+    C.Kinds.Set(MeshKind);
     if (C.Colour) {
         const kernel::TColor Colour = C.Colour(A.Height * 0.5 + B.Height * 0.5);
         C.Canvas.Pen.Color = C.Fill.Fill ? C.Shades.Get(Colour, LineShade) : Colour;
@@ -241,6 +269,20 @@ void DrawSegment(const TContext& C, const TViewPoint& A, int ia, int ja, const T
     const kernel::TPoint P = PixelOf(C.Plotter, From), Q = PixelOf(C.Plotter, To);
     C.Canvas.MoveTo(P.X, P.Y);
     C.Canvas.LineTo(Q.X, Q.Y);
+}
+
+// The contour lines across cell (i, j), through the plotter's pipeline; the pen is left as
+// it was.
+void DrawContours(const TContext& C, int i, int j) {
+    const kernel::TColor Pen = C.Canvas.Pen.Color;
+    CellContours(C.Grid, i, j, C.Fill.Levels, [&](const TContourPiece& P) {
+        C.Kinds.Set(ContourKind);
+        const double Z = C.Fill.Levels[std::size_t(P.Level)];
+        C.Canvas.Pen.Color = C.Fill.LevelColours[std::size_t(P.Level)];
+        C.Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Z));
+        C.Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Z));
+    });
+    C.Canvas.Pen.Color = Pen;
 }
 
 // Two rows of transformed points: a row of cells needs its lower and its upper grid row.
@@ -283,6 +325,7 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
     const double Elevation = kernel::DegToRad(Camera.Elevation);
     const double Across = Camera.Distance * std::cos(Elevation);
     TShades Shades;
+    TKinds Kinds(Canvas);
     const TContext C{Plotter,
                      Canvas,
                      Grid,
@@ -295,7 +338,8 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                      Fill,
                      {Across * std::sin(Azimuth), -Across * std::cos(Azimuth),
                       Camera.Distance * std::sin(Elevation)},
-                     Shades};
+                     Shades,
+                     Kinds};
 
     // The eye's foot point on the grid's plane, in fractional grid indices.
     const double EyeI = (Across * std::sin(Azimuth) - C.X0) / C.StepX;
@@ -332,7 +376,10 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
             const std::size_t k = std::size_t(i);
             const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
             const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
-            if (Hide) FillCell(C, {&P00, &P10, &P11, &P01}, i, j);
+            if (Hide) {
+                FillCell(C, {&P00, &P10, &P11, &P01}, i, j);
+                if (!Fill.Levels.empty()) DrawContours(C, i, j);
+            }
             const bool West = (i == 0 || ColumnRank[k - 1] < ColumnRank[k]) && LineI(i);
             const bool East =
                 (i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k]) && LineI(i + 1);
@@ -343,6 +390,7 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
         }
         Call(RowDone);
     }
+    Kinds.End();
     Canvas.Pen.Color = Pen;
     Canvas.Brush.Color = Brush;
 }

@@ -128,6 +128,22 @@ TPictureLayout ParseLayout(std::string_view Text) {
                       "\" is not known: the layouts are \"one\" and \"four\"");
 }
 
+void CheckContours(int Count) {
+    if (Count < 1 || Count > MaxContours)
+        throw TStyleError("contours " + std::to_string(Count) + " is out of bounds: 1 to " +
+                          std::to_string(MaxContours) + " levels");
+}
+
+int ParseContours(std::string_view Text) {
+    int Count = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
+    if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size())
+        throw TStyleError("contours \"" + Shown(Text) + "\" is not a number of levels, 1 to " +
+                          std::to_string(MaxContours));
+    CheckContours(Count);
+    return Count;
+}
+
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle) {
     TSurfaceStyle Style;
@@ -140,6 +156,10 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
     if (Request.Light) CheckLight(*Request.Light);
     if (Request.Lit.value_or(true)) Style.Light = Request.Light.value_or(TLight{});
     Style.Lines = Request.Lines.value_or(TLines::Auto);
+    if (Request.Contours) {
+        CheckContours(*Request.Contours);
+        Style.Contours = *Request.Contours;
+    }
     const std::string_view Title = Request.Title ? std::string_view(*Request.Title)
                                    : UserSurface ? DefaultTitle
                                                  : "";
@@ -238,6 +258,34 @@ struct TLayout {
     kernel::TRect Bar{}; // the bar itself
     std::vector<TCell> Cells;
 };
+
+// The contour levels of a picture: in the data's units for the colour bar, in the world's for
+// drawing, and the colours of their lines on the surface and on the floor.
+struct TContourSet {
+    std::vector<double> Data, World;
+    std::vector<kernel::TColor> OnSurface, OnFloor;
+};
+
+TContourSet Contours(const TSurfaceBox& Box, const TSurfaceStyle& Style,
+                     const THeightColour& Colour, kernel::TColor ViewColour) {
+    TContourSet Set;
+    if (Style.Contours == 0) return Set;
+    Set.Data = ContourLevels(Box.Z.Data0, Box.Z.Data1, Style.Contours);
+    for (const double V : Set.Data) {
+        const double W = Box.Z.World(V);
+        Set.World.push_back(W);
+        const kernel::TColor Map = Colour ? Colour(W) : ViewColour;
+        Set.OnFloor.push_back(Map);
+        // On a filled surface a line that stands out from the colour beneath it: black on light
+        // colours, white on dark ones; on a mesh the mesh's colour.
+        const kernel::TRgb C = kernel::RgbOf(Colour && Style.Fill ? Map : kernel::clWhite);
+        const double Light = 0.2126 * C.R + 0.7152 * C.G + 0.0722 * C.B;
+        Set.OnSurface.push_back(!Style.Fill     ? Map
+                                : Light > 110.0 ? kernel::clBlack
+                                                : kernel::clWhite);
+    }
+    return Set;
+}
 
 std::string Shortened(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
                       int Width) {
@@ -417,7 +465,7 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
 }
 
 void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfaceBox& Box,
-                   TLabelPlacer& Placer) {
+                   const TContourSet& Levels, TLabelPlacer& Placer) {
     const kernel::TRect& B = L.Bar;
     const int Height = B.Bottom - B.Top;
     if (Height < 2) return;
@@ -427,6 +475,16 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
         if (Top >= Bottom) continue;
         Canvas.Brush.Color = ColourAt(double(n) / (ColourSteps - 1));
         Canvas.FillRect({B.Left, Top, B.Right, Bottom});
+    }
+    // Each contour level across the bar, in the colour its lines have on the surface.
+    for (std::size_t k = 0; k < Levels.Data.size(); ++k) {
+        const double Along = Box.Z.Data1 > Box.Z.Data0
+                                 ? (Levels.Data[k] - Box.Z.Data0) / (Box.Z.Data1 - Box.Z.Data0)
+                                 : 0.5;
+        const int Y = B.Bottom - int(std::lround(Along * Height));
+        Canvas.Pen.Color = Levels.OnSurface[k];
+        Canvas.MoveTo(B.Left, Y);
+        Canvas.LineTo(B.Right, Y);
     }
     Canvas.Pen.Color = kernel::clBlack;
     Canvas.MoveTo(B.Left, B.Top);
@@ -504,8 +562,10 @@ int LineStep(const kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const 
 
 // How the hidden mesh of Cell is filled and lined, as Style asks.
 TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const THeightGrid& Grid,
-                   const TSurfaceBox& Box, const TSurfaceStyle& Style) {
+                   const TSurfaceBox& Box, const TSurfaceStyle& Style, const TContourSet& Levels) {
     TMeshFill F;
+    F.Levels = Levels.World;
+    F.LevelColours = Levels.OnSurface;
     if (!Style.Fill) return F;
     F.Fill = true;
     F.Base = Tinted(Cell.Colour, 0.5);
@@ -535,21 +595,50 @@ TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const 
 // first the axes as well, so that the shares one after another draw the whole.
 void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, const TCell& Cell,
                   const THeightGrid& Grid, const TSurfaceBox& Box, const TSurfaceStyle& Style,
-                  const THeightColour& Colour, const THook& LineDone, int Share = 0,
-                  int Shares = 1) {
+                  const THeightColour& Colour, const TContourSet& Levels, const THook& LineDone,
+                  int Share = 0, int Shares = 1) {
     SetCell(Plotter, Cell);
     if (Style.Axes && Share == 0) {
+        Canvas.BeginGroup("axes");
         Canvas.Pen.Color = kernel::clBlack;
         DrawAxisLines(Plotter, Box,
                       {Cell.Labels[0].Ticks, Cell.Labels[1].Ticks, Cell.Labels[2].Ticks});
+        Canvas.EndGroup();
+    }
+    if (!Levels.World.empty() && Share == 0) {
+        // On the floor first, where the surface above hides them.
+        Canvas.BeginGroup("contours");
+        const double Floor = Box.Z.Lo;
+        for (int j = 0; j + 1 < Grid.Rows; ++j)
+            for (int i = 0; i + 1 < Grid.Columns; ++i)
+                CellContours(Grid, i, j, Levels.World, [&](const TContourPiece& P) {
+                    Canvas.Pen.Color = Levels.OnFloor[std::size_t(P.Level)];
+                    Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Floor));
+                    Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Floor));
+                });
+        Canvas.EndGroup();
     }
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
         Canvas.Brush.Color = kernel::clWhite;
         DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares,
-                       MeshFill(Plotter, Cell, Grid, Box, Style));
+                       MeshFill(Plotter, Cell, Grid, Box, Style, Levels));
     } else {
+        Canvas.BeginGroup("mesh");
         DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
+        Canvas.EndGroup();
+        if (!Levels.World.empty()) {
+            Canvas.BeginGroup("contours");
+            for (int j = 0; j + 1 < Grid.Rows; ++j)
+                for (int i = 0; i + 1 < Grid.Columns; ++i)
+                    CellContours(Grid, i, j, Levels.World, [&](const TContourPiece& P) {
+                        const double Z = Levels.World[std::size_t(P.Level)];
+                        Canvas.Pen.Color = Levels.OnSurface[std::size_t(P.Level)];
+                        Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Z));
+                        Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Z));
+                    });
+            Canvas.EndGroup();
+        }
     }
 }
 
@@ -560,8 +649,8 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
 void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plotter,
                         const TLayout& L, const THeightGrid& Grid, const TSurfaceBox& Box,
                         const TSurfaceStyle& Style, const THeightColour& Colour,
-                        const std::optional<TAxisLabelSet>& Labels, TLabelPlacer& Placer,
-                        const THook& LineDone, const THook& Waiting) {
+                        const TContourSet& Levels, const std::optional<TAxisLabelSet>& Labels,
+                        TLabelPlacer& Placer, const THook& LineDone, const THook& Waiting) {
     const std::size_t Cells = L.Cells.size();
     if (Cells == 0) return;
     const int Shares = Style.Hidden ? int((std::size_t(Threads()) + Cells - 1) / Cells) : 1;
@@ -570,15 +659,17 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
         [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
             kernel::TPantoGraph Own(On);
             Own.SetWindow(0.0, 1.0, 0.0, 1.0);
-            DrawCellMesh(Own, On, L.Cells[k / std::size_t(Shares)], Grid, Box, Style, Colour, Line,
-                         int(k % std::size_t(Shares)), Shares);
+            DrawCellMesh(Own, On, L.Cells[k / std::size_t(Shares)], Grid, Box, Style, Colour,
+                         Levels, Line, int(k % std::size_t(Shares)), Shares);
         },
         [&](std::size_t k) {
             if (!Labels || k % std::size_t(Shares) != std::size_t(Shares - 1)) return;
             const TCell& Cell = L.Cells[k / std::size_t(Shares)];
             SetCell(Plotter, Cell);
             Canvas.Pen.Color = kernel::clBlack;
+            Canvas.BeginGroup("labels");
             DrawAxisLabels(Labels->Lay(TViewMapping::Of(Plotter)), L.FontSize, Cell.Bounds, Placer);
+            Canvas.EndGroup();
         },
         LineDone, Waiting);
 }
@@ -603,27 +694,40 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
     const THeightColour Colour =
         Style.ColourByHeight ? HeightColour(Box.Z.Lo, Box.Z.Hi) : THeightColour{};
 
+    // Contours on a surface of one colour take the one view's colour on the floor.
+    const TContourSet Levels =
+        Contours(Box, Style, Colour, L.Cells.empty() ? Style.ViewColour : L.Cells[0].Colour);
+
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
     if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
                                      [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
-        DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Labels, Placer, LineDone,
-                           Waiting);
+        DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Levels, Labels, Placer,
+                           LineDone, Waiting);
     } else {
         for (const TCell& Cell : L.Cells) {
-            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, LineDone);
+            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, Levels, LineDone);
             if (Labels) {
                 Canvas.Pen.Color = kernel::clBlack;
+                Canvas.BeginGroup("labels");
                 DrawAxisLabels(Cell.Labels, L.FontSize, Cell.Bounds, Placer);
+                Canvas.EndGroup();
             }
         }
     }
     Canvas.Pen.Color = kernel::clBlack;
-    if (!Title.empty())
+    if (!Title.empty()) {
+        Canvas.BeginGroup("title");
         Placer.Place(Canvas.ClipRect().Right / 2, L.Margin, Title,
                      {kernel::THorizontalAnchor::Centre, kernel::TVerticalAnchor::Top}, L.TitleSize,
                      Canvas.ClipRect());
-    if (Style.ColourByHeight) DrawColourBar(Canvas, L, Box, Placer);
+        Canvas.EndGroup();
+    }
+    if (Style.ColourByHeight) {
+        Canvas.BeginGroup("colour-bar");
+        DrawColourBar(Canvas, L, Box, Levels, Placer);
+        Canvas.EndGroup();
+    }
 }
 
 } // namespace scenes

@@ -12,6 +12,7 @@
 
 #include "scenes/axes.h"
 #include "scenes/colour_map.h"
+#include "scenes/contours.h"
 #include "scenes/hooks.h"
 #include "scenes/surface.h"
 #include "scenes/views.h"
@@ -62,9 +63,14 @@ struct TSurfaceStyle {
     bool Fill = false;
     std::optional<TLight> Light; ///< shades the filled cells
     TLines Lines = TLines::Auto; ///< the lines over a filled surface; a mesh has them all
+    /// Contour lines at up to this many nice levels, on the surface and on the box's floor,
+    /// marked on the colour bar; 0 for none.
+    int Contours = 0;
 
     /// True when nothing beyond the plain views is asked for.
-    bool Plain() const { return !Hidden && !Axes && !ColourByHeight && Title.empty() && !Fill; }
+    bool Plain() const {
+        return !Hidden && !Axes && !ColourByHeight && Title.empty() && !Fill && Contours == 0;
+    }
 };
 
 /// How the picture is cut: one view that fills it, or the scene's four quarters.
@@ -83,6 +89,7 @@ struct TSurfaceRequest {
     std::optional<bool> Lit;     ///< a light at all
     std::optional<TLight> Light; ///< where the light stands, when there is one
     std::optional<TLines> Lines;
+    std::optional<int> Contours;
 };
 
 /// A value of a style that cannot be drawn: the text says which and why, in one line.
@@ -107,8 +114,8 @@ inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 /// otherwise. A view asked for is one view; a fill asked for is lit unless the light is asked
 /// off. Control characters of a title or name become spaces. Throws TStyleError for a title
 /// over MaxTitleCharacters, a name over MaxAxisNameCharacters, a view that CheckView refuses,
-/// a view with the four-view layout, a light that CheckLight refuses, or a fill without hidden
-/// lines.
+/// a view with the four-view layout, a light that CheckLight refuses, contours that
+/// CheckContours refuses, or a fill without hidden lines.
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle);
 
@@ -126,6 +133,10 @@ void CheckLight(TLight Light);
 TLight ParseLight(std::string_view Text);
 /// "auto", "all" or "none"; throws TStyleError for anything else.
 TLines ParseLines(std::string_view Text);
+/// Throws TStyleError unless Count is 1 to MaxContours.
+void CheckContours(int Count);
+/// A whole number 1 to MaxContours; throws TStyleError for anything else.
+int ParseContours(std::string_view Text);
 /// "one" or "four"; throws TStyleError for anything else.
 TPictureLayout ParseLayout(std::string_view Text);
 

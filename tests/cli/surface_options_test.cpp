@@ -124,6 +124,16 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--function", "x", "--lines", "some"},
          2,
          "lines \"some\" is not known: the choices are \"auto\", \"all\" and \"none\""},
+        {{"--function", "x", "--contours", "0"}, 2, "contours 0 is out of bounds: 1 to 50 levels"},
+        {{"--function", "x", "--contours", "51"},
+         2,
+         "contours 51 is out of bounds: 1 to 50 levels"},
+        {{"--function", "x", "--contours", "five"},
+         2,
+         "contours \"five\" is not a number of levels, 1 to 50"},
+        {{"--function", "x", "--contours", "2.5"},
+         2,
+         "contours \"2.5\" is not a number of levels, 1 to 50"},
         {{"--function", "x", "--fill", "--no-fill"},
          2,
          "--fill and --no-fill cannot be given together"},
@@ -345,11 +355,52 @@ TEST(SurfaceOptions, LinesOverAFilledSurfaceStandApartAtAFineGrid) {
     EXPECT_LT(None, 40u);
 }
 
+// The lines of every <g class="Kind"> of an SVG document.
+std::vector<testsupport::TCanvasLine> KindLines(const std::string& Svg, const std::string& Kind) {
+    std::vector<testsupport::TCanvasLine> Lines;
+    const std::string Open = "<g class=\"" + Kind + "\">";
+    for (std::size_t At = Svg.find(Open); At != std::string::npos; At = Svg.find(Open, At + 1)) {
+        const std::size_t End = Svg.find("<g class=", At + 1);
+        const auto Part = testsupport::SvgLines(Svg.substr(At, End - At));
+        Lines.insert(Lines.end(), Part.begin(), Part.end());
+    }
+    return Lines;
+}
+
+TEST(SurfaceOptions, ContoursOfABowlSeenFromAboveAreRingsInTheirOwnGroup) {
+    TTempDir Dir;
+    const TProcessResult R = Crestoma(Dir, {"--function", "x*x + y*y", "--view", "0,90",
+                                            "--contours", "5", "--export", "bowl.svg"});
+    ASSERT_EQ(R.Code, 0) << R.Err;
+    const std::string Svg = ReadAll(Dir.File("bowl.svg"));
+    for (const char* Kind : {"fill", "mesh", "axes", "labels", "title", "colour-bar"})
+        EXPECT_NE(Svg.find("<g class=\"" + std::string(Kind) + "\">"), std::string::npos) << Kind;
+    const auto Lines = KindLines(Svg, "contours");
+    ASSERT_GT(Lines.size(), 50u);
+    // About one centre: the middle of every end.
+    double CX = 0, CY = 0;
+    for (const auto& L : Lines)
+        CX += L.X1 + L.X2, CY += L.Y1 + L.Y2;
+    CX /= 2.0 * double(Lines.size()), CY /= 2.0 * double(Lines.size());
+    std::vector<double> Radii;
+    for (const auto& L : Lines)
+        for (const auto& [X, Y] : {std::pair{L.X1, L.Y1}, std::pair{L.X2, L.Y2}})
+            Radii.push_back(std::hypot(X - CX, Y - CY));
+    std::sort(Radii.begin(), Radii.end());
+    // Rings: the radii fall into a few narrow bands with clear gaps between them.
+    int Bands = 1;
+    for (std::size_t k = 1; k < Radii.size(); ++k)
+        Bands += Radii[k] - Radii[k - 1] > 4.0;
+    EXPECT_GE(Bands, 3);
+    EXPECT_LE(Bands, 10);
+    EXPECT_GT(Radii.front(), 20.0);
+}
+
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {
     TTempDir Dir;
-    for (const char* Option :
-         {"--function", "--range", "--grid", "--data", "--axes", "--no-axes", "--hidden",
-          "--no-hidden", "--colour", "--title", "--view", "--fill", "--light", "--lines"}) {
+    for (const char* Option : {"--function", "--range", "--grid", "--data", "--axes", "--no-axes",
+                               "--hidden", "--no-hidden", "--colour", "--title", "--view", "--fill",
+                               "--light", "--lines", "--contours"}) {
         const TProcessResult R =
             RunProcess(ORBIVANT_PROGRAM, {"orbivant", Option, "1", "--export", "o.png"}, {},
                        NoDisplay, Dir.Path());

@@ -1,6 +1,7 @@
 // The picture of a surface a reader can trust: nice ticks, the colour map, the style's
 // defaults and refusals, and the layout of titles, axes and colour bar on a recording canvas.
 #include "scenes/colour_map.h"
+#include "scenes/contours.h"
 #include "scenes/surface_picture.h"
 #include "scenes/ticks.h"
 #include "tests/support/recording_canvas.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -434,6 +436,55 @@ TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
         Map.insert(ColourAt(double(n) / (ColourSteps - 1)));
     for (const auto& L : Canvas.Lines)
         EXPECT_TRUE(Map.count(L.Color) || L.Color == kernel::clBlack) << L;
+}
+
+TEST(Contours, LevelsAreNiceStepsStrictlyInsideTheRange) {
+    const struct {
+        double Low, High;
+        int Count;
+        std::vector<double> Levels;
+    } Cases[] = {
+        {0, 8, 5, {2, 4, 6}},
+        {0, 8, 7, {1, 2, 3, 4, 5, 6, 7}},
+        {0, 1, 4, {0.2, 0.4, 0.6, 0.8}},
+        {-1, 1, 1, {0}},
+        {99.2, 100.9, 3, {99.5, 100, 100.5}},
+        {1, 1, 5, {}},
+        {0, std::numeric_limits<double>::infinity(), 5, {}},
+        {0, 1, 0, {}},
+    };
+    for (const auto& C : Cases) {
+        const std::vector<double> Levels = ContourLevels(C.Low, C.High, C.Count);
+        ASSERT_EQ(Levels.size(), C.Levels.size()) << C.Low << ".." << C.High;
+        for (std::size_t k = 0; k < Levels.size(); ++k)
+            EXPECT_NEAR(Levels[k], C.Levels[k], 1e-9);
+    }
+}
+
+TEST(Contours, MarchingSquaresCrossEachCellWhereItsEdgesCrossTheLevelAndSkipGaps) {
+    // Heights i + j on 3 x 3 points: level 1.5 crosses the cells along the diagonal.
+    THeightGrid Grid{3, 3, 0.0, 2.0, 0.0, 2.0, {0, 1, 2, 1, 2, 3, 2, 3, 4}};
+    const std::vector<double> Levels{1.5};
+    std::vector<TContourPiece> Pieces;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            CellContours(Grid, i, j, Levels, [&](const TContourPiece& P) { Pieces.push_back(P); });
+    // Every cell but (1, 1), whose heights are 2 to 4.
+    ASSERT_EQ(Pieces.size(), 3u);
+    for (const TContourPiece& P : Pieces) {
+        EXPECT_NEAR(P.X0 + P.Y0, 1.5, 1e-12);
+        EXPECT_NEAR(P.X1 + P.Y1, 1.5, 1e-12);
+    }
+    // A saddle splits in two; a gap at a corner leaves its cell without a line.
+    THeightGrid Saddle{2, 2, 0.0, 1.0, 0.0, 1.0, {1, 0, 0, 1}};
+    const std::vector<double> Half{0.5};
+    int Count = 0;
+    CellContours(Saddle, 0, 0, Half, [&](const TContourPiece&) { ++Count; });
+    EXPECT_EQ(Count, 2);
+    Saddle.Z[0] = std::numeric_limits<double>::quiet_NaN();
+    Count = 0;
+    CellContours(Saddle, 0, 0, Half, [&](const TContourPiece&) { ++Count; });
+    EXPECT_EQ(Count, 0);
 }
 
 TEST(Picture, TheMeshOfAnOffsetSurfaceIsTheMeshOfTheSurface) {

@@ -58,6 +58,9 @@ struct TStyle {
     /// The lines over a filled surface: "auto" (the default: enough to follow its shape, at
     /// least 6 pixels apart), "all" or "none". A surface not filled has every line.
     std::optional<std::string> Lines;
+    /// Contour lines at up to this many (1 to 50) levels at nice values, on the surface and
+    /// on the floor of its box, marked on the colour bar; default none.
+    std::optional<int> Contours;
 
     /// Pixels of a picture written as a file or bytes, each side 1 to 32767.
     int Width = 800;
@@ -74,10 +77,15 @@ WIREPLOT_PLOT_EXPORT TView ParseView(std::string_view Text);
 /// "AZ,EL" in degrees (EL -90 to 90); throws EInput as the command line's --light does.
 WIREPLOT_PLOT_EXPORT TLight ParseLight(std::string_view Text);
 
+/// A whole number of contour levels, 1 to 50; throws EInput as the command line's --contours
+/// does.
+WIREPLOT_PLOT_EXPORT int ParseContours(std::string_view Text);
+
 /// Throws EInput, as the command line does, for the first value of Style that cannot be drawn:
 /// a colouring other than "height" or "none", a view out of range, a light out of range, lines
-/// other than "auto", "all" or "none", a fill without hidden lines, a layout other than "one" or
-/// "four" (or "four" with a view), a title or an axis name too long, a size out of bounds.
+/// other than "auto", "all" or "none", contours other than 1 to 50, a fill without hidden lines, a
+/// layout other than "one" or "four" (or "four" with a view), a title or an axis name too long, a
+/// size out of bounds.
 WIREPLOT_PLOT_EXPORT void CheckStyle(const TStyle& Style);
 
 /// Threads the library draws with from now on: 1 (the default) the calling thread alone; 0
