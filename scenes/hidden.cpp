@@ -46,7 +46,9 @@ public:
     kernel::TColor Get(kernel::TColor Colour, double Factor) {
         const int Level = int(std::lround(std::clamp(Factor, 0.0, 1.0) * (Levels - 1)));
         const std::uint64_t Key = std::uint64_t(Colour) << 10 | std::uint64_t(Level);
-        TEntry& E = Entries_[std::size_t((Key * 0x9E3779B97F4A7C15ULL) >> 52)];
+        // Made on first use: a mesh that is not filled has no shades.
+        if (Entries_.empty()) Entries_.resize(std::size_t(1) << 16);
+        TEntry& E = Entries_[std::size_t((Key * 0x9E3779B97F4A7C15ULL) >> 48)];
         if (E.Key != Key) E = {Key, Darkened(Colour, double(Level) / (Levels - 1))};
         return E.Value;
     }
@@ -56,7 +58,7 @@ private:
         std::uint64_t Key = ~std::uint64_t(0);
         kernel::TColor Value = 0;
     };
-    std::vector<TEntry> Entries_ = std::vector<TEntry>(4096);
+    std::vector<TEntry> Entries_;
 };
 
 // How much of a lit cell's colour is left in full shadow.
