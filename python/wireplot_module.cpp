@@ -107,7 +107,34 @@ struct TStyleOptions {
     std::optional<bool> Hidden, Axes;
     std::optional<std::string> Colour, Title;
     py::object View;
+    // The fill and what goes over it.
+    std::optional<bool> Fill;
+    py::object Light;
+    std::optional<std::string> Lines;
+    std::optional<int> Contours;
 };
+
+// True or False switches the light; (azimuth, elevation) or "AZ,EL" places it.
+void TakeLight(const py::handle& Light, plot::TStyle& Style) {
+    if (Light.is_none()) return;
+    if (py::isinstance<py::bool_>(Light)) {
+        Style.Lit = Light.cast<bool>();
+        return;
+    }
+    if (py::isinstance<py::str>(Light)) {
+        Style.Light = plot::ParseLight(Light.cast<std::string>());
+    } else {
+        std::pair<double, double> Angles;
+        try {
+            Angles = Light.cast<std::pair<double, double>>();
+        } catch (const py::cast_error&) {
+            throw py::value_error("light must be True, False, (azimuth, elevation) in degrees "
+                                  "or \"AZ,EL\"");
+        }
+        Style.Light = plot::TLight{Angles.first, Angles.second};
+    }
+    Style.Lit = true;
+}
 
 plot::TView ViewOf(const py::handle& View) {
     if (py::isinstance<py::str>(View)) return plot::ParseView(View.cast<std::string>());
@@ -134,6 +161,10 @@ TPicture Picture(const plot::TSurface& Surface, const TStyleOptions& Options, TS
     plot::CheckStyle(Style);
     Style.Title = Options.Title;
     if (!Options.View.is_none()) Style.View = ViewOf(Options.View);
+    Style.Fill = Options.Fill;
+    TakeLight(Options.Light, Style);
+    Style.Lines = Options.Lines;
+    Style.Contours = Options.Contours;
     Style.Width = Size.first;
     Style.Height = Size.second;
     return TPicture(plot::TPicture(Surface, Style));
@@ -142,8 +173,12 @@ TPicture Picture(const plot::TSurface& Surface, const TStyleOptions& Options, TS
 TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
                  std::optional<bool> Hidden, std::optional<bool> Axes,
                  std::optional<std::string> Colour, std::optional<std::string> Title,
-                 const py::object& View, TSize Size) {
-    return Picture(Heights(Z, X, Y), {Hidden, Axes, std::move(Colour), std::move(Title), View},
+                 const py::object& View, TSize Size, std::optional<bool> Fill,
+                 const py::object& Light, std::optional<std::string> Lines,
+                 std::optional<int> Contours) {
+    return Picture(Heights(Z, X, Y),
+                   {Hidden, Axes, std::move(Colour), std::move(Title), View, Fill, Light,
+                    std::move(Lines), Contours},
                    Size);
 }
 
@@ -151,7 +186,9 @@ TPicture FormulaPicture(const std::string& Expression,
                         std::pair<std::pair<double, double>, std::pair<double, double>> Range,
                         const py::handle& Grid, std::optional<bool> Hidden,
                         std::optional<bool> Axes, std::optional<std::string> Colour,
-                        std::optional<std::string> Title, const py::object& View, TSize Size) {
+                        std::optional<std::string> Title, const py::object& View, TSize Size,
+                        std::optional<bool> Fill, const py::object& Light,
+                        std::optional<std::string> Lines, std::optional<int> Contours) {
     plot::TGridSize Points;
     if (py::isinstance<py::int_>(Grid)) {
         Points.Columns = Points.Rows = Grid.cast<int>();
@@ -162,7 +199,9 @@ TPicture FormulaPicture(const std::string& Expression,
     const plot::TRange Area{Range.first.first, Range.first.second, Range.second.first,
                             Range.second.second};
     return Picture(plot::TSurface::Formula(Expression, Area, Points),
-                   {Hidden, Axes, std::move(Colour), std::move(Title), View}, Size);
+                   {Hidden, Axes, std::move(Colour), std::move(Title), View, Fill, Light,
+                    std::move(Lines), Contours},
+                   Size);
 }
 
 } // namespace
@@ -212,7 +251,9 @@ PYBIND11_MODULE(_wireplot, Module) {
                py::arg("y") = py::none(), py::kw_only(), py::arg("hidden") = py::none(),
                py::arg("axes") = py::none(), py::arg("colour") = py::none(),
                py::arg("title") = py::none(), py::arg("view") = py::none(),
-               py::arg("size") = TSize{800, 800},
+               py::arg("size") = TSize{800, 800}, py::arg("fill") = py::none(),
+               py::arg("light") = py::none(), py::arg("lines") = py::none(),
+               py::arg("contours") = py::none(),
                "The surface of heights z (2D, rows along y, NaN for gaps) over x and y (1D "
                "coordinates or (first, last); -2..2 when None) in four perspective views.");
     Module.def(
@@ -221,6 +262,8 @@ PYBIND11_MODULE(_wireplot, Module) {
         py::arg("grid") = 41, py::kw_only(), py::arg("hidden") = py::none(),
         py::arg("axes") = py::none(), py::arg("colour") = py::none(), py::arg("title") = py::none(),
         py::arg("view") = py::none(), py::arg("size") = TSize{800, 800},
+        py::arg("fill") = py::none(), py::arg("light") = py::none(), py::arg("lines") = py::none(),
+        py::arg("contours") = py::none(),
         "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
         "ny)) over range ((x0, x1), (y0, y1)).");
     Module.def(

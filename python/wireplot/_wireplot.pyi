@@ -31,10 +31,14 @@ def surface(
     *,
     hidden: Optional[bool] = None,
     axes: Optional[bool] = None,
-    colour: Optional[Literal["height"]] = None,
+    colour: Optional[Literal["height", "none"]] = None,
     title: Optional[str] = None,
     view: _View = None,
     size: _Size = (800, 800),
+    fill: Optional[bool] = None,
+    light: Union[None, bool, str, Tuple[float, float]] = None,
+    lines: Optional[Literal["auto", "all", "none"]] = None,
+    contours: Optional[int] = None,
 ) -> Picture:
     """The surface of heights z (2D, rows along y, NaN for gaps) over x and y."""
 
@@ -45,10 +49,14 @@ def formula(
     *,
     hidden: Optional[bool] = None,
     axes: Optional[bool] = None,
-    colour: Optional[Literal["height"]] = None,
+    colour: Optional[Literal["height", "none"]] = None,
     title: Optional[str] = None,
     view: _View = None,
     size: _Size = (800, 800),
+    fill: Optional[bool] = None,
+    light: Union[None, bool, str, Tuple[float, float]] = None,
+    lines: Optional[Literal["auto", "all", "none"]] = None,
+    contours: Optional[int] = None,
 ) -> Picture:
     """The surface z = expr, a formula in x and y."""
 
