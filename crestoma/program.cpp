@@ -160,6 +160,9 @@ cli::TProgram Program(const plot::TPicture& Picture) {
     P.MoreKeys = "  Ctrl+Shift+H           Hidden lines on or off; the picture is drawn again.\n"
                  "  Ctrl+Shift+A           Axes on or off.\n"
                  "  Ctrl+Shift+C           Colour by height on or off.\n"
+                 "  Ctrl+Shift+F           Filled cells on or off.\n"
+                 "  Ctrl+Shift+L           The light on or off.\n"
+                 "  Ctrl+Shift+K           Contour lines on or off.\n"
                  "  Ctrl+Shift+V           One view that fills the picture, or the four views.\n";
     P.TakeOptions = [](const cli::TCommand& Command, cli::TProgram& Taken) {
         Taken = Program(ChoosePicture(Command));

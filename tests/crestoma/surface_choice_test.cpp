@@ -170,6 +170,25 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
     EXPECT_GT(Pixels(Coloured, Yellow), 20);
     EXPECT_EQ(Pixels(ViewImage(), Red), 0);
 
+    // Fill on: far more of the picture coloured; the light off, fewer shades; contours on.
+    const int Blank = Pixels(Coloured, qRgb(255, 255, 255));
+    Window.FillAction->trigger();
+    EXPECT_TRUE(crestoma::ShownStyle().Fill);
+    const QImage Filled = Window.Image->Bitmap().Image().copy();
+    EXPECT_LT(Pixels(Filled, qRgb(255, 255, 255)), Blank - 1000);
+    EXPECT_TRUE(Window.LightAction->isChecked());
+    Window.LightAction->trigger();
+    EXPECT_FALSE(crestoma::ShownStyle().Light);
+    EXPECT_NE(Window.Image->Bitmap().Image(), Filled);
+    Window.LightAction->trigger();
+    EXPECT_EQ(Window.Image->Bitmap().Image(), Filled);
+    Window.ContoursAction->trigger();
+    EXPECT_EQ(crestoma::ShownStyle().Contours, 10);
+    EXPECT_NE(Window.Image->Bitmap().Image(), Filled);
+    Window.ContoursAction->trigger();
+    Window.FillAction->trigger();
+    EXPECT_EQ(Window.Image->Bitmap().Image(), Coloured);
+
     // Hidden lines off: more of the mesh shows, where the picture can hide it.
     const int White = Pixels(Coloured, qRgb(255, 255, 255));
     Window.HiddenLinesAction->trigger();
