@@ -93,6 +93,27 @@ void Mesh(benchmark::State& S) {
     Default(S, false);
 }
 
+// The explore window's frame while a view is dragged: the coarse grid the window turns
+// (Decimated), filled and lit as by default, into 800 x 800 pixels on every core.
+void CoarseFrame(benchmark::State& State) {
+    const scenes::TFittedSurface& S = Surface();
+    const scenes::THeightGrid Coarse = scenes::Decimated(S.Grid);
+    scenes::TSurfaceRequest Request;
+    Request.View = scenes::TCamera{60, 30, 15};
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle(Request, true, "z = sin(3*x)*cos(2*y)");
+    const int Before = scenes::Threads();
+    scenes::SetThreads(0);
+    output::TRasterCanvas Canvas(Side * 4 / 5, Side * 4 / 5);
+    for (auto _ : State) {
+        Canvas.Brush.Color = kernel::clWhite;
+        Canvas.FillRect(Canvas.ClipRect());
+        scenes::DrawSurfacePicture(Canvas, Coarse, S.Box, Style);
+        benchmark::DoNotOptimize(Canvas.Colours().data());
+    }
+    scenes::SetThreads(Before);
+}
+
 BENCHMARK(PlainViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(HiddenAndAxesViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(ColouredViews)->Unit(benchmark::kMillisecond);
@@ -100,5 +121,6 @@ BENCHMARK(PlainView)->Unit(benchmark::kMillisecond);
 BENCHMARK(HiddenAndAxesView)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(Filled)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoarseFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
