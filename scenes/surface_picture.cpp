@@ -147,7 +147,8 @@ int ParseContours(std::string_view Text) {
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle) {
     TSurfaceStyle Style;
-    Style.Hidden = Request.Hidden.value_or(UserSurface);
+    // A fill asked for hides, as only hidden lines' order of the cells can.
+    Style.Hidden = Request.Hidden.value_or(UserSurface || Request.Fill.value_or(false));
     Style.Axes = Request.Axes.value_or(UserSurface);
     Style.ColourByHeight = Request.ColourByHeight.value_or(UserSurface);
     Style.Fill = Request.Fill.value_or(UserSurface && Style.Hidden);

@@ -329,6 +329,11 @@ TEST(SurfaceOptions, AFormulaIsFilledAndLitByDefaultAndTheLightShadesIt) {
     const auto Lit = Png("lit.png", {"--colour", "none", "--lines", "none"});
     const auto Flat = Png("flat.png", {"--colour", "none", "--lines", "none", "--no-light"});
     EXPECT_GE(Distinct(Lit), 5 * Distinct(Flat));
+    // The built-in surface is filled only when asked, hidden lines coming with the fill.
+    ASSERT_EQ(Crestoma(Dir, {"--export", "own.png"}).Code, 0);
+    ASSERT_EQ(Crestoma(Dir, {"--fill", "--export", "own-filled.png"}).Code, 0);
+    EXPECT_GE(Coloured(PngPixels(Dir.File("own-filled.png"))),
+              2 * Coloured(PngPixels(Dir.File("own.png"))));
     // A light from elsewhere shades otherwise.
     EXPECT_NE(Png("right.png", {"--colour", "none", "--lines", "none", "--light", "60,20"}), Lit);
 }

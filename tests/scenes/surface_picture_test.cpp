@@ -145,9 +145,9 @@ TEST(Style, DefaultsAreOnForAUsersSurfaceAndOffForTheBuiltIn) {
     EXPECT_FALSE(ResolveSurfaceStyle(Dark, true, "").Light);
     TSurfaceRequest FilledOwn;
     FilledOwn.Fill = true;
-    FilledOwn.Hidden = true;
     FilledOwn.Light = TLight{10, 20};
     EXPECT_TRUE(ResolveSurfaceStyle(FilledOwn, false, "").Fill);
+    EXPECT_TRUE(ResolveSurfaceStyle(FilledOwn, false, "").Hidden);
     EXPECT_EQ(ResolveSurfaceStyle(FilledOwn, false, "").Light, (TLight{10, 20}));
 
     // The layout: four views on request, one for the built-in surface on request, and a view
