@@ -112,10 +112,10 @@ inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 /// from DefaultCamera, colour by height and filled cells under a light are on by default for a
 /// user's surface (UserSurface); the built-in one keeps its plain four views unless asked
 /// otherwise. A view asked for is one view; a fill asked for hides (unless hidden lines are
-/// asked off, which is refused) and is lit unless the light is asked off. Control characters of a title or name become spaces. Throws TStyleError for a title
-/// over MaxTitleCharacters, a name over MaxAxisNameCharacters, a view that CheckView refuses,
-/// a view with the four-view layout, a light that CheckLight refuses, contours that
-/// CheckContours refuses, or a fill without hidden lines.
+/// asked off, which is refused) and is lit unless the light is asked off. Control characters of a
+/// title or name become spaces. Throws TStyleError for a title over MaxTitleCharacters, a name over
+/// MaxAxisNameCharacters, a view that CheckView refuses, a view with the four-view layout, a light
+/// that CheckLight refuses, contours that CheckContours refuses, or a fill without hidden lines.
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle);
 
