@@ -2,8 +2,11 @@
 // 1000 grid, its four views (or one, as --view and the explore window draw it) into a
 // 1000 x 1000 raster with text, as --export draws a PNG (build/bench/surface_picture_bench).
 // Plain: the mesh alone. Hidden and axes: hidden lines, axes with values and names, the
-// title. Coloured: the same coloured by height, with the colour bar.
+// title. Coloured: the same coloured by height, with the colour bar. Filled against Mesh: the
+// default picture of a formula (filled, lit, coloured by height, lines every few pixels) and
+// its hidden mesh (--no-fill), one view into 2000 x 2000 pixels on every core.
 #include "scenes/surface_picture.h"
+#include "scenes/threads.h"
 #include "wireplot/output/raster.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +39,7 @@ void Picture(benchmark::State& State, TKind Kind, bool OneView) {
     scenes::TSurfaceRequest Request;
     Request.Hidden = Request.Axes = Kind != TKind::Plain;
     Request.ColourByHeight = Kind == TKind::Coloured;
+    Request.Fill = false;
     if (Kind == TKind::Plain) Request.Title = "";
     if (OneView) Request.View = scenes::TCamera{45, 30, 15};
     const scenes::TSurfaceStyle Style =
@@ -64,10 +68,59 @@ void PlainView(benchmark::State& S) {
 void HiddenAndAxesView(benchmark::State& S) {
     Picture(S, TKind::HiddenAndAxes, true);
 }
+// The default picture of a user's surface, or its mesh alone, on every core.
+void Default(benchmark::State& State, bool Fill) {
+    const scenes::TFittedSurface& S = Surface();
+    scenes::TSurfaceRequest Request;
+    Request.Fill = Fill;
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle(Request, true, "z = sin(3*x)*cos(2*y)");
+    const int Before = scenes::Threads();
+    scenes::SetThreads(0);
+    output::TRasterCanvas Canvas(2 * Side, 2 * Side);
+    for (auto _ : State) {
+        Canvas.Brush.Color = kernel::clWhite;
+        Canvas.FillRect(Canvas.ClipRect());
+        scenes::DrawSurfacePicture(Canvas, S.Grid, S.Box, Style);
+        benchmark::DoNotOptimize(Canvas.Colours().data());
+    }
+    scenes::SetThreads(Before);
+}
+void Filled(benchmark::State& S) {
+    Default(S, true);
+}
+void Mesh(benchmark::State& S) {
+    Default(S, false);
+}
+
+// The explore window's frame while a view is dragged: the coarse grid the window turns
+// (Decimated), filled and lit as by default, into 800 x 800 pixels on every core.
+void CoarseFrame(benchmark::State& State) {
+    const scenes::TFittedSurface& S = Surface();
+    const scenes::THeightGrid Coarse = scenes::Decimated(S.Grid);
+    scenes::TSurfaceRequest Request;
+    Request.View = scenes::TCamera{60, 30, 15};
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle(Request, true, "z = sin(3*x)*cos(2*y)");
+    const int Before = scenes::Threads();
+    scenes::SetThreads(0);
+    output::TRasterCanvas Canvas(Side * 4 / 5, Side * 4 / 5);
+    for (auto _ : State) {
+        Canvas.Brush.Color = kernel::clWhite;
+        Canvas.FillRect(Canvas.ClipRect());
+        scenes::DrawSurfacePicture(Canvas, Coarse, S.Box, Style);
+        benchmark::DoNotOptimize(Canvas.Colours().data());
+    }
+    scenes::SetThreads(Before);
+}
+
 BENCHMARK(PlainViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(HiddenAndAxesViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(ColouredViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainView)->Unit(benchmark::kMillisecond);
 BENCHMARK(HiddenAndAxesView)->Unit(benchmark::kMillisecond);
+BENCHMARK(Mesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(Filled)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoarseFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -61,6 +61,15 @@ plot::TStyle ChooseStyle(const cli::TCommand& Command) {
         Style.XLabel = Command.Value("xlabel");
         Style.YLabel = Command.Value("ylabel");
         Style.ZLabel = Command.Value("zlabel");
+        Style.Fill = Switch(Command, "fill");
+        const auto Light = Command.Value("light");
+        const bool Dark = Command.Value("no-light").has_value();
+        if (Light && Dark) throw cli::EUsage("--light and --no-light cannot be given together");
+        if (Light) Style.Light = plot::ParseLight(*Light);
+        if (Light || Dark) Style.Lit = !Dark;
+        Style.Lines = Command.Value("lines");
+        if (const auto Levels = Command.Value("contours"))
+            Style.Contours = plot::ParseContours(*Levels);
         plot::CheckStyle(Style);
     } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
@@ -115,7 +124,9 @@ cli::TProgram Program(const plot::TPicture& Picture) {
         {"axes", "",
          "Draws axes with ticks, values and names (the default\nfor --function and --data)."},
         {"no-axes", "", "Draws no axes."},
-        {"colour", "height", "Colours the mesh by height, with a colour bar beside\nthe views."},
+        {"colour", "height|none",
+         "Colours the surface by height, with a colour bar beside\nthe views (the default for "
+         "--function and --data), or\neach view in its own colour."},
         {"title", "TEXT",
          "The title at the top of the picture (default \"z = \"\nand the formula, or the "
          "file's name)."},
@@ -130,11 +141,28 @@ cli::TProgram Program(const plot::TPicture& Picture) {
          "file's header)."},
         {"ylabel", "TEXT", "The name of the y axis."},
         {"zlabel", "TEXT", "The name of the z axis."},
+        {"fill", "",
+         "Fills every cell of the surface, hiding what lies\nbehind it (the default for "
+         "--function and --data\nwith hidden lines)."},
+        {"no-fill", "", "Draws the mesh alone."},
+        {"light", "AZ,EL",
+         "Shades the filled surface by a light AZ degrees to the\nright of the viewer (negative: "
+         "left), EL degrees up\n(-90 to 90; default -45,45: from the upper left)."},
+        {"no-light", "", "Fills without shading."},
+        {"lines", "auto|all|none",
+         "The lines over a filled surface: enough to follow its\nshape, at least 6 pixels apart "
+         "(auto, the default),\nevery one, or none."},
+        {"contours", "N",
+         "Contour lines at up to N (1 to 50) levels at nice\nvalues, on the surface and on the "
+         "floor of its box,\nmarked on the colour bar."},
     };
     P.Operand = "data";
     P.MoreKeys = "  Ctrl+Shift+H           Hidden lines on or off; the picture is drawn again.\n"
                  "  Ctrl+Shift+A           Axes on or off.\n"
                  "  Ctrl+Shift+C           Colour by height on or off.\n"
+                 "  Ctrl+Shift+F           Filled cells on or off.\n"
+                 "  Ctrl+Shift+L           The light on or off.\n"
+                 "  Ctrl+Shift+K           Contour lines on or off.\n"
                  "  Ctrl+Shift+V           One view that fills the picture, or the four views.\n";
     P.TakeOptions = [](const cli::TCommand& Command, cli::TProgram& Taken) {
         Taken = Program(ChoosePicture(Command));

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace crestoma {
 
@@ -85,11 +86,22 @@ TSurface::TSurface(QWidget* Parent)
     ColourByHeightAction =
         AddCommand(QStringLiteral("Colour by Height"),
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TSurface::ColourByHeightClick);
+    FillAction = AddCommand(QStringLiteral("Fill"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+                            &TSurface::FillClick);
+    LightAction = AddCommand(QStringLiteral("Light"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &TSurface::LightClick);
+    ContoursAction =
+        AddCommand(QStringLiteral("Contours"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
+                   &TSurface::ContoursClick);
     OneViewAction =
         AddCommand(QStringLiteral("One View"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
                    &TSurface::OneViewClick);
-    for (QAction* Switch : {HiddenLinesAction, AxesAction, ColourByHeightAction, OneViewAction})
+    for (QAction* Switch : {HiddenLinesAction, AxesAction, ColourByHeightAction, FillAction,
+                            LightAction, ContoursAction, OneViewAction})
         Switch->setCheckable(true);
+    FillAction->setChecked(Style().Fill);
+    LightAction->setChecked(Style().Light.has_value());
+    ContoursAction->setChecked(Style().Contours > 0);
     OneViewAction->setChecked(Style().View.has_value());
     HiddenLinesAction->setChecked(Style().Hidden);
     AxesAction->setChecked(Style().Axes);
@@ -238,6 +250,28 @@ void TSurface::ColourByHeightClick() {
     Restyle(&scenes::TSurfaceStyle::ColourByHeight, ColourByHeightAction->isChecked());
 }
 
+void TSurface::FillClick() {
+    Restyle(&scenes::TSurfaceStyle::Fill, FillAction->isChecked());
+}
+
+void TSurface::LightClick() {
+    static scenes::TLight Last;
+    if (LightAction->isChecked())
+        Style().Light = Last;
+    else if (Style().Light)
+        Last = *std::exchange(Style().Light, std::nullopt);
+    Redraw();
+}
+
+void TSurface::ContoursClick() {
+    static int Last = 10;
+    if (ContoursAction->isChecked())
+        Style().Contours = Last;
+    else if (Style().Contours > 0)
+        Last = std::exchange(Style().Contours, 0);
+    Redraw();
+}
+
 void TSurface::OneViewClick() {
     // One view from the camera it had, or the default one; else the four views.
     static std::optional<scenes::TCamera> Last;
@@ -253,6 +287,10 @@ void TSurface::OneViewClick() {
 
 void TSurface::Restyle(bool scenes::TSurfaceStyle::*Part, bool On) {
     Style().*Part = On;
+    Redraw();
+}
+
+void TSurface::Redraw() {
     for (auto* View : findChildren<platform::TExploreWindow*>(Qt::FindDirectChildrenOnly))
         View->SetCamera(View->Camera());
     ClearButtonClick();

@@ -49,17 +49,25 @@ public:
     void HiddenLinesClick();
     void AxesClick();
     void ColourByHeightClick();
+    void FillClick();
+    /// The light where it last stood, or from the upper left; contour lines at up to 10 levels.
+    void LightClick();
+    void ContoursClick();
     /// One view that fills the picture, or the four views.
     void OneViewClick();
 
     QAction* HiddenLinesAction;
     QAction* AxesAction;
     QAction* ColourByHeightAction;
+    QAction* FillAction;
+    QAction* LightAction;
+    QAction* ContoursAction;
     QAction* OneViewAction;
 
 private:
     // Draws the picture afresh in the style shown, and every window of a view with it.
     void Restyle(bool scenes::TSurfaceStyle::*Part, bool On);
+    void Redraw();
 
     // The heights the windows of the views turn, computed for the first of them.
     std::shared_ptr<const scenes::TFittedSurface> ViewHeights;

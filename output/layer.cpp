@@ -18,6 +18,8 @@ TPixelLayer::~TPixelLayer() = default;
 void TPixelLayer::Ask(kernel::TColor Color) {
     // Lines come in long runs of one colour.
     if (!Asked_.empty() && Asked_.back() == Color) return;
+    // Past a palette's 256 colours, which colours come next no longer matters.
+    if (Asked_.size() > 256) return;
     if (std::find(Asked_.begin(), Asked_.end(), Color) == Asked_.end()) Asked_.push_back(Color);
 }
 

@@ -96,8 +96,32 @@ void TSvgCanvas::SpillNow() {
     Body_.clear();
 }
 
-void TSvgCanvas::Finish() {
+void TSvgCanvas::CloseKind() {
     EndRun();
+    if (!Kind_.empty()) Body_ += "</g>\n";
+    Kind_.clear();
+    KindEnded_ = false;
+}
+
+void TSvgCanvas::BeginGroup(std::string_view Name) {
+    if (KindEnded_ && Name == Kind_) {
+        KindEnded_ = false;
+        return;
+    }
+    CloseKind();
+    if (Name.empty()) return;
+    Body_ += "<g class=\"";
+    AppendEscaped(Body_, Name);
+    Body_ += "\">\n";
+    Kind_ = Name;
+}
+
+void TSvgCanvas::EndGroup() {
+    KindEnded_ = !Kind_.empty();
+}
+
+void TSvgCanvas::Finish() {
+    CloseKind();
     Body_ += "</g>\n</svg>\n";
     SpillNow();
 }
@@ -118,6 +142,7 @@ void TSvgCanvas::EndRun() {
 }
 
 void TSvgCanvas::LineTo(int X, int Y) {
+    EndKind();
     char Line[160];
     char* At = Line;
     if (InGroup_ && GroupColor_ != Pen.Color) {
@@ -162,6 +187,7 @@ void TSvgCanvas::LineTo(int X, int Y) {
 }
 
 void TSvgCanvas::FillRect(const kernel::TRect& R) {
+    EndKind();
     EndRun();
     // Pixel edges lie half a pixel off the pixel centres the group's lines run through: a
     // rectangle on them covers whole pixels, and bands side by side meet without a seam.
@@ -193,6 +219,7 @@ kernel::TTextSize TSvgCanvas::TextExtent(std::string_view Text, int Size) const 
 void TSvgCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
     const TTextLayout Layout = Font().Measure(Text, Size);
     if (Layout.Width == 0) return;
+    EndKind();
     EndRun();
     const kernel::TRect Box = kernel::TextBox(X, Y, {Layout.Width, Layout.Height}, Anchor);
     // The anchor point on the baseline, in the group's coordinates (pixel centres at whole
@@ -225,6 +252,7 @@ void TSvgCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor An
 
 void TSvgCanvas::Polygon(std::span<const kernel::TPoint> Points) {
     if (Points.size() < 3) return;
+    EndKind();
     EndRun();
     Body_ += "<polygon points=\"";
     for (std::size_t i = 0; i < Points.size(); ++i) {
@@ -263,6 +291,7 @@ std::string TSvgCanvas::Document() const {
     Out += Body_;
     if (InPath_) Out += "\"/>\n";
     if (InGroup_) Out += "</g>\n";
+    if (!Kind_.empty()) Out += "</g>\n";
     Out += "</g>\n</svg>\n";
     return Out;
 }

@@ -19,10 +19,7 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
     scenes::TSurfaceRequest R;
     R.Hidden = Style.Hidden;
     R.Axes = Style.Axes;
-    if (Style.Colour) {
-        scenes::CheckColouring(*Style.Colour);
-        R.ColourByHeight = true;
-    }
+    if (Style.Colour) R.ColourByHeight = scenes::ParseColouring(*Style.Colour);
     R.Title = Style.Title;
     if (Style.View) {
         R.View = scenes::TCamera{Style.View->Azimuth, Style.View->Elevation, Style.View->Distance};
@@ -32,6 +29,17 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
     R.XLabel = Style.XLabel;
     R.YLabel = Style.YLabel;
     R.ZLabel = Style.ZLabel;
+    R.Fill = Style.Fill;
+    R.Lit = Style.Lit;
+    if (Style.Light) {
+        R.Light = scenes::TLight{Style.Light->Azimuth, Style.Light->Elevation};
+        scenes::CheckLight(*R.Light);
+    }
+    if (Style.Lines) R.Lines = scenes::ParseLines(*Style.Lines);
+    if (Style.Contours) {
+        scenes::CheckContours(*Style.Contours);
+        R.Contours = Style.Contours;
+    }
     return R;
 }
 
@@ -42,6 +50,17 @@ TView ParseView(std::string_view Text) {
         const scenes::TCamera View = scenes::ParseView(Text);
         return TView{View.Azimuth, View.Elevation, View.Distance};
     });
+}
+
+TLight ParseLight(std::string_view Text) {
+    return Translated([&] {
+        const scenes::TLight Light = scenes::ParseLight(Text);
+        return TLight{Light.Azimuth, Light.Elevation};
+    });
+}
+
+int ParseContours(std::string_view Text) {
+    return Translated([&] { return scenes::ParseContours(Text); });
 }
 
 void CheckStyle(const TStyle& Style) {

@@ -346,13 +346,33 @@ struct TStyleOptions {
     std::optional<std::string> Colour, Title;
     py::object View;
     std::optional<std::string> Layout, XLabel, YLabel, ZLabel;
+    // The fill and what goes over it.
+    std::optional<bool> Fill;
+    py::object Light;
+    std::optional<std::string> Lines;
+    std::optional<int> Contours;
 };
+
+// A whole number, or None.
+std::optional<int> OptionalIntOf(py::handle Value, const char* Name) {
+    if (Value.is_none()) return std::nullopt;
+    const auto Number = AsInteger(Value);
+    if (!Number) WrongType(Name, "a whole number", Value);
+    const auto Small = AsInt(*Number);
+    if (!Small)
+        throw py::value_error(std::string(Name) + " " +
+                              py::str(py::handle(*Number)).cast<std::string>() +
+                              " is out of bounds");
+    return Small;
+}
 
 TStyleOptions StyleOptions(const py::object& Hidden, const py::object& Axes,
                            const py::object& Colour, const py::object& Title,
                            const py::object& View, const py::object& Layout,
                            const py::object& XLabel, const py::object& YLabel,
-                           const py::object& ZLabel) {
+                           const py::object& ZLabel, const py::object& Fill,
+                           const py::object& Light, const py::object& Lines,
+                           const py::object& Contours) {
     return {FlagOf(Hidden, "hidden"),
             FlagOf(Axes, "axes"),
             OptionalTextOf(Colour, "colour"),
@@ -361,7 +381,32 @@ TStyleOptions StyleOptions(const py::object& Hidden, const py::object& Axes,
             OptionalTextOf(Layout, "layout"),
             OptionalTextOf(XLabel, "xlabel"),
             OptionalTextOf(YLabel, "ylabel"),
-            OptionalTextOf(ZLabel, "zlabel")};
+            OptionalTextOf(ZLabel, "zlabel"),
+            FlagOf(Fill, "fill"),
+            Light,
+            OptionalTextOf(Lines, "lines"),
+            OptionalIntOf(Contours, "contours")};
+}
+
+// True or False switches the light; (azimuth, elevation) or "AZ,EL" places it.
+void TakeLight(const py::handle& Light, plot::TStyle& Style) {
+    if (Light.is_none()) return;
+    if (PyBool_Check(Light.ptr())) {
+        Style.Lit = Light.ptr() == Py_True;
+        return;
+    }
+    if (py::isinstance<py::str>(Light)) {
+        Style.Light = plot::ParseLight(TextOf(Light, "light"));
+    } else {
+        const auto Angles = Reals(Light);
+        if (!Angles)
+            WrongType("light", "True, False, (azimuth, elevation) in degrees or \"AZ,EL\"", Light);
+        if (Angles->size() != 2)
+            throw py::value_error("light must be (azimuth, elevation): 2 numbers, not " +
+                                  std::to_string(Angles->size()));
+        Style.Light = plot::TLight{(*Angles)[0], (*Angles)[1]};
+    }
+    Style.Lit = true;
 }
 
 plot::TView ViewOf(const py::handle& View) {
@@ -393,6 +438,10 @@ TPicture Picture(const plot::TSurface& Surface, const TStyleOptions& Options, TS
     Style.XLabel = Options.XLabel;
     Style.YLabel = Options.YLabel;
     Style.ZLabel = Options.ZLabel;
+    Style.Fill = Options.Fill;
+    TakeLight(Options.Light, Style);
+    Style.Lines = Options.Lines;
+    Style.Contours = Options.Contours;
     Style.Width = Size.first;
     Style.Height = Size.second;
     return TPicture(plot::TPicture(Surface, Style));
@@ -402,9 +451,10 @@ TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
                  const py::object& Hidden, const py::object& Axes, const py::object& Colour,
                  const py::object& Title, const py::object& View, const py::object& Layout,
                  const py::object& XLabel, const py::object& YLabel, const py::object& ZLabel,
-                 const py::object& Size) {
-    const TStyleOptions Options =
-        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel);
+                 const py::object& Size, const py::object& Fill, const py::object& Light,
+                 const py::object& Lines, const py::object& Contours) {
+    const TStyleOptions Options = StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel,
+                                               YLabel, ZLabel, Fill, Light, Lines, Contours);
     const TSize Pixels = SizeOf(Size);
     return Picture(Heights(Z, X, Y), Options, Pixels);
 }
@@ -413,13 +463,14 @@ TPicture FormulaPicture(const py::object& Expression, const py::object& Range,
                         const py::object& Grid, const py::object& Hidden, const py::object& Axes,
                         const py::object& Colour, const py::object& Title, const py::object& View,
                         const py::object& Layout, const py::object& XLabel,
-                        const py::object& YLabel, const py::object& ZLabel,
-                        const py::object& Size) {
+                        const py::object& YLabel, const py::object& ZLabel, const py::object& Size,
+                        const py::object& Fill, const py::object& Light, const py::object& Lines,
+                        const py::object& Contours) {
     const std::string Text = TextOf(Expression, "expr");
     const plot::TRange Area = RangeOf(Range);
     const plot::TGridSize Points = GridOf(Grid);
-    const TStyleOptions Options =
-        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel);
+    const TStyleOptions Options = StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel,
+                                               YLabel, ZLabel, Fill, Light, Lines, Contours);
     const TSize Pixels = SizeOf(Size);
     return Picture(plot::TSurface::Formula(Text, Area, Points), Options, Pixels);
 }
@@ -504,7 +555,9 @@ PYBIND11_MODULE(_wireplot, Module) {
                py::arg("title") = py::none(), py::arg("view") = py::none(),
                py::arg("layout") = py::none(), py::arg("xlabel") = py::none(),
                py::arg("ylabel") = py::none(), py::arg("zlabel") = py::none(),
-               py::arg("size") = TSize{800, 800},
+               py::arg("size") = TSize{800, 800}, py::arg("fill") = py::none(),
+               py::arg("light") = py::none(), py::arg("lines") = py::none(),
+               py::arg("contours") = py::none(),
                "The surface of heights z (2D, rows along y; NaN, or the masked points of a "
                "numpy.ma.MaskedArray, for gaps) over x and y (1D coordinates or (first, last); "
                "-2..2 when None; falling coordinates are read as given, so a north-up raster "
@@ -517,6 +570,8 @@ PYBIND11_MODULE(_wireplot, Module) {
         py::arg("view") = py::none(), py::arg("layout") = py::none(),
         py::arg("xlabel") = py::none(), py::arg("ylabel") = py::none(),
         py::arg("zlabel") = py::none(), py::arg("size") = TSize{800, 800},
+        py::arg("fill") = py::none(), py::arg("light") = py::none(), py::arg("lines") = py::none(),
+        py::arg("contours") = py::none(),
         "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
         "ny)) over range ((x0, x1), (y0, y1)), in one perspective view (layout=\"four\": four "
         "views).");

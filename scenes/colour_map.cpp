@@ -78,6 +78,29 @@ kernel::TColor ColourAt(double T) {
     return Table[std::size_t(std::lround(T * (ColourSteps - 1)))];
 }
 
+namespace {
+
+TLab LabOf(kernel::TColor Colour) {
+    const kernel::TRgb C = kernel::RgbOf(Colour);
+    return ToLab(unsigned(C.R) << 16 | unsigned(C.G) << 8 | unsigned(C.B));
+}
+
+} // namespace
+
+kernel::TColor Darkened(kernel::TColor Colour, double Factor) {
+    if (std::isnan(Factor)) Factor = 1.0;
+    Factor = std::clamp(Factor, 0.0, 1.0);
+    const TLab C = LabOf(Colour);
+    return FromLab({C.L * Factor, C.A * Factor, C.B * Factor});
+}
+
+kernel::TColor Tinted(kernel::TColor Colour, double T) {
+    if (std::isnan(T)) T = 0.0;
+    T = std::clamp(T, 0.0, 1.0);
+    const TLab C = LabOf(Colour), W = ToLab(0xffffff);
+    return FromLab({C.L + (W.L - C.L) * T, C.A + (W.A - C.A) * T, C.B + (W.B - C.B) * T});
+}
+
 THeightColour HeightColour(double Low, double High) {
     if (!(High > Low) || !std::isfinite(High - Low))
         return [Colour = ColourAt(0.5)](double) { return Colour; };

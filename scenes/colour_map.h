@@ -21,4 +21,11 @@ kernel::TColor ColourAt(double T);
 /// Heights Low..High along the whole map; a flat range (Low == High) is the map's middle.
 THeightColour HeightColour(double Low, double High);
 
+/// Colour with its perceived lightness and chroma (OKLab's L, a and b) times Factor (held to
+/// 0..1), its hue kept: a shaded colour reads as the same colour in shadow, not as another.
+kernel::TColor Darkened(kernel::TColor Colour, double Factor);
+
+/// Colour moved the fraction T (0..1) of the way to white in OKLab: a paler tint of one hue.
+kernel::TColor Tinted(kernel::TColor Colour, double T);
+
 } // namespace scenes

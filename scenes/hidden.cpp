@@ -1,5 +1,6 @@
 #include "scenes/hidden.h"
 
+#include "scenes/contours.h"
 #include "wireplot/kernel/algebra.h"
 
 #include <algorithm>
@@ -37,6 +38,58 @@ struct TEyePoint {
 constexpr int MaxOutline = 64;
 using TOutline = std::array<TEyePoint, MaxOutline>;
 
+// Shaded colours, as computed: a cell's shade costs a trip through OKLab, and neighbouring cells
+// mostly share theirs. Direct-mapped on the colour and the level of light.
+class TShades {
+public:
+    static constexpr int Levels = 1024;
+    kernel::TColor Get(kernel::TColor Colour, double Factor) {
+        const int Level = int(std::lround(std::clamp(Factor, 0.0, 1.0) * (Levels - 1)));
+        const std::uint64_t Key = std::uint64_t(Colour) << 10 | std::uint64_t(Level);
+        // Made on first use: a mesh that is not filled has no shades.
+        if (Entries_.empty()) Entries_.resize(std::size_t(1) << 16);
+        TEntry& E = Entries_[std::size_t((Key * 0x9E3779B97F4A7C15ULL) >> 48)];
+        if (E.Key != Key) E = {Key, Darkened(Colour, double(Level) / (Levels - 1))};
+        return E.Value;
+    }
+
+private:
+    struct TEntry {
+        std::uint64_t Key = ~std::uint64_t(0);
+        kernel::TColor Value = 0;
+    };
+    std::vector<TEntry> Entries_;
+};
+
+// How much of a lit cell's colour is left in full shadow.
+constexpr double Ambient = 0.45;
+// Lines over a filled surface: its colour, darker.
+constexpr double LineShade = 0.55;
+
+// The canvas's group under way, begun anew only when the kind changes.
+class TKinds {
+public:
+    explicit TKinds(kernel::TFigureCanvas& Canvas) : Canvas_(Canvas) {}
+    void Set(const char* Kind) {
+        if (Kind == Kind_) return;
+        if (Kind_) Canvas_.EndGroup();
+        Canvas_.BeginGroup(Kind);
+        Kind_ = Kind;
+    }
+    void End() {
+        if (Kind_) Canvas_.EndGroup();
+        Kind_ = nullptr;
+    }
+
+private:
+    kernel::TFigureCanvas& Canvas_;
+    const char* Kind_ = nullptr;
+};
+
+constexpr const char* FillKind = "fill";
+constexpr const char* MeshKind = "mesh";
+constexpr const char* ContourKind = "contours";
+
 struct TContext {
     kernel::TPantoGraph& Plotter;
     kernel::TFigureCanvas& Canvas;
@@ -44,7 +97,32 @@ struct TContext {
     const THeightColour& Colour;
     double StepX, StepY, X0, Y0;
     bool Hide;
+    const TMeshFill& Fill;
+    std::array<double, 3> Eye; // the eye in the grid's coordinates
+    TShades& Shades;
+    TKinds& Kinds;
 };
+
+// The colour of a cell with corners of heights H00, H10, H11, H01 at (i, j) to (i+1, j+1).
+kernel::TColor CellColour(const TContext& C, int i, int j, double H00, double H10, double H11,
+                          double H01) {
+    const kernel::TColor Base = C.Colour ? C.Colour((H00 + H10 + H11 + H01) * 0.25) : C.Fill.Base;
+    if (!C.Fill.Lit) return Base;
+    // The normal is the cross product of the diagonals, turned to the side facing the eye.
+    double N[3] = {C.StepY * (H01 - H10 - H11 + H00), -C.StepX * (H11 - H00 + H01 - H10),
+                   2.0 * C.StepX * C.StepY};
+    const double Middle[3] = {(i + 0.5) * C.StepX + C.X0, (j + 0.5) * C.StepY + C.Y0,
+                              (H00 + H10 + H11 + H01) * 0.25};
+    double Facing = 0.0, Lit = 0.0, Length = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        Facing += N[k] * (C.Eye[std::size_t(k)] - Middle[k]);
+        Lit += N[k] * C.Fill.Towards[std::size_t(k)];
+        Length += N[k] * N[k];
+    }
+    if (Facing < 0.0) Lit = -Lit;
+    const double Cosine = Length > 0.0 ? std::max(0.0, Lit / std::sqrt(Length)) : 1.0;
+    return C.Shades.Get(Base, Ambient + (1.0 - Ambient) * Cosine);
+}
 
 // The cells 0..Cells-1 of one axis, back to front for an eye at the fractional index Eye (cell c
 // spans c..c+1): those wholly on the low side rising towards the eye, those wholly on the high
@@ -148,8 +226,8 @@ int CellOutline(const TContext& C, const std::array<const TViewPoint*, 4>& Corne
     return n < 3 ? 0 : n;
 }
 
-// Fills a cell with the background, as CellOutline has it.
-void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner) {
+// Fills a cell with the background or its own colour, as CellOutline has it.
+void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner, int i, int j) {
     std::array<kernel::TPoint, MaxOutline> Points;
     const int n = CellOutline(C, Corner, Points);
     if (n < 3) return;
@@ -164,6 +242,10 @@ void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner)
         Bottom = std::max(Bottom, P.Y);
     }
     if (Left == Right || Top == Bottom) return;
+    C.Kinds.Set(FillKind);
+    if (C.Fill.Fill)
+        C.Canvas.Brush.Color = CellColour(C, i, j, Corner[0]->Height, Corner[1]->Height,
+                                          Corner[2]->Height, Corner[3]->Height);
     C.Canvas.Polygon(Outline);
 }
 
@@ -194,7 +276,11 @@ bool SegmentPixels(const TContext& C, const TViewPoint& A, const TViewPoint& B, 
 void DrawSegment(const TContext& C, const TViewPoint& A, int ia, int ja, const TViewPoint& B,
                  int ib, int jb) {
     if (!std::isfinite(A.Height) || !std::isfinite(B.Height)) return;
-    if (C.Colour) C.Canvas.Pen.Color = C.Colour(A.Height * 0.5 + B.Height * 0.5);
+    C.Kinds.Set(MeshKind);
+    if (C.Colour) {
+        const kernel::TColor Colour = C.Colour(A.Height * 0.5 + B.Height * 0.5);
+        C.Canvas.Pen.Color = C.Fill.Fill ? C.Shades.Get(Colour, LineShade) : Colour;
+    }
     if (!C.Hide) {
         C.Plotter.MoveTo(kernel::Vec3(ia * C.StepX + C.X0, ja * C.StepY + C.Y0, A.Height));
         C.Plotter.DrawTo(kernel::Vec3(ib * C.StepX + C.X0, jb * C.StepY + C.Y0, B.Height));
@@ -204,6 +290,20 @@ void DrawSegment(const TContext& C, const TViewPoint& A, int ia, int ja, const T
     if (!SegmentPixels(C, A, B, P, Q)) return;
     C.Canvas.MoveTo(P.X, P.Y);
     C.Canvas.LineTo(Q.X, Q.Y);
+}
+
+// The contour lines across cell (i, j), through the plotter's pipeline; the pen is left as
+// it was.
+void DrawContours(const TContext& C, int i, int j) {
+    const kernel::TColor Pen = C.Canvas.Pen.Color;
+    CellContours(C.Grid, i, j, C.Fill.Levels, [&](const TContourPiece& P) {
+        C.Kinds.Set(ContourKind);
+        const double Z = C.Fill.Levels[std::size_t(P.Level)];
+        C.Canvas.Pen.Color = C.Fill.LevelColours[std::size_t(P.Level)];
+        C.Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Z));
+        C.Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Z));
+    });
+    C.Canvas.Pen.Color = Pen;
 }
 
 // Two rows of transformed points: a row of cells needs its lower and its upper grid row.
@@ -407,8 +507,13 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
         DrawHiddenMesh(Plotter, Canvas, Grid, Camera, Colour, RowDone);
         return;
     }
-    const TContext C{Plotter,      Canvas,  Grid,    Colour, Grid.StepX(),
-                     Grid.StepY(), Grid.X0, Grid.Y0, Hide};
+    // Lines alone: no fill, no light, every line, in the group of the mesh.
+    const TMeshFill Lines;
+    TShades Shades;
+    TKinds Kinds(Canvas);
+    const TContext C{Plotter, Canvas, Grid,  Colour, Grid.StepX(), Grid.StepY(), Grid.X0,
+                     Grid.Y0, Hide,   Lines, {},     Shades,       Kinds};
+    Kinds.Set(MeshKind);
     const int Columns = Grid.Columns, GridRows = Grid.Rows;
     const int CellColumns = Columns - 1, CellRows = GridRows - 1;
     std::vector<int> RowOrder, RowRank, ColumnOrder, ColumnRank;
@@ -538,22 +643,52 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
         }
     }
     Flush();
+    Kinds.End();
     Canvas.Pen.Color = Pen;
 }
 
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour,
-                    const THook& RowDone, int Share, int Shares) {
+                    const THook& RowDone, int Share, int Shares, const TMeshFill& Fill) {
     if (!Whole(Grid) || Shares < 1 || Share < 0 || Share >= Shares) return;
     const bool Hide =
         Plotter.Projection() == kernel::kPerspective && Plotter.Clipping() != kernel::kClippingOff;
-    const TContext C{Plotter,      Canvas,  Grid,    Colour, Grid.StepX(),
-                     Grid.StepY(), Grid.X0, Grid.Y0, Hide};
-    const kernel::TColor Pen = Canvas.Pen.Color;
+    const kernel::TColor Pen = Canvas.Pen.Color, Brush = Canvas.Brush.Color;
+    // The viewing matrix puts the eye at distance d, azimuth a from -y towards +x, elevation e.
+    const double Azimuth = kernel::DegToRad(Camera.Azimuth);
+    const double Elevation = kernel::DegToRad(Camera.Elevation);
+    const double Across = Camera.Distance * std::cos(Elevation);
+    TShades Shades;
+    TKinds Kinds(Canvas);
+    const TContext C{Plotter,
+                     Canvas,
+                     Grid,
+                     Colour,
+                     Grid.StepX(),
+                     Grid.StepY(),
+                     Grid.X0,
+                     Grid.Y0,
+                     Hide,
+                     Fill,
+                     {Across * std::sin(Azimuth), -Across * std::cos(Azimuth),
+                      Camera.Distance * std::sin(Elevation)},
+                     Shades,
+                     Kinds};
 
+    // The eye's foot point on the grid's plane, in fractional grid indices.
+    const double EyeI = (Across * std::sin(Azimuth) - C.X0) / C.StepX;
+    const double EyeJ = (-Across * std::cos(Azimuth) - C.Y0) / C.StepY;
     const int CellColumns = Grid.Columns - 1, CellRows = Grid.Rows - 1;
     std::vector<int> RowOrder, RowRank, ColumnOrder, ColumnRank;
-    CellOrder(C, Camera, RowOrder, RowRank, ColumnOrder, ColumnRank);
+    BackToFront(CellRows, EyeJ, RowOrder, RowRank);
+    BackToFront(CellColumns, EyeI, ColumnOrder, ColumnRank);
+
+    // The grid lines drawn: every one, every k-th and the edges, or none.
+    const auto Drawn = [](int Line, int Every, int Last) {
+        return Every > 0 && (Line % Every == 0 || Line == Last);
+    };
+    const auto LineI = [&](int i) { return Drawn(i, Fill.EveryI, Grid.Columns - 1); };
+    const auto LineJ = [&](int j) { return Drawn(j, Fill.EveryJ, Grid.Rows - 1); };
 
     TRowPair Rows(std::size_t(Grid.Columns));
     const auto ShareStart = [&](int k) {
@@ -566,16 +701,22 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
         const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
         // Each segment is drawn once, by the later of its two cells, after that cell's fill
         // has covered the earlier one's outline; an edge of the grid by its only cell.
-        const bool South = j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)];
+        const bool South =
+            (j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)]) && LineJ(j);
         const bool North =
-            j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)];
+            (j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)]) &&
+            LineJ(j + 1);
         for (const int i : ColumnOrder) {
             const std::size_t k = std::size_t(i);
             const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
             const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
-            if (Hide) FillCell(C, {&P00, &P10, &P11, &P01});
-            const bool West = i == 0 || ColumnRank[k - 1] < ColumnRank[k];
-            const bool East = i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k];
+            if (Hide) {
+                FillCell(C, {&P00, &P10, &P11, &P01}, i, j);
+                if (!Fill.Levels.empty()) DrawContours(C, i, j);
+            }
+            const bool West = (i == 0 || ColumnRank[k - 1] < ColumnRank[k]) && LineI(i);
+            const bool East =
+                (i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k]) && LineI(i + 1);
             if (South) DrawSegment(C, P00, i, j, P10, i + 1, j);
             if (North) DrawSegment(C, P01, i, j + 1, P11, i + 1, j + 1);
             if (West) DrawSegment(C, P00, i, j, P01, i, j + 1);
@@ -583,7 +724,9 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
         }
         Call(RowDone);
     }
+    Kinds.End();
     Canvas.Pen.Color = Pen;
+    Canvas.Brush.Color = Brush;
 }
 
 } // namespace scenes

@@ -16,9 +16,30 @@
 #include "wireplot/kernel/figure.h"
 #include "wireplot/kernel/pantograph.h"
 
+#include <array>
 #include <functional>
+#include <span>
 
 namespace scenes {
+
+/// How DrawHiddenMesh paints its cells and which of its lines it draws over them.
+struct TMeshFill {
+    /// Each cell filled with its colour (Colour of its mean height, or Base) rather than the
+    /// canvas's background; its lines then in that colour darkened.
+    bool Fill = false;
+    kernel::TColor Base = kernel::clWhite;
+    /// A light: each filled cell darkened by the angle between the side of it facing the eye
+    /// and Towards, a unit vector towards the light in the grid's coordinates.
+    bool Lit = false;
+    std::array<double, 3> Towards{0.0, 0.0, 1.0};
+    /// Only the grid lines i % EveryI == 0 along y and j % EveryJ == 0 along x are drawn, and
+    /// those at the grid's edges; 0 draws no line at all.
+    int EveryI = 1, EveryJ = 1;
+    /// Contour lines on the surface at these heights (rising), each drawn after its cell's
+    /// fill in LevelColours' colour of it, so that nearer cells hide it as they hide lines.
+    std::span<const double> Levels;
+    std::span<const kernel::TColor> LevelColours;
+};
 
 /// Draws Grid as DrawMesh does, with Plotter's settings (viewport, the viewing matrix of
 /// Camera installed with SetTransform), but leaves out what lies behind the surface. Canvas
@@ -28,12 +49,14 @@ namespace scenes {
 /// - Fills are clipped as the plotter clips lines and never leave the viewport.
 /// - Hiding needs the perspective projection with clipping on, as every view of the scenes
 ///   has; under other settings the whole mesh is drawn.
-/// A grid with fewer heights than points draws nothing. RowDone runs after each row of cells.
-/// The rows of cells go back to front; Share (of Shares) draws only that share of them, the
-/// shares one after another drawing what the whole does, so that they can be drawn apart.
+/// The fills, lines and contours go to the canvas's groups "fill", "mesh" and "contours"
+/// (BeginGroup). A grid with fewer heights than points draws nothing. RowDone runs after each row
+/// of cells. The rows of cells go back to front; Share (of Shares) draws only that share of them,
+/// the shares one after another drawing what the whole does, so that they can be drawn apart.
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
-                    const THook& RowDone = {}, int Share = 0, int Shares = 1);
+                    const THook& RowDone = {}, int Share = 0, int Shares = 1,
+                    const TMeshFill& Fill = {});
 
 /// DrawHiddenMesh's picture for a canvas that keeps no pixels, a file's page: only what is
 /// seen is drawn, each line of the grid as one path of its seen pieces, and nothing is filled.

@@ -117,6 +117,17 @@ void TRecordedCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnch
     Texts_.emplace_back(Text);
 }
 
+void TRecordedCanvas::BeginGroup(std::string_view Name) {
+    Flush();
+    Escape(BeginGroupCall);
+    Texts_.emplace_back(Name);
+}
+
+void TRecordedCanvas::EndGroup() {
+    Flush();
+    Escape(EndGroupCall);
+}
+
 void TRecordedCanvas::Polygon(std::span<const kernel::TPoint> Points) {
     Flush();
     BrushColourNow();
@@ -207,6 +218,12 @@ bool TRecordedCanvas::PlayPart(kernel::TFigureCanvas& Canvas, TPlace& Place) con
             Canvas.Polygon(Place.Corners);
             break;
         }
+        case BeginGroupCall:
+            Canvas.BeginGroup(Texts_[Place.Texts++]);
+            break;
+        case EndGroupCall:
+            Canvas.EndGroup();
+            break;
         }
     }
     return false;

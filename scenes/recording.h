@@ -30,6 +30,8 @@ public:
     /// font a thread of its own could not share.
     kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
     void Polygon(std::span<const kernel::TPoint> Points) override;
+    void BeginGroup(std::string_view Name) override;
+    void EndGroup() override;
     /// A mark in the recording where the drawing's caller is to be told of a finished line.
     void MarkLineDone();
     /// Gives Canvas every call in order, with the pen and brush colours in force at each, and
@@ -56,7 +58,9 @@ private:
         BrushColour,
         Done,
         TextCall,
-        PolygonCall
+        PolygonCall,
+        BeginGroupCall,
+        EndGroupCall
     };
     void Escape(TCode Code);
     void Int(std::int64_t V);
@@ -80,7 +84,7 @@ private:
     std::int64_t PenX_ = 0, PenY_ = 0; // the canvas pen as recorded so far
     kernel::TColor PenColor_ = kernel::clBlack, BrushColor_ = kernel::clWhite;
     bool PenSet_ = false, BrushSet_ = false; // whether the colours were written yet
-    std::vector<std::string> Texts_;         // the texts, in the order of their calls
+    std::vector<std::string> Texts_;         // the texts and groups' names, in call order
     void PenColourNow();
     void BrushColourNow();
 };

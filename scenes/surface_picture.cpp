@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -75,12 +76,47 @@ TCamera ParseView(std::string_view Text) {
     return View;
 }
 
-void CheckColouring(std::string_view Text) {
-    if (Text != "height") {
-        std::string Shown = OneLine(Text.substr(0, 40));
-        if (Text.size() > 40) Shown += "...";
-        throw TStyleError("colour \"" + Shown + "\" is not known: the colouring is \"height\"");
-    }
+namespace {
+
+std::string Shown(std::string_view Text) {
+    std::string Line = OneLine(Text.substr(0, 40));
+    if (Text.size() > 40) Line += "...";
+    return Line;
+}
+
+} // namespace
+
+bool ParseColouring(std::string_view Text) {
+    if (Text == "height") return true;
+    if (Text == "none") return false;
+    throw TStyleError("colour \"" + Shown(Text) +
+                      "\" is not known: the colourings are \"height\" and \"none\"");
+}
+
+void CheckLight(TLight Light) {
+    if (!std::isfinite(Light.Azimuth) || !std::isfinite(Light.Elevation))
+        throw TStyleError("light needs finite numbers");
+    if (Light.Elevation < -90.0 || Light.Elevation > 90.0)
+        throw TStyleError("light elevation must lie within -90 to 90 degrees");
+}
+
+TLight ParseLight(std::string_view Text) {
+    const std::size_t Comma = Text.find(',');
+    TLight Light;
+    if (Comma == std::string_view::npos || Text.find(',', Comma + 1) != std::string_view::npos ||
+        !ParseNumber(Text.substr(0, Comma), Light.Azimuth) ||
+        !ParseNumber(Text.substr(Comma + 1), Light.Elevation))
+        throw TStyleError("light \"" + Shown(Text) + "\" is not AZ,EL in numbers");
+    CheckLight(Light);
+    return Light;
+}
+
+TLines ParseLines(std::string_view Text) {
+    if (Text == "auto") return TLines::Auto;
+    if (Text == "all") return TLines::All;
+    if (Text == "none") return TLines::None;
+    throw TStyleError("lines \"" + Shown(Text) +
+                      "\" is not known: the choices are \"auto\", \"all\" and \"none\"");
 }
 
 TPictureLayout ParseLayout(std::string_view Text) {
@@ -92,12 +128,39 @@ TPictureLayout ParseLayout(std::string_view Text) {
                       "\" is not known: the layouts are \"one\" and \"four\"");
 }
 
+void CheckContours(int Count) {
+    if (Count < 1 || Count > MaxContours)
+        throw TStyleError("contours " + std::to_string(Count) + " is out of bounds: 1 to " +
+                          std::to_string(MaxContours) + " levels");
+}
+
+int ParseContours(std::string_view Text) {
+    int Count = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
+    if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size())
+        throw TStyleError("contours \"" + Shown(Text) + "\" is not a number of levels, 1 to " +
+                          std::to_string(MaxContours));
+    CheckContours(Count);
+    return Count;
+}
+
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle) {
     TSurfaceStyle Style;
-    Style.Hidden = Request.Hidden.value_or(UserSurface);
+    // A fill asked for hides, as only hidden lines' order of the cells can.
+    Style.Hidden = Request.Hidden.value_or(UserSurface || Request.Fill.value_or(false));
     Style.Axes = Request.Axes.value_or(UserSurface);
-    Style.ColourByHeight = Request.ColourByHeight.value_or(false);
+    Style.ColourByHeight = Request.ColourByHeight.value_or(UserSurface);
+    Style.Fill = Request.Fill.value_or(UserSurface && Style.Hidden);
+    if (Style.Fill && !Style.Hidden)
+        throw TStyleError("a filled surface hides what lies behind it: fill needs hidden lines");
+    if (Request.Light) CheckLight(*Request.Light);
+    if (Request.Lit.value_or(true)) Style.Light = Request.Light.value_or(TLight{});
+    Style.Lines = Request.Lines.value_or(TLines::Auto);
+    if (Request.Contours) {
+        CheckContours(*Request.Contours);
+        Style.Contours = *Request.Contours;
+    }
     const std::string_view Title = Request.Title ? std::string_view(*Request.Title)
                                    : UserSurface ? DefaultTitle
                                                  : "";
@@ -196,6 +259,34 @@ struct TLayout {
     kernel::TRect Bar{}; // the bar itself
     std::vector<TCell> Cells;
 };
+
+// The contour levels of a picture: in the data's units for the colour bar, in the world's for
+// drawing, and the colours of their lines on the surface and on the floor.
+struct TContourSet {
+    std::vector<double> Data, World;
+    std::vector<kernel::TColor> OnSurface, OnFloor;
+};
+
+TContourSet Contours(const TSurfaceBox& Box, const TSurfaceStyle& Style,
+                     const THeightColour& Colour, kernel::TColor ViewColour) {
+    TContourSet Set;
+    if (Style.Contours == 0) return Set;
+    Set.Data = ContourLevels(Box.Z.Data0, Box.Z.Data1, Style.Contours);
+    for (const double V : Set.Data) {
+        const double W = Box.Z.World(V);
+        Set.World.push_back(W);
+        const kernel::TColor Map = Colour ? Colour(W) : ViewColour;
+        Set.OnFloor.push_back(Map);
+        // On a filled surface a line that stands out from the colour beneath it: black on light
+        // colours, white on dark ones; on a mesh the mesh's colour.
+        const kernel::TRgb C = kernel::RgbOf(Colour && Style.Fill ? Map : kernel::clWhite);
+        const double Light = 0.2126 * C.R + 0.7152 * C.G + 0.0722 * C.B;
+        Set.OnSurface.push_back(!Style.Fill     ? Map
+                                : Light > 110.0 ? kernel::clBlack
+                                                : kernel::clWhite);
+    }
+    return Set;
+}
 
 std::string Shortened(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
                       int Width) {
@@ -382,7 +473,7 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
 }
 
 void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfaceBox& Box,
-                   TLabelPlacer& Placer) {
+                   const TContourSet& Levels, TLabelPlacer& Placer) {
     const kernel::TRect& B = L.Bar;
     const int Height = B.Bottom - B.Top;
     if (Height < 2) return;
@@ -392,6 +483,16 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
         if (Top >= Bottom) continue;
         Canvas.Brush.Color = ColourAt(double(n) / (ColourSteps - 1));
         Canvas.FillRect({B.Left, Top, B.Right, Bottom});
+    }
+    // Each contour level across the bar, in the colour its lines have on the surface.
+    for (std::size_t k = 0; k < Levels.Data.size(); ++k) {
+        const double Along = Box.Z.Data1 > Box.Z.Data0
+                                 ? (Levels.Data[k] - Box.Z.Data0) / (Box.Z.Data1 - Box.Z.Data0)
+                                 : 0.5;
+        const int Y = B.Bottom - int(std::lround(Along * Height));
+        Canvas.Pen.Color = Levels.OnSurface[k];
+        Canvas.MoveTo(B.Left, Y);
+        Canvas.LineTo(B.Right, Y);
     }
     Canvas.Pen.Color = kernel::clBlack;
     Canvas.MoveTo(B.Left, B.Top);
@@ -433,19 +534,98 @@ void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
     Plotter.SetTransform(Cell.Transform);
 }
 
+// Every how many grid lines one is drawn so that the drawn stand LineSpacing device pixels
+// apart where the view shows them nearest: measured over an eighth of the grid at its start,
+// middle and end, along its middle line across and at the box's middle height. Along: the
+// lines x = constant, else y = constant.
+int LineStep(const kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const TSurfaceBox& Box,
+             bool Along) {
+    const int Count = Along ? Grid.Columns : Grid.Rows;
+    if (Count < 2) return 1;
+    const int Span = std::max(1, (Count - 1) / 8);
+    const double Z = (Box.Z.Lo + Box.Z.Hi) * 0.5;
+    const double XMid = Grid.X0 + Grid.StepX() * (Grid.Columns - 1) * 0.5;
+    const double YMid = Grid.Y0 + Grid.StepY() * (Grid.Rows - 1) * 0.5;
+    const auto Pixel = [&](int k, double& X, double& Y) {
+        kernel::TVector R{};
+        Plotter.ApplyTransform(Along ? kernel::Vec3(Grid.X0 + k * Grid.StepX(), YMid, Z)
+                                     : kernel::Vec3(XMid, Grid.Y0 + k * Grid.StepY(), Z),
+                               R);
+        // Within the view pyramid, where the device's pixels mean what they say.
+        if (!(std::fabs(R.V[0]) <= R.V[2] && std::fabs(R.V[1]) <= R.V[2])) return false;
+        std::int16_t PX, PY;
+        Plotter.WorldToDevice(R, PX, PY);
+        X = PX, Y = PY;
+        return true;
+    };
+    double Nearest = std::numeric_limits<double>::infinity();
+    for (const int From : {0, (Count - 1 - Span) / 2, Count - 1 - Span}) {
+        double X0, Y0, X1, Y1;
+        if (!Pixel(From, X0, Y0) || !Pixel(From + Span, X1, Y1)) return 1;
+        Nearest = std::min(Nearest, std::hypot(X1 - X0, Y1 - Y0) / Span);
+    }
+    if (!(Nearest > 0.0)) return Count; // seen edge on: the edges alone
+    return std::clamp(int(std::ceil(LineSpacing / Nearest - 1e-9)), 1, Count);
+}
+
+// How the hidden mesh of Cell is filled and lined, as Style asks.
+TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const THeightGrid& Grid,
+                   const TSurfaceBox& Box, const TSurfaceStyle& Style, const TContourSet& Levels) {
+    TMeshFill F;
+    F.Levels = Levels.World;
+    F.LevelColours = Levels.OnSurface;
+    if (!Style.Fill) return F;
+    F.Fill = true;
+    F.Base = Tinted(Cell.Colour, 0.5);
+    if (Style.Light) {
+        F.Lit = true;
+        const double Azimuth = kernel::DegToRad(Cell.Camera.Azimuth + Style.Light->Azimuth);
+        const double Elevation = kernel::DegToRad(Style.Light->Elevation);
+        F.Towards = {std::cos(Elevation) * std::sin(Azimuth),
+                     -std::cos(Elevation) * std::cos(Azimuth), std::sin(Elevation)};
+    }
+    switch (Style.Lines) {
+    case TLines::Auto:
+        F.EveryI = LineStep(Plotter, Grid, Box, true);
+        F.EveryJ = LineStep(Plotter, Grid, Box, false);
+        break;
+    case TLines::All:
+        break;
+    case TLines::None:
+        F.EveryI = F.EveryJ = 0;
+        break;
+    }
+    return F;
+}
+
 // Cell's axis lines and mesh through Plotter; the axes first, so that the surface hides what
 // lies behind it. With hidden lines, Share of Shares draws only that share of the mesh, the
 // first the axes as well, so that the shares one after another draw the whole.
 // On a canvas without pixels (Seen) the mesh is drawn as what is seen, in one share.
 void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, const TCell& Cell,
                   const THeightGrid& Grid, const TSurfaceBox& Box, const TSurfaceStyle& Style,
-                  const THeightColour& Colour, const THook& LineDone, bool Seen, int Share = 0,
-                  int Shares = 1) {
+                  const THeightColour& Colour, const TContourSet& Levels, const THook& LineDone,
+                  bool Seen, int Share = 0, int Shares = 1) {
     SetCell(Plotter, Cell);
     if (Style.Axes && Share == 0) {
+        Canvas.BeginGroup("axes");
         Canvas.Pen.Color = kernel::clBlack;
         DrawAxisLines(Plotter, Box,
                       {Cell.Labels[0].Ticks, Cell.Labels[1].Ticks, Cell.Labels[2].Ticks});
+        Canvas.EndGroup();
+    }
+    if (!Levels.World.empty() && Share == 0) {
+        // On the floor first, where the surface above hides them.
+        Canvas.BeginGroup("contours");
+        const double Floor = Box.Z.Lo;
+        for (int j = 0; j + 1 < Grid.Rows; ++j)
+            for (int i = 0; i + 1 < Grid.Columns; ++i)
+                CellContours(Grid, i, j, Levels.World, [&](const TContourPiece& P) {
+                    Canvas.Pen.Color = Levels.OnFloor[std::size_t(P.Level)];
+                    Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Floor));
+                    Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Floor));
+                });
+        Canvas.EndGroup();
     }
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
@@ -453,9 +633,24 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
         if (Seen)
             DrawVisibleMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone);
         else
-            DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares);
+            DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares,
+                           MeshFill(Plotter, Cell, Grid, Box, Style, Levels));
     } else {
+        Canvas.BeginGroup("mesh");
         DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
+        Canvas.EndGroup();
+        if (!Levels.World.empty()) {
+            Canvas.BeginGroup("contours");
+            for (int j = 0; j + 1 < Grid.Rows; ++j)
+                for (int i = 0; i + 1 < Grid.Columns; ++i)
+                    CellContours(Grid, i, j, Levels.World, [&](const TContourPiece& P) {
+                        const double Z = Levels.World[std::size_t(P.Level)];
+                        Canvas.Pen.Color = Levels.OnSurface[std::size_t(P.Level)];
+                        Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Z));
+                        Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Z));
+                    });
+            Canvas.EndGroup();
+        }
     }
 }
 
@@ -466,8 +661,9 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
 void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plotter,
                         const TLayout& L, const THeightGrid& Grid, const TSurfaceBox& Box,
                         const TSurfaceStyle& Style, const THeightColour& Colour,
-                        const std::optional<TAxisLabelSet>& Labels, TLabelPlacer& Placer,
-                        const THook& LineDone, const THook& Waiting, bool Seen) {
+                        const TContourSet& Levels, const std::optional<TAxisLabelSet>& Labels,
+                        TLabelPlacer& Placer, const THook& LineDone, const THook& Waiting,
+                        bool Seen) {
     const std::size_t Cells = L.Cells.size();
     if (Cells == 0) return;
     const int Shares =
@@ -477,15 +673,17 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
         [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
             kernel::TPantoGraph Own(On);
             Own.SetWindow(0.0, 1.0, 0.0, 1.0);
-            DrawCellMesh(Own, On, L.Cells[k / std::size_t(Shares)], Grid, Box, Style, Colour, Line,
-                         Seen, int(k % std::size_t(Shares)), Shares);
+            DrawCellMesh(Own, On, L.Cells[k / std::size_t(Shares)], Grid, Box, Style, Colour,
+                         Levels, Line, Seen, int(k % std::size_t(Shares)), Shares);
         },
         [&](std::size_t k) {
             if (!Labels || k % std::size_t(Shares) != std::size_t(Shares - 1)) return;
             const TCell& Cell = L.Cells[k / std::size_t(Shares)];
             SetCell(Plotter, Cell);
             Canvas.Pen.Color = kernel::clBlack;
+            Canvas.BeginGroup("labels");
             DrawAxisLabels(Labels->Lay(TViewMapping::Of(Plotter)), L.FontSize, Cell.Bounds, Placer);
+            Canvas.EndGroup();
         },
         LineDone, Waiting);
 }
@@ -510,29 +708,43 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
     const THeightColour Colour =
         Style.ColourByHeight ? HeightColour(Box.Z.Lo, Box.Z.Hi) : THeightColour{};
 
-    // A file's page keeps no pixels: it is given only what is seen, not the painter's fills.
-    const bool Seen = Style.Hidden && !Canvas.NewLayer();
+    // Contours on a surface of one colour take the one view's colour on the floor.
+    const TContourSet Levels =
+        Contours(Box, Style, Colour, L.Cells.empty() ? Style.ViewColour : L.Cells[0].Colour);
+    // A file's page keeps no pixels: a mesh of lines alone is given only what is seen, not the
+    // painter's fills.
+    const bool Seen = Style.Hidden && !Style.Fill && Style.Contours == 0 && !Canvas.NewLayer();
+
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
     if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
                                      [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
-        DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Labels, Placer, LineDone,
-                           Waiting, Seen);
+        DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Levels, Labels, Placer,
+                           LineDone, Waiting, Seen);
     } else {
         for (const TCell& Cell : L.Cells) {
-            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, LineDone, Seen);
+            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, Levels, LineDone, Seen);
             if (Labels) {
                 Canvas.Pen.Color = kernel::clBlack;
+                Canvas.BeginGroup("labels");
                 DrawAxisLabels(Cell.Labels, L.FontSize, Cell.Bounds, Placer);
+                Canvas.EndGroup();
             }
         }
     }
     Canvas.Pen.Color = kernel::clBlack;
-    if (!Title.empty())
+    if (!Title.empty()) {
+        Canvas.BeginGroup("title");
         Placer.Place(Canvas.ClipRect().Right / 2, L.Margin, Title,
                      {kernel::THorizontalAnchor::Centre, kernel::TVerticalAnchor::Top}, L.TitleSize,
                      Canvas.ClipRect());
-    if (Style.ColourByHeight) DrawColourBar(Canvas, L, Box, Placer);
+        Canvas.EndGroup();
+    }
+    if (Style.ColourByHeight) {
+        Canvas.BeginGroup("colour-bar");
+        DrawColourBar(Canvas, L, Box, Levels, Placer);
+        Canvas.EndGroup();
+    }
 }
 
 } // namespace scenes

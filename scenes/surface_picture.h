@@ -12,6 +12,7 @@
 
 #include "scenes/axes.h"
 #include "scenes/colour_map.h"
+#include "scenes/contours.h"
 #include "scenes/hooks.h"
 #include "scenes/surface.h"
 #include "scenes/views.h"
@@ -31,6 +32,21 @@ struct TFittedSurface {
     TSurfaceBox Box;
 };
 
+/// A light far away, as the viewer sees it: Azimuth degrees to the right of the eye (negative
+/// to the left), Elevation degrees above the ground's plane.
+struct TLight {
+    double Azimuth = -45.0;
+    double Elevation = 45.0;
+    friend bool operator==(const TLight&, const TLight&) = default;
+};
+
+/// Which grid lines a filled surface shows: enough to follow its shape (lines at least
+/// LineSpacing device pixels apart), every one, or none.
+enum class TLines : std::uint8_t { Auto, All, None };
+
+/// The nearest that the lines of TLines::Auto stand, in device pixels.
+inline constexpr double LineSpacing = 6.0;
+
 /// What a picture of a surface shows beyond its mesh; everything off is the plain picture.
 struct TSurfaceStyle {
     bool Hidden = false;         ///< the parts of the mesh behind the surface are not drawn
@@ -42,9 +58,19 @@ struct TSurfaceStyle {
     /// The mesh's colour in that one view when not coloured by height.
     kernel::TColor ViewColour = SurfaceViews[0].Color;
     TAxisNames Names; ///< what the axes are called
+    /// Every cell filled, coloured by height or in a pale tint of the view's colour; needs
+    /// Hidden, whose order of the cells hides what lies behind.
+    bool Fill = false;
+    std::optional<TLight> Light; ///< shades the filled cells
+    TLines Lines = TLines::Auto; ///< the lines over a filled surface; a mesh has them all
+    /// Contour lines at up to this many nice levels, on the surface and on the box's floor,
+    /// marked on the colour bar; 0 for none.
+    int Contours = 0;
 
     /// True when nothing beyond the plain views is asked for.
-    bool Plain() const { return !Hidden && !Axes && !ColourByHeight && Title.empty(); }
+    bool Plain() const {
+        return !Hidden && !Axes && !ColourByHeight && Title.empty() && !Fill && Contours == 0;
+    }
 };
 
 /// How the picture is cut: one view that fills it, or the scene's four quarters.
@@ -59,6 +85,11 @@ struct TSurfaceRequest {
     std::optional<TCamera> View;
     std::optional<TPictureLayout> Layout;
     std::optional<std::string> XLabel, YLabel, ZLabel; ///< the axes' names
+    std::optional<bool> Fill;
+    std::optional<bool> Lit;     ///< a light at all
+    std::optional<TLight> Light; ///< where the light stands, when there is one
+    std::optional<TLines> Lines;
+    std::optional<int> Contours;
 };
 
 /// A value of a style that cannot be drawn: the text says which and why, in one line.
@@ -77,12 +108,14 @@ inline constexpr std::size_t MaxAxisNameCharacters = 200;
 /// at a model on a table, where relief reads well.
 inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 
-/// The style Request asks for, checked. Hidden lines, axes, the title DefaultTitle and one
-/// view from DefaultCamera are on by default for a user's surface (UserSurface); the built-in
-/// one keeps its plain four views. Colour by height is off unless asked; a view asked for is
-/// one view. Control characters of a title or name become spaces. Throws TStyleError for a
-/// title over MaxTitleCharacters, a name over MaxAxisNameCharacters, a view that CheckView
-/// refuses, or a view with the four-view layout.
+/// The style Request asks for, checked. Hidden lines, axes, the title DefaultTitle, one view
+/// from DefaultCamera, colour by height and filled cells under a light are on by default for a
+/// user's surface (UserSurface); the built-in one keeps its plain four views unless asked
+/// otherwise. A view asked for is one view; a fill asked for hides (unless hidden lines are
+/// asked off, which is refused) and is lit unless the light is asked off. Control characters of a
+/// title or name become spaces. Throws TStyleError for a title over MaxTitleCharacters, a name over
+/// MaxAxisNameCharacters, a view that CheckView refuses, a view with the four-view layout, a light
+/// that CheckLight refuses, contours that CheckContours refuses, or a fill without hidden lines.
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle);
 
@@ -92,8 +125,18 @@ void CheckView(TCamera View);
 /// "AZ,EL" or "AZ,EL,DIST" in degrees, degrees and world units, DIST by default
 /// DefaultViewDistance; checked by CheckView. Throws TStyleError.
 TCamera ParseView(std::string_view Text);
-/// "height" is the one colouring there is; throws TStyleError for anything else.
-void CheckColouring(std::string_view Text);
+/// "height" (true) or "none" (false); throws TStyleError for anything else.
+bool ParseColouring(std::string_view Text);
+/// Throws TStyleError unless the light's angles are finite and its elevation within -90..90.
+void CheckLight(TLight Light);
+/// "AZ,EL" in degrees, checked by CheckLight. Throws TStyleError.
+TLight ParseLight(std::string_view Text);
+/// "auto", "all" or "none"; throws TStyleError for anything else.
+TLines ParseLines(std::string_view Text);
+/// Throws TStyleError unless Count is 1 to MaxContours.
+void CheckContours(int Count);
+/// A whole number 1 to MaxContours; throws TStyleError for anything else.
+int ParseContours(std::string_view Text);
 /// Text from a user on one line: control characters become spaces.
 std::string OneLine(std::string_view Text);
 /// "one" or "four"; throws TStyleError for anything else.

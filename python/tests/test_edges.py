@@ -101,7 +101,7 @@ def test_a_nul_in_text_is_refused_naming_the_argument(tmp_path, monkeypatch, cal
     "call, kind, message",
     [
         (lambda: wireplot.formula("x", colour=b"\xff\xfe"), ValueError,
-         'colour "\\xff\\xfe" is not known: the colouring is "height"'),
+         'colour "\\xff\\xfe" is not known: the colourings are "height" and "none"'),
         (lambda: wireplot.spheres().save(b"x\xff.bad"), ValueError,
          "cannot write 'x\\xff.bad': the name must end in .png, .svg or .pdf"),
         (lambda: wireplot.spheres().save(b"/nonexistent\xff/x.png"), OSError,

@@ -101,8 +101,14 @@ def test_formula_and_spheres_draw_what_the_programs_draw(tmp_path):
         (dict(colour="height", title="Wave"), ["--colour", "height", "--title", "Wave"]),
         (dict(view=(30, 40)), ["--view", "30,40"]),
         (dict(view="30,40,9", hidden=False), ["--view", "30,40,9", "--no-hidden"]),
+        (dict(fill=False, colour="none"), ["--no-fill", "--colour", "none"]),
+        (dict(light=(60, 20), lines="all", contours=7),
+         ["--light", "60,20", "--lines", "all", "--contours", "7"]),
+        (dict(light="10,80"), ["--light", "10,80"]),
+        (dict(light=False, lines="none"), ["--no-light", "--lines", "none"]),
     ],
-    ids=["defaults", "plain", "colour and title", "view", "view as text"],
+    ids=["defaults", "plain", "colour and title", "view", "view as text", "mesh",
+         "light, lines and contours", "light as text", "no light"],
 )
 def test_the_style_options_mean_what_the_command_lines_mean(tmp_path, options, arguments):
     picture = wireplot.formula("sin(3*x)*cos(2*y)", grid=20, size=(400, 300), **options)
@@ -120,8 +126,15 @@ def test_the_style_options_mean_what_the_command_lines_mean(tmp_path, options, a
         (dict(view="north"), "north"),
         (dict(view=(1,)), "2 or 3 numbers"),
         (dict(title="t" * 1001), "title"),
+        (dict(light=(0, 95)), "light elevation"),
+        (dict(light="up"), "AZ,EL"),
+        (dict(light=(1, 2, 3)), "light must be"),
+        (dict(lines="some"), "some"),
+        (dict(contours=0), "contours 0"),
+        (dict(fill=True, hidden=False), "fill needs hidden lines"),
     ],
-    ids=["colour", "elevation", "distance", "view text", "view size", "long title"],
+    ids=["colour", "elevation", "distance", "view text", "view size", "long title", "light",
+         "light text", "light size", "lines", "contours", "fill without hidden lines"],
 )
 def test_a_bad_style_option_is_a_value_error(options, words):
     with pytest.raises(ValueError, match=words):
@@ -235,9 +248,9 @@ def test_data_as_people_hold_it_masked_falling_and_named():
     named = wireplot.surface(z, xlabel="east (m)", ylabel="north (m)", zlabel="height & depth").svg().decode()
     for name in (">east (m)<", ">north (m)<", ">height &amp; depth<"):
         assert name in named
-    four = wireplot.formula("x*y", layout="four").svg().decode()
+    four = wireplot.formula("x*y", layout="four", fill=False, colour="none").svg().decode()
     assert len(set(re.findall(r'stroke="(#[0-9a-f]{6})"', four))) > len(
-        set(re.findall(r'stroke="(#[0-9a-f]{6})"', wireplot.formula("x*y").svg().decode())))
+        set(re.findall(r'stroke="(#[0-9a-f]{6})"', wireplot.formula("x*y", fill=False, colour="none").svg().decode())))
     with pytest.raises(ValueError, match='layout "three" is not known'):
         wireplot.formula("x", layout="three")
     with pytest.raises(ValueError, match="zlabel holds a NUL"):

@@ -31,7 +31,7 @@ def surface(
     *,
     hidden: Optional[bool] = None,
     axes: Optional[bool] = None,
-    colour: Optional[Literal["height"]] = None,
+    colour: Optional[Literal["height", "none"]] = None,
     title: Optional[str] = None,
     view: _View = None,
     layout: Optional[Literal["one", "four"]] = None,
@@ -39,6 +39,10 @@ def surface(
     ylabel: Optional[str] = None,
     zlabel: Optional[str] = None,
     size: _Size = (800, 800),
+    fill: Optional[bool] = None,
+    light: Union[None, bool, str, Tuple[float, float]] = None,
+    lines: Optional[Literal["auto", "all", "none"]] = None,
+    contours: Optional[int] = None,
 ) -> Picture:
     """The surface of heights z (2D, rows along y; NaN, or the masked points of a masked
     array, for gaps) over x and y (falling coordinates read as given) in one view."""
@@ -50,7 +54,7 @@ def formula(
     *,
     hidden: Optional[bool] = None,
     axes: Optional[bool] = None,
-    colour: Optional[Literal["height"]] = None,
+    colour: Optional[Literal["height", "none"]] = None,
     title: Optional[str] = None,
     view: _View = None,
     layout: Optional[Literal["one", "four"]] = None,
@@ -58,6 +62,10 @@ def formula(
     ylabel: Optional[str] = None,
     zlabel: Optional[str] = None,
     size: _Size = (800, 800),
+    fill: Optional[bool] = None,
+    light: Union[None, bool, str, Tuple[float, float]] = None,
+    lines: Optional[Literal["auto", "all", "none"]] = None,
+    contours: Optional[int] = None,
 ) -> Picture:
     """The surface z = expr, a formula in x and y, in one view."""
 

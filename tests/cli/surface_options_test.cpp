@@ -5,10 +5,14 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -109,7 +113,35 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--function", "x", "--view", "30,20,0"}, 2, "view distance must be above 0"},
         {{"--function", "x", "--colour", "rainbow"},
          2,
-         "colour \"rainbow\" is not known: the colouring is \"height\""},
+         "colour \"rainbow\" is not known: the colourings are \"height\" and \"none\""},
+        {{"--function", "x", "--light", "30"}, 2, "light \"30\" is not AZ,EL in numbers"},
+        {{"--function", "x", "--light", "30,high"}, 2, "light \"30,high\" is not AZ,EL in numbers"},
+        {{"--function", "x", "--light", "0,90.5"},
+         2,
+         "light elevation must lie within -90 to 90 degrees"},
+        {{"--light", "0,-91"}, 2, "light elevation must lie within -90 to 90 degrees"},
+        {{"--function", "x", "--light", "0,40", "--no-light"},
+         2,
+         "--light and --no-light cannot be given together"},
+        {{"--function", "x", "--lines", "some"},
+         2,
+         "lines \"some\" is not known: the choices are \"auto\", \"all\" and \"none\""},
+        {{"--function", "x", "--contours", "0"}, 2, "contours 0 is out of bounds: 1 to 50 levels"},
+        {{"--function", "x", "--contours", "51"},
+         2,
+         "contours 51 is out of bounds: 1 to 50 levels"},
+        {{"--function", "x", "--contours", "five"},
+         2,
+         "contours \"five\" is not a number of levels, 1 to 50"},
+        {{"--function", "x", "--contours", "2.5"},
+         2,
+         "contours \"2.5\" is not a number of levels, 1 to 50"},
+        {{"--function", "x", "--fill", "--no-fill"},
+         2,
+         "--fill and --no-fill cannot be given together"},
+        {{"--function", "x", "--fill", "--no-hidden"},
+         2,
+         "a filled surface hides what lies behind it: fill needs hidden lines"},
         {{"--function", "x", "--title", std::string(1001, 't')},
          2,
          "title has 1001 characters; at most 1000 are allowed"},
@@ -122,7 +154,7 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         // A bad style is refused before any input is read.
         {{"--data", "missing.txt", "--colour", "red"},
          2,
-         "colour \"red\" is not known: the colouring is \"height\""},
+         "colour \"red\" is not known: the colourings are \"height\" and \"none\""},
         {{"--function", "1e400 * x"}, 2, "formula: number out of range at character 1: \"1e400\""},
         {{"--function", "x + 1e-400"},
          2,
@@ -294,8 +326,13 @@ TEST(SurfaceOptions, AUsersSurfaceIsOneViewWithItsAxesNamedAndFourOnRequest) {
     Write(Dir.File("map.csv"), "\"east (m)\",\"north (m)\",\"height (m)\"\n"
                                "500000,4100000,1\n500100,4100000,2\n"
                                "500000,4100200,3\n500100,4100200,5\n");
-    ASSERT_EQ(Crestoma(Dir, {"--function", "x*y", "--export", "one.svg"}).Code, 0);
-    ASSERT_EQ(Crestoma(Dir, {"--function", "x*y", "--layout", "four", "--export", "four.svg"}).Code,
+    ASSERT_EQ(
+        Crestoma(Dir, {"--function", "x*y", "--colour", "none", "--no-fill", "--export", "one.svg"})
+            .Code,
+        0);
+    ASSERT_EQ(Crestoma(Dir, {"--function", "x*y", "--colour", "none", "--no-fill", "--layout",
+                             "four", "--export", "four.svg"})
+                  .Code,
               0);
     // One mesh colour beside the black axes; the four views' colours with --layout four.
     const auto One = Strokes(ReadAll(Dir.File("one.svg")));
@@ -328,10 +365,136 @@ TEST(SurfaceOptions, AUsersSurfaceIsOneViewWithItsAxesNamedAndFourOnRequest) {
     EXPECT_EQ(Level.find("height (m)"), std::string::npos);
 }
 
+// The pixels of a PNG file as 0x00BBGGRR, read by libpng; empty on failure.
+std::vector<kernel::TColor> PngPixels(const std::string& Path) {
+    png_image Image{};
+    Image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&Image, Path.c_str())) return {};
+    Image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> Bytes(PNG_IMAGE_SIZE(Image));
+    if (!png_image_finish_read(&Image, nullptr, Bytes.data(), 0, nullptr)) return {};
+    std::vector<kernel::TColor> Pixels;
+    for (std::size_t i = 0; i + 2 < Bytes.size(); i += 3)
+        Pixels.push_back(Bytes[i] | Bytes[i + 1] << 8 | Bytes[i + 2] << 16);
+    return Pixels;
+}
+
+// Pixels neither white nor grey in the left four fifths of a square picture: the surface, not
+// the axes, text, background or colour bar.
+std::size_t Coloured(const std::vector<kernel::TColor>& Pixels) {
+    const std::size_t Side = std::size_t(std::lround(std::sqrt(double(Pixels.size()))));
+    std::size_t Count = 0;
+    for (std::size_t k = 0; k < Pixels.size(); ++k) {
+        const kernel::TRgb P = kernel::RgbOf(Pixels[k]);
+        Count +=
+            k % Side < Side * 4 / 5 && std::max({P.R, P.G, P.B}) - std::min({P.R, P.G, P.B}) > 24;
+    }
+    return Count;
+}
+
+std::size_t Distinct(const std::vector<kernel::TColor>& Pixels) {
+    return std::set<kernel::TColor>(Pixels.begin(), Pixels.end()).size();
+}
+
+TEST(SurfaceOptions, AFormulaIsFilledAndLitByDefaultAndTheLightShadesIt) {
+    TTempDir Dir;
+    const std::vector<std::string> Surface = {"--function", "sin(2*x)*cos(y)", "--grid",
+                                              "30",         "--size",          "800x800"};
+    const auto Png = [&](const std::string& Name, std::vector<std::string> More) {
+        std::vector<std::string> Arguments = Surface;
+        Arguments.insert(Arguments.end(), More.begin(), More.end());
+        Arguments.insert(Arguments.end(), {"--export", Name});
+        const TProcessResult R = Crestoma(Dir, Arguments);
+        EXPECT_EQ(R.Code, 0) << R.Err;
+        return PngPixels(Dir.File(Name));
+    };
+    const auto Default = Png("default.png", {});
+    const auto Filled = Png("filled.png", {"--fill", "--colour", "height"});
+    const auto Mesh = Png("mesh.png", {"--no-fill", "--colour", "height"});
+    ASSERT_FALSE(Default.empty());
+    EXPECT_EQ(Default, Filled);
+    EXPECT_GE(Coloured(Filled), 4 * Coloured(Mesh));
+    // One hue, no lines: only the light tells the cells apart.
+    const auto Lit = Png("lit.png", {"--colour", "none", "--lines", "none"});
+    const auto Flat = Png("flat.png", {"--colour", "none", "--lines", "none", "--no-light"});
+    EXPECT_GE(Distinct(Lit), 5 * Distinct(Flat));
+    // The built-in surface is filled only when asked, hidden lines coming with the fill.
+    ASSERT_EQ(Crestoma(Dir, {"--export", "own.png"}).Code, 0);
+    ASSERT_EQ(Crestoma(Dir, {"--fill", "--export", "own-filled.png"}).Code, 0);
+    EXPECT_GE(Coloured(PngPixels(Dir.File("own-filled.png"))),
+              2 * Coloured(PngPixels(Dir.File("own.png"))));
+    // A light from elsewhere shades otherwise.
+    EXPECT_NE(Png("right.png", {"--colour", "none", "--lines", "none", "--light", "60,20"}), Lit);
+}
+
+TEST(SurfaceOptions, LinesOverAFilledSurfaceStandApartAtAFineGrid) {
+    TTempDir Dir;
+    const auto Segments = [&](const std::string& Name, std::vector<std::string> More) {
+        std::vector<std::string> Arguments = {"--function", "x*x - y*y", "--grid", "400",
+                                              "--no-axes",  "--view",    "0,90"};
+        Arguments.insert(Arguments.end(), More.begin(), More.end());
+        Arguments.insert(Arguments.end(), {"--export", Name});
+        EXPECT_EQ(Crestoma(Dir, Arguments).Code, 0);
+        return testsupport::SvgLines(ReadAll(Dir.File(Name))).size();
+    };
+    // From above, 400 lines a side on about 700 pixels: every line would be under 2 pixels
+    // from the next; auto keeps about one in four, none keeps none, all keeps each.
+    const std::size_t All = Segments("all.svg", {"--lines", "all"});
+    const std::size_t Auto = Segments("auto.svg", {});
+    const std::size_t None = Segments("none.svg", {"--lines", "none"});
+    EXPECT_GE(All, 2u * 399u * 400u * 9u / 10u);
+    EXPECT_LE(Auto * 3, All);
+    EXPECT_GE(Auto * 8, All);
+    // The colour bar's frame and ticks alone.
+    EXPECT_LT(None, 40u);
+}
+
+// The lines of every <g class="Kind"> of an SVG document.
+std::vector<testsupport::TCanvasLine> KindLines(const std::string& Svg, const std::string& Kind) {
+    std::vector<testsupport::TCanvasLine> Lines;
+    const std::string Open = "<g class=\"" + Kind + "\">";
+    for (std::size_t At = Svg.find(Open); At != std::string::npos; At = Svg.find(Open, At + 1)) {
+        const std::size_t End = Svg.find("<g class=", At + 1);
+        const auto Part = testsupport::SvgLines(Svg.substr(At, End - At));
+        Lines.insert(Lines.end(), Part.begin(), Part.end());
+    }
+    return Lines;
+}
+
+TEST(SurfaceOptions, ContoursOfABowlSeenFromAboveAreRingsInTheirOwnGroup) {
+    TTempDir Dir;
+    const TProcessResult R = Crestoma(Dir, {"--function", "x*x + y*y", "--view", "0,90",
+                                            "--contours", "5", "--export", "bowl.svg"});
+    ASSERT_EQ(R.Code, 0) << R.Err;
+    const std::string Svg = ReadAll(Dir.File("bowl.svg"));
+    for (const char* Kind : {"fill", "mesh", "axes", "labels", "title", "colour-bar"})
+        EXPECT_NE(Svg.find("<g class=\"" + std::string(Kind) + "\">"), std::string::npos) << Kind;
+    const auto Lines = KindLines(Svg, "contours");
+    ASSERT_GT(Lines.size(), 50u);
+    // About one centre: the middle of every end.
+    double CX = 0, CY = 0;
+    for (const auto& L : Lines)
+        CX += L.X1 + L.X2, CY += L.Y1 + L.Y2;
+    CX /= 2.0 * double(Lines.size()), CY /= 2.0 * double(Lines.size());
+    std::vector<double> Radii;
+    for (const auto& L : Lines)
+        for (const auto& [X, Y] : {std::pair{L.X1, L.Y1}, std::pair{L.X2, L.Y2}})
+            Radii.push_back(std::hypot(X - CX, Y - CY));
+    std::sort(Radii.begin(), Radii.end());
+    // Rings: the radii fall into a few narrow bands with clear gaps between them.
+    int Bands = 1;
+    for (std::size_t k = 1; k < Radii.size(); ++k)
+        Bands += Radii[k] - Radii[k - 1] > 4.0;
+    EXPECT_GE(Bands, 3);
+    EXPECT_LE(Bands, 10);
+    EXPECT_GT(Radii.front(), 20.0);
+}
+
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {
     TTempDir Dir;
     for (const char* Option : {"--function", "--range", "--grid", "--data", "--axes", "--no-axes",
-                               "--hidden", "--no-hidden", "--colour", "--title", "--view"}) {
+                               "--hidden", "--no-hidden", "--colour", "--title", "--view", "--fill",
+                               "--light", "--lines", "--contours"}) {
         const TProcessResult R =
             RunProcess(ORBIVANT_PROGRAM, {"orbivant", Option, "1", "--export", "o.png"}, {},
                        NoDisplay, Dir.Path());
@@ -352,8 +515,9 @@ TEST(SurfaceOptions, AFormulaAndAFileOfItsHeightsDrawTheSameLines) {
     Write(Dir.File("heights.txt"), Heights);
     // The same picture: no axes, whose numbers could differ in their last digits, and one
     // title.
-    const std::vector<std::string> Range = {"--range", "0:3,1:2",   "--no-axes", "--no-hidden",
-                                            "--title", "x y - y^2", "--layout",  "four"};
+    const std::vector<std::string> Range = {"--range",  "0:3,1:2", "--no-axes", "--no-hidden",
+                                            "--colour", "none",    "--title",   "x y - y^2",
+                                            "--layout", "four"};
     std::vector<std::string> Formula = {"--function", "x*y - y^2", "--grid",
                                         "4x3",        "--export",  "formula.svg"};
     std::vector<std::string> File = {"--data", "heights.txt", "--export", "file.svg"};

@@ -153,7 +153,11 @@ int Pixels(const QImage& Image, QRgb Colour) {
 
 TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain) {
     const scenes::TSurfaceSource Source(scenes::TFormula("sin(3*x)*cos(2*y)"), {30, 30}, {});
-    crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle({}, true, Source.Title()));
+    // The mesh in the view's colour, where each switch shows.
+    scenes::TSurfaceRequest Mesh;
+    Mesh.ColourByHeight = false;
+    Mesh.Fill = false;
+    crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle(Mesh, true, Source.Title()));
     crestoma::TSurface Window;
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
@@ -198,6 +202,25 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
     EXPECT_EQ(Pixels(Coloured, Red), 0);
     EXPECT_GT(Pixels(Coloured, Yellow), 20);
     EXPECT_EQ(Pixels(ViewImage(), Red), 0);
+
+    // Fill on: far more of the picture coloured; the light off, fewer shades; contours on.
+    const int Blank = Pixels(Coloured, qRgb(255, 255, 255));
+    Window.FillAction->trigger();
+    EXPECT_TRUE(crestoma::ShownStyle().Fill);
+    const QImage Filled = Window.Image->Bitmap().Image().copy();
+    EXPECT_LT(Pixels(Filled, qRgb(255, 255, 255)), Blank - 1000);
+    EXPECT_TRUE(Window.LightAction->isChecked());
+    Window.LightAction->trigger();
+    EXPECT_FALSE(crestoma::ShownStyle().Light);
+    EXPECT_NE(Window.Image->Bitmap().Image(), Filled);
+    Window.LightAction->trigger();
+    EXPECT_EQ(Window.Image->Bitmap().Image(), Filled);
+    Window.ContoursAction->trigger();
+    EXPECT_EQ(crestoma::ShownStyle().Contours, 10);
+    EXPECT_NE(Window.Image->Bitmap().Image(), Filled);
+    Window.ContoursAction->trigger();
+    Window.FillAction->trigger();
+    EXPECT_EQ(Window.Image->Bitmap().Image(), Coloured);
 
     // Hidden lines off: more of the mesh shows, where the picture can hide it.
     const int White = Pixels(Coloured, qRgb(255, 255, 255));

@@ -233,8 +233,10 @@ TEST(Svg, AHiddenLineMeshHoldsWhatIsSeenAndRendersAsThePng) {
         for (int i = 0; i < 300; ++i)
             Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
+    scenes::TSurfaceRequest Mesh;
+    Mesh.Fill = false;
     const scenes::TSurfaceStyle Style =
-        scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");
+        scenes::ResolveSurfaceStyle(Mesh, true, "z = sin(3*x)*cos(2*y)");
     output::TSvgCanvas Svg(1000, 1000);
     output::TRasterCanvas Raster(1000, 1000);
     scenes::DrawSurfacePicture(Svg, Grid, Box, Style);

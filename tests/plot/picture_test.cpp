@@ -186,7 +186,20 @@ TEST(PictureApi, RefusesWithTheCommandLinesOneLineMessages) {
         {"missing file", [] { plot::TSurface::File("/nonexistent/heights.txt"); }, true,
          "cannot open /nonexistent/heights.txt: No such file or directory"},
         {"colour", Styled([](plot::TStyle& S) { S.Colour = "red"; }), false,
-         "colour \"red\" is not known: the colouring is \"height\""},
+         "colour \"red\" is not known: the colourings are \"height\" and \"none\""},
+        {"light", Styled([](plot::TStyle& S) {
+             S.Light = plot::TLight{0, 95};
+         }),
+         false, "light elevation must lie within -90 to 90 degrees"},
+        {"lines", Styled([](plot::TStyle& S) { S.Lines = "many"; }), false,
+         "lines \"many\" is not known: the choices are \"auto\", \"all\" and \"none\""},
+        {"fill without hidden lines", Styled([](plot::TStyle& S) {
+             S.Fill = true;
+             S.Hidden = false;
+         }),
+         false, "a filled surface hides what lies behind it: fill needs hidden lines"},
+        {"light text", [] { plot::ParseLight("45"); }, false,
+         "light \"45\" is not AZ,EL in numbers"},
         {"view", Styled([](plot::TStyle& S) {
              S.View = plot::TView{0, 91, 15};
          }),

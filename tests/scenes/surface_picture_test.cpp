@@ -1,6 +1,7 @@
 // The picture of a surface a reader can trust: nice ticks, the colour map, the style's
 // defaults and refusals, and the layout of titles, axes and colour bar on a recording canvas.
 #include "scenes/colour_map.h"
+#include "scenes/contours.h"
 #include "scenes/surface_picture.h"
 #include "scenes/ticks.h"
 #include "tests/support/recording_canvas.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -124,12 +126,29 @@ TEST(Style, DefaultsAreOnForAUsersSurfaceAndOffForTheBuiltIn) {
     const TSurfaceStyle User = ResolveSurfaceStyle({}, true, "z = x");
     EXPECT_TRUE(User.Hidden);
     EXPECT_TRUE(User.Axes);
-    EXPECT_FALSE(User.ColourByHeight);
+    EXPECT_TRUE(User.ColourByHeight);
+    EXPECT_TRUE(User.Fill);
+    EXPECT_EQ(User.Light, TLight{});
+    EXPECT_EQ(User.Lines, TLines::Auto);
     EXPECT_EQ(User.Title, "z = x");
     EXPECT_EQ(User.View, DefaultCamera);
     const TSurfaceStyle Own = ResolveSurfaceStyle({}, false, "anything");
     EXPECT_TRUE(Own.Plain());
     EXPECT_FALSE(Own.View);
+    // No fill without hidden lines, unless asked; no light when asked off.
+    TSurfaceRequest Mesh;
+    Mesh.Hidden = false;
+    EXPECT_FALSE(ResolveSurfaceStyle(Mesh, true, "").Fill);
+    TSurfaceRequest Dark;
+    Dark.Lit = false;
+    Dark.Light = TLight{10, 20};
+    EXPECT_FALSE(ResolveSurfaceStyle(Dark, true, "").Light);
+    TSurfaceRequest FilledOwn;
+    FilledOwn.Fill = true;
+    FilledOwn.Light = TLight{10, 20};
+    EXPECT_TRUE(ResolveSurfaceStyle(FilledOwn, false, "").Fill);
+    EXPECT_TRUE(ResolveSurfaceStyle(FilledOwn, false, "").Hidden);
+    EXPECT_EQ(ResolveSurfaceStyle(FilledOwn, false, "").Light, (TLight{10, 20}));
 
     // The layout: four views on request, one for the built-in surface on request, and a view
     // given is one view.
@@ -186,9 +205,33 @@ TEST(Style, RefusesWhatCannotBeDrawn) {
     };
     for (const auto& Case : Views)
         EXPECT_EQ(Refusal([&] { ParseView(Case.View); }), Case.Says);
-    EXPECT_EQ(Refusal([] { CheckColouring("height"); }), "(accepted)");
-    EXPECT_EQ(Refusal([] { CheckColouring("rainbow"); }),
-              "colour \"rainbow\" is not known: the colouring is \"height\"");
+    EXPECT_TRUE(ParseColouring("height"));
+    EXPECT_FALSE(ParseColouring("none"));
+    EXPECT_EQ(Refusal([] { ParseColouring("rainbow"); }),
+              "colour \"rainbow\" is not known: the colourings are \"height\" and \"none\"");
+    const struct {
+        const char* Light;
+        const char* Says;
+    } Lights[] = {
+        {"-45,45", "(accepted)"},
+        {"10", "light \"10\" is not AZ,EL in numbers"},
+        {"1,2,3", "light \"1,2,3\" is not AZ,EL in numbers"},
+        {"a,b", "light \"a,b\" is not AZ,EL in numbers"},
+        {"0,inf", "light \"0,inf\" is not AZ,EL in numbers"},
+        {"0,90.5", "light elevation must lie within -90 to 90 degrees"},
+        {"0,-91", "light elevation must lie within -90 to 90 degrees"},
+    };
+    for (const auto& Case : Lights)
+        EXPECT_EQ(Refusal([&] { ParseLight(Case.Light); }), Case.Says) << Case.Light;
+    EXPECT_EQ(ParseLight(" 30 , -10 "), (TLight{30, -10}));
+    EXPECT_EQ(ParseLines("all"), TLines::All);
+    EXPECT_EQ(Refusal([] { ParseLines("some"); }),
+              "lines \"some\" is not known: the choices are \"auto\", \"all\" and \"none\"");
+    TSurfaceRequest Unhidden;
+    Unhidden.Hidden = false;
+    Unhidden.Fill = true;
+    EXPECT_EQ(Refusal([&] { ResolveSurfaceStyle(Unhidden, true, ""); }),
+              "a filled surface hides what lies behind it: fill needs hidden lines");
     TSurfaceRequest Long;
     Long.Title = std::string(1000, 'a');
     EXPECT_EQ(Refusal([&] { ResolveSurfaceStyle(Long, true, ""); }), "(accepted)");
@@ -349,14 +392,20 @@ TEST(Picture, TextOnAPrintersPageKeepsItsSizeOnAScreen) {
     ASSERT_FALSE(Screen.Texts.empty());
     ASSERT_FALSE(Page.Texts.empty());
     // The title: as large a part of the page as of the screen's picture.
-    EXPECT_EQ(Page.Texts.back().Text, "z = f");
-    EXPECT_NEAR(Page.Texts.back().Size, Screen.Texts.back().Size * 6.25, 6.25);
+    const auto Title = [](const TRecordingCanvas& C) {
+        return std::find_if(C.Texts.begin(), C.Texts.end(),
+                            [](const auto& T) { return T.Text == "z = f"; });
+    };
+    ASSERT_NE(Title(Page), Page.Texts.end());
+    ASSERT_NE(Title(Screen), Screen.Texts.end());
+    EXPECT_NEAR(Title(Page)->Size, Title(Screen)->Size * 6.25, 6.25);
 }
 
 TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
     const TFittedSurface S = Sampled(Ripple, 41, 41, 0, 10, 0, 5);
     TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = 100 + sin(3*x)*cos(2*y)");
     Style.ColourByHeight = true;
+    Style.Fill = false;
     TRecordingCanvas Canvas(1000, 1000);
     DrawSurfacePicture(Canvas, S.Grid, S.Box, Style);
     ASSERT_FALSE(Canvas.Texts.empty());
@@ -387,6 +436,55 @@ TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
         Map.insert(ColourAt(double(n) / (ColourSteps - 1)));
     for (const auto& L : Canvas.Lines)
         EXPECT_TRUE(Map.count(L.Color) || L.Color == kernel::clBlack) << L;
+}
+
+TEST(Contours, LevelsAreNiceStepsStrictlyInsideTheRange) {
+    const struct {
+        double Low, High;
+        int Count;
+        std::vector<double> Levels;
+    } Cases[] = {
+        {0, 8, 5, {2, 4, 6}},
+        {0, 8, 7, {1, 2, 3, 4, 5, 6, 7}},
+        {0, 1, 4, {0.2, 0.4, 0.6, 0.8}},
+        {-1, 1, 1, {0}},
+        {99.2, 100.9, 3, {99.5, 100, 100.5}},
+        {1, 1, 5, {}},
+        {0, std::numeric_limits<double>::infinity(), 5, {}},
+        {0, 1, 0, {}},
+    };
+    for (const auto& C : Cases) {
+        const std::vector<double> Levels = ContourLevels(C.Low, C.High, C.Count);
+        ASSERT_EQ(Levels.size(), C.Levels.size()) << C.Low << ".." << C.High;
+        for (std::size_t k = 0; k < Levels.size(); ++k)
+            EXPECT_NEAR(Levels[k], C.Levels[k], 1e-9);
+    }
+}
+
+TEST(Contours, MarchingSquaresCrossEachCellWhereItsEdgesCrossTheLevelAndSkipGaps) {
+    // Heights i + j on 3 x 3 points: level 1.5 crosses the cells along the diagonal.
+    THeightGrid Grid{3, 3, 0.0, 2.0, 0.0, 2.0, {0, 1, 2, 1, 2, 3, 2, 3, 4}};
+    const std::vector<double> Levels{1.5};
+    std::vector<TContourPiece> Pieces;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            CellContours(Grid, i, j, Levels, [&](const TContourPiece& P) { Pieces.push_back(P); });
+    // Every cell but (1, 1), whose heights are 2 to 4.
+    ASSERT_EQ(Pieces.size(), 3u);
+    for (const TContourPiece& P : Pieces) {
+        EXPECT_NEAR(P.X0 + P.Y0, 1.5, 1e-12);
+        EXPECT_NEAR(P.X1 + P.Y1, 1.5, 1e-12);
+    }
+    // A saddle splits in two; a gap at a corner leaves its cell without a line.
+    THeightGrid Saddle{2, 2, 0.0, 1.0, 0.0, 1.0, {1, 0, 0, 1}};
+    const std::vector<double> Half{0.5};
+    int Count = 0;
+    CellContours(Saddle, 0, 0, Half, [&](const TContourPiece&) { ++Count; });
+    EXPECT_EQ(Count, 2);
+    Saddle.Z[0] = std::numeric_limits<double>::quiet_NaN();
+    Count = 0;
+    CellContours(Saddle, 0, 0, Half, [&](const TContourPiece&) { ++Count; });
+    EXPECT_EQ(Count, 0);
 }
 
 TEST(Picture, TheMeshOfAnOffsetSurfaceIsTheMeshOfTheSurface) {

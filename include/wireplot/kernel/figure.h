@@ -84,6 +84,11 @@ public:
     /// How many of this canvas's pixels a pixel of text on a screen takes: 1, but on a page
     /// drawn at a printer's resolution, where text keeps the size it has on a screen.
     virtual double TextScale() const { return 1.0; }
+    /// What is drawn from now on until EndGroup is of the kind Name ("mesh", "fill", "axes",
+    /// ...), for an output that keeps kinds apart, such as SVG's classes; groups do not nest,
+    /// and a canvas that keeps no kinds, as here, ignores them.
+    virtual void BeginGroup(std::string_view Name) { (void)Name; }
+    virtual void EndGroup() {}
     /// A canvas of this one's size, nothing drawn on it and its pen at (0, 0), on which part
     /// of a picture (lines, rectangles and polygons) can be drawn apart, on any thread, and
     /// then put onto this canvas by Merge as if drawn here at that moment. Null, as here, for

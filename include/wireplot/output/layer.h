@@ -34,7 +34,8 @@ public:
     void Polygon(std::span<const kernel::TPoint> Points) override;
 
     /// The colours that lines and fills asked for, each once, in the order first asked: the
-    /// order in which a palette would have taken them in.
+    /// order in which a palette would have taken them in; only the first 257, which tell that
+    /// a palette cannot hold them all.
     const std::vector<kernel::TColor>& Asked() const { return Asked_; }
     /// Whether this layer is of a W x H picture, and so may be merged onto one.
     bool SizeOf(int W, int H) const { return Width_ == W && Height_ == H; }

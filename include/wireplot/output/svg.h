@@ -1,7 +1,7 @@
 // A canvas that records its lines as SVG in canvas pixels, with their pen colours: each run of
 // connected lines as one <path> (its first point absolute, each next one relative, all whole
 // pixels), the paths of one colour in a <g> that sets the stroke once; texts as <text> and
-// filled polygons as <polygon>.
+// filled polygons as <polygon>; each group of a kind (BeginGroup) as a <g class="kind">.
 #pragma once
 
 #include "wireplot/kernel/figure.h"
@@ -36,6 +36,10 @@ public:
     /// A <polygon> filled in Brush.Color with fill-rule nonzero; its points lie half a pixel
     /// up and left of the lines' pixel centres, on the pixel corners.
     void Polygon(std::span<const kernel::TPoint> Points) override;
+    /// A <g class="Name"> around what follows; one of the same name right after EndGroup
+    /// goes on in the same element.
+    void BeginGroup(std::string_view Name) override;
+    void EndGroup() override;
     /// The whole document, closed: a white page, then every line and fill in drawing order.
     std::string Document() const;
     /// Writes the rest of the document to the file given at construction.
@@ -53,6 +57,11 @@ private:
     static constexpr int MaxPathPoints = 1 << 14;
     /// Ends the path and the colour's group under way, before anything else is written.
     void EndRun();
+    /// Closes the kind's group once it has ended, before anything else is written.
+    void EndKind() {
+        if (KindEnded_) CloseKind();
+    }
+    void CloseKind();
 
     int Width_, Height_;
     int PenX_ = 0, PenY_ = 0;
@@ -60,6 +69,8 @@ private:
     bool InGroup_ = false; // a <g> of GroupColor_ is open
     kernel::TColor GroupColor_ = 0;
     int PathPoints_ = 0; // points of the open path
+    std::string Kind_;   // the open <g class>, empty for none
+    bool KindEnded_ = false;
     std::string Body_;
     TSafeFile* File_ = nullptr;
     mutable std::unique_ptr<TFont> Font_; // read on the first text

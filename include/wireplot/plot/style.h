@@ -19,14 +19,21 @@ struct TView {
     double Distance = 15.0;
 };
 
+/// A light far away, as the viewer sees it: azimuth in degrees to the right of the eye
+/// (negative to the left), elevation in degrees above the ground (-90 to 90).
+struct TLight {
+    double Azimuth = -45.0;
+    double Elevation = 45.0;
+};
+
 /// The style of a picture; an option left empty takes its default.
 struct TStyle {
     /// Hides the parts of the mesh behind the surface; default on for a user's surface.
     std::optional<bool> Hidden;
     /// Axes with ticks, values and names; default on for a user's surface.
     std::optional<bool> Axes;
-    /// "height": the mesh coloured by height, with a colour bar; default each view its own
-    /// colour.
+    /// "height": the surface coloured by height, with a colour bar (the default for a user's
+    /// surface); "none": each view in its own colour (the default for the built-in surface).
     std::optional<std::string> Colour;
     /// One line at the top; default the surface's title (none for the built-in surface); empty
     /// for none. At most 1000 characters; control characters become spaces.
@@ -41,8 +48,19 @@ struct TStyle {
     /// of a file's header.
     std::optional<std::string> XLabel, YLabel, ZLabel;
 
-    // Further options come here as they come to the command line, each empty by default:
-    // Fill, Light, Lines, Contours.
+    /// Every cell filled, hiding what lies behind; default on for a user's surface drawn with
+    /// hidden lines. Needs hidden lines.
+    std::optional<bool> Fill;
+    /// A light that shades the filled cells: default on where they are filled.
+    std::optional<bool> Lit;
+    /// Where the light stands; default from the viewer's upper left (-45, 45).
+    std::optional<TLight> Light;
+    /// The lines over a filled surface: "auto" (the default: enough to follow its shape, at
+    /// least 6 pixels apart), "all" or "none". A surface not filled has every line.
+    std::optional<std::string> Lines;
+    /// Contour lines at up to this many (1 to 50) levels at nice values, on the surface and
+    /// on the floor of its box, marked on the colour bar; default none.
+    std::optional<int> Contours;
 
     /// Pixels of a picture written as a file or bytes, each side 1 to 32767.
     int Width = 800;
@@ -56,9 +74,18 @@ struct TStyle {
 /// EInput as the command line's --view does.
 WIREPLOT_PLOT_EXPORT TView ParseView(std::string_view Text);
 
+/// "AZ,EL" in degrees (EL -90 to 90); throws EInput as the command line's --light does.
+WIREPLOT_PLOT_EXPORT TLight ParseLight(std::string_view Text);
+
+/// A whole number of contour levels, 1 to 50; throws EInput as the command line's --contours
+/// does.
+WIREPLOT_PLOT_EXPORT int ParseContours(std::string_view Text);
+
 /// Throws EInput, as the command line does, for the first value of Style that cannot be drawn:
-/// a colouring other than "height", a view out of range, a layout other than "one" or "four"
-/// (or "four" with a view), a title or an axis name too long, a size out of bounds.
+/// a colouring other than "height" or "none", a view out of range, a light out of range, lines
+/// other than "auto", "all" or "none", contours other than 1 to 50, a fill without hidden lines, a
+/// layout other than "one" or "four" (or "four" with a view), a title or an axis name too long, a
+/// size out of bounds.
 WIREPLOT_PLOT_EXPORT void CheckStyle(const TStyle& Style);
 
 /// Threads the library draws with from now on: 1 (the default) the calling thread alone; 0
