@@ -50,8 +50,10 @@ void GridAndRange(std::string_view Input) {
     const TGridSize Size = ParseGridSize(Input.substr(0, Line));
     Check(Size.Columns >= MinGridSide && Size.Rows <= MaxGridSide);
     if (Line == std::string_view::npos) return;
-    const TRange Range = ParseRange(Input.substr(Line + 1));
+    // Either end may come first; made rising, the range is one a grid can cover.
+    const TRange Range = RisingRange(ParseRange(Input.substr(Line + 1)));
     Check(Range.X0 < Range.X1 && Range.Y0 < Range.Y1);
+    CheckRange(Range);
 }
 
 } // namespace
