@@ -156,10 +156,6 @@ std::array<TAxisEdge, 3> Edges(const TViewMapping& Mapping, const TSurfaceBox& B
     }};
 }
 
-TTicks TicksOf(const TAxisScale& Scale) {
-    return NiceTicks(Scale.Data0, Scale.Data1);
-}
-
 // The world ends of an axis line: it reaches every tick, one a little beyond the data's end
 // included.
 std::array<double, 2> LineEnds(const TAxisEdge& Edge, const TTicks& Ticks) {
@@ -185,10 +181,6 @@ kernel::TAnchor AnchorAway(double DX, double DY) {
 }
 
 } // namespace
-
-void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box) {
-    DrawAxisLines(Plotter, Box, {TicksOf(Box.X), TicksOf(Box.Y), TicksOf(Box.Z)});
-}
 
 void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box,
                    const std::array<TTicks, 3>& AllTicks) {

@@ -117,9 +117,8 @@ private:
 
 /// The lines of the axes of Box: the two edges of the box's floor nearest the eye (x and y)
 /// and one upright edge at the floor's corner farthest left on the canvas (z), each with tick
-/// marks, in the canvas pen's colour, through Plotter's current transformation and viewport.
-void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box);
-/// The same with the ticks given, x, y and z.
+/// marks at Ticks (x, y and z), in the canvas pen's colour, through Plotter's current
+/// transformation and viewport.
 void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box,
                    const std::array<TTicks, 3>& Ticks);
 
