@@ -70,6 +70,7 @@ plot::TStyle ChooseStyle(const cli::TCommand& Command) {
         Style.Lines = Command.Value("lines");
         if (const auto Levels = Command.Value("contours"))
             Style.Contours = plot::ParseContours(*Levels);
+        Style.Antialias = Switch(Command, "antialias");
         plot::CheckStyle(Style);
     } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
@@ -155,6 +156,10 @@ cli::TProgram Program(const plot::TPicture& Picture) {
         {"contours", "N",
          "Contour lines at up to N (1 to 50) levels at nice\nvalues, on the surface and on the "
          "floor of its box,\nmarked on the colour bar."},
+        {"antialias", "",
+         "Smooths the lines and the edges of the filled cells in\na PNG and in the window (the "
+         "default for --function\nand --data)."},
+        {"no-antialias", "", "Draws every line and edge pixel for pixel."},
     };
     P.Operand = "data";
     P.MoreKeys = "  Ctrl+Shift+H           Hidden lines on or off; the picture is drawn again.\n"

@@ -208,7 +208,10 @@ void TSurface::Turn(QPoint Moved, bool Done) {
     PrepareViewHeights();
     const scenes::TFittedSurface& Heights = CoarseHeights ? *CoarseHeights : *ViewHeights;
     ClearButtonClick();
-    scenes::DrawSurfacePicture(Image->Canvas(), Heights.Grid, Heights.Box, Style());
+    // Unsmoothed, at the pace of the mouse; the picture on release is smoothed.
+    scenes::TSurfaceStyle Moving = Style();
+    Moving.Antialias = false;
+    scenes::DrawSurfacePicture(Image->Canvas(), Heights.Grid, Heights.Box, Moving);
     Image->RepaintNow();
 }
 
@@ -219,13 +222,15 @@ platform::TExploreWindow* TSurface::OpenView(int View) {
     const scenes::TCamera Home = Style().View ? *Style().View : V.Camera;
     const kernel::TColor Colour = Style().View ? Style().ViewColour : V.Color;
     // The window draws in the style of the moment: the switches of the menu reach it.
-    const auto Scene = [Colour](std::shared_ptr<const scenes::TFittedSurface> Heights)
-        -> platform::TExploreWindow::TViewScene {
+    // The coarse picture, shown while the mouse moves, is not smoothed: the pace of the mouse.
+    const auto Scene = [Colour](std::shared_ptr<const scenes::TFittedSurface> Heights,
+                                bool Whole) -> platform::TExploreWindow::TViewScene {
         if (!Heights) return {};
-        return [Heights = std::move(Heights), Colour](scenes::TCamera Camera) {
+        return [Heights = std::move(Heights), Colour, Whole](scenes::TCamera Camera) {
             scenes::TSurfaceStyle OneView = Style();
             OneView.View = Camera;
             OneView.ViewColour = Colour;
+            OneView.Antialias = OneView.Antialias && Whole;
             return [Heights, OneView](kernel::TFigureCanvas& Canvas, const scenes::THook& Line) {
                 scenes::DrawSurfacePicture(Canvas, Heights->Grid, Heights->Box, OneView, Line);
             };
@@ -233,7 +238,7 @@ platform::TExploreWindow* TSurface::OpenView(int View) {
     };
     auto* Window =
         new platform::TExploreWindow(this, QStringLiteral("%1, view %2").arg(Title()).arg(View + 1),
-                                     Home, Scene(ViewHeights), Scene(CoarseHeights));
+                                     Home, Scene(ViewHeights, true), Scene(CoarseHeights, false));
     Window->show();
     return Window;
 }

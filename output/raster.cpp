@@ -21,6 +21,22 @@ TRasterCanvas& TRasterCanvas::operator=(TRasterCanvas&&) noexcept = default;
 void TRasterCanvas::MoveTo(int X, int Y) {
     PenX_ = X;
     PenY_ = Y;
+    if (Smooth_) Smooth_->MoveTo(X, Y);
+}
+
+void TRasterCanvas::SetAntialias(bool On) {
+    if (On && !Smooth_) {
+        Smooth_ = std::make_unique<TSmoothLayer>(Width_, Height_);
+        Smooth_->MoveTo(PenX_, PenY_);
+    } else if (!On && Smooth_) {
+        Settle();
+        Smooth_.reset();
+    }
+}
+
+void TRasterCanvas::Settle() {
+    Smooth_->Settle([&](int X, int Y) { return Pixel(X, Y); },
+                    [&](int X, int Y, kernel::TColor Colour) { Span(Y, X, X + 1, Colour); });
 }
 
 std::uint8_t TRasterCanvas::Index(kernel::TColor Color) {
@@ -50,6 +66,10 @@ void TRasterCanvas::LineTo(int X, int Y) {
     const int X0 = PenX_, Y0 = PenY_;
     PenX_ = X;
     PenY_ = Y;
+    if (Smooth_) {
+        Smooth_->Pen = Pen;
+        return Smooth_->LineTo(X, Y);
+    }
     if (Indexed_) {
         const std::uint8_t Colour = Index(Pen.Color);
         if (Indexed_) return Line(X0, Y0, Pixels_.data(), Colour);
@@ -80,6 +100,10 @@ void TRasterCanvas::Span(int Y, int Left, int Right, kernel::TColor Color) {
 }
 
 void TRasterCanvas::FillRect(const kernel::TRect& R) {
+    if (Smooth_) {
+        Smooth_->Brush = Brush;
+        return Smooth_->FillRect(R);
+    }
     const int Left = std::max(R.Left, 0), Top = std::max(R.Top, 0);
     const int Right = std::min(R.Right, Width_), Bottom = std::min(R.Bottom, Height_);
     // The colour joins the palette even when nothing is filled, as it always has.
@@ -165,6 +189,10 @@ void TPolygonFill::Spans(std::span<const kernel::TPoint> Points, int Width, int 
 }
 
 void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
+    if (Smooth_) {
+        Smooth_->Brush = Brush;
+        return Smooth_->Polygon(Points);
+    }
     if (Points.size() < 3 || Width_ == 0 || Height_ == 0) return;
     if (Indexed_) Index(Brush.Color);
     const kernel::TColor Color = Brush.Color;
@@ -173,10 +201,17 @@ void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
 }
 
 std::unique_ptr<kernel::TFigureCanvas> TRasterCanvas::NewLayer() const {
+    if (Smooth_) return Smooth_->NewLayer();
     return std::make_unique<TPixelLayer>(Width_, Height_);
 }
 
 void TRasterCanvas::Merge(kernel::TFigureCanvas& Drawn) {
+    if (Smooth_) {
+        Smooth_->Merge(Drawn);
+        PenX_ = Smooth_->PenAt().X;
+        PenY_ = Smooth_->PenAt().Y;
+        return;
+    }
     const auto& Layer = dynamic_cast<const TPixelLayer&>(Drawn);
     if (!Layer.SizeOf(Width_, Height_)) throw std::invalid_argument("a layer of another size");
     for (const kernel::TColor Color : Layer.Asked())
@@ -214,6 +249,7 @@ void TRasterCanvas::Blend(int X, int Y, kernel::TColor Color, int Weight) {
 }
 
 void TRasterCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
+    if (Smooth_) Settle();
     const TTextLayout Layout = Font().Measure(Text, Size);
     if (Layout.Width == 0) return;
     const kernel::TRect Box = kernel::TextBox(X, Y, {Layout.Width, Layout.Height}, Anchor);

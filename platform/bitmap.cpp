@@ -81,9 +81,44 @@ kernel::TRect TBitmapCanvas::ClipRect() const {
 void TBitmapCanvas::MoveTo(int X, int Y) {
     PenX_ = X;
     PenY_ = Y;
+    if (Smooth_) Smooth_->MoveTo(X, Y);
+}
+
+void TBitmapCanvas::SetAntialias(bool On) {
+    if (On && !Smooth_) {
+        Smooth_ = std::make_unique<output::TSmoothLayer>(Image_.width(), Image_.height());
+        Smooth_->MoveTo(PenX_, PenY_);
+    } else if (!On && Smooth_) {
+        Settle();
+        Smooth_.reset();
+    }
+}
+
+void TBitmapCanvas::Settle() {
+    if (!Smooth_ || Image_.isNull()) return;
+    uchar* const Bits = Image_.bits();
+    const qsizetype Stride = Image_.bytesPerLine();
+    const auto At = [&](int X, int Y) -> QRgb& {
+        return reinterpret_cast<QRgb*>(Bits + Y * Stride)[X];
+    };
+    Smooth_->Settle(
+        [&](int X, int Y) {
+            const QRgb C = At(X, Y);
+            return kernel::TColor(qRed(C)) | kernel::TColor(qGreen(C)) << 8 |
+                   kernel::TColor(qBlue(C)) << 16;
+        },
+        [&](int X, int Y, kernel::TColor Colour) { At(X, Y) = ToRgb(Colour); });
+    NoteChange();
 }
 
 void TBitmapCanvas::LineTo(int X, int Y) {
+    if (Smooth_) {
+        PenX_ = X;
+        PenY_ = Y;
+        Smooth_->Pen = Pen;
+        Smooth_->LineTo(X, Y);
+        return NoteChange();
+    }
     const QRgb Colour = ToRgb(Pen.Color);
     uchar* const Bits = Image_.width() > 0 && Image_.height() > 0 ? Image_.bits() : nullptr;
     const qsizetype Stride = Image_.bytesPerLine();
@@ -96,6 +131,11 @@ void TBitmapCanvas::LineTo(int X, int Y) {
 }
 
 void TBitmapCanvas::FillRect(const kernel::TRect& R) {
+    if (Smooth_) {
+        Smooth_->Brush = Brush;
+        Smooth_->FillRect(R);
+        return NoteChange();
+    }
     const int Left = std::max(R.Left, 0), Top = std::max(R.Top, 0);
     const int Right = std::min(R.Right, Image_.width()),
               Bottom = std::min(R.Bottom, Image_.height());
@@ -119,6 +159,7 @@ std::unique_ptr<QPainter> TBitmapCanvas::Painter() {
 
 void TBitmapCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) {
     if (Size < 1 || Text.empty() || Image_.isNull()) return;
+    Settle();
     {
         const auto P = Painter();
         P->setRenderHint(QPainter::TextAntialiasing, true);
@@ -133,6 +174,11 @@ kernel::TTextSize TBitmapCanvas::TextExtent(std::string_view Text, int Size) con
 }
 
 void TBitmapCanvas::Polygon(std::span<const kernel::TPoint> Points) {
+    if (Smooth_) {
+        Smooth_->Brush = Brush;
+        Smooth_->Polygon(Points);
+        return NoteChange();
+    }
     if (Points.size() < 3 || Image_.isNull()) return;
     const QRgb Colour = ToRgb(Brush.Color);
     Fill_.Spans(Points, Image_.width(), Image_.height(), [&](int Y, int Left, int Right) {
@@ -161,10 +207,17 @@ void TBitmap::Whiten() {
 }
 
 std::unique_ptr<kernel::TFigureCanvas> TBitmapCanvas::NewLayer() const {
+    if (Smooth_) return Smooth_->NewLayer();
     return std::make_unique<output::TPixelLayer>(Image_.width(), Image_.height());
 }
 
 void TBitmapCanvas::Merge(kernel::TFigureCanvas& Drawn) {
+    if (Smooth_) {
+        Smooth_->Merge(Drawn);
+        PenX_ = Smooth_->PenAt().X;
+        PenY_ = Smooth_->PenAt().Y;
+        return NoteChange();
+    }
     const auto& Layer = dynamic_cast<const output::TPixelLayer&>(Drawn);
     if (!Layer.SizeOf(Image_.width(), Image_.height()))
         throw std::invalid_argument("a layer of another size");

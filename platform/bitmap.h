@@ -2,6 +2,7 @@
 #pragma once
 
 #include "wireplot/kernel/figure.h"
+#include "wireplot/output/layer.h"
 #include "wireplot/output/raster.h"
 
 #include <QFont>
@@ -53,6 +54,12 @@ public:
     /// An output::TPixelLayer of the bitmap's size.
     std::unique_ptr<kernel::TFigureCanvas> NewLayer() const override;
     void Merge(kernel::TFigureCanvas& Layer) override;
+    /// Smoothed as the PNG raster is: on an output::TSmoothLayer, put onto the image before
+    /// text, when smoothing ends and by Settle.
+    void SetAntialias(bool On) override;
+    /// Puts what has been drawn smoothed so far onto the image, to be shown while drawing goes
+    /// on.
+    void Settle();
     /// Called on the first change after construction or after ChangeShown.
     std::function<void()> OnChange;
     /// Called when a white fill has covered the whole bitmap.
@@ -66,6 +73,7 @@ private:
 
     QImage& Image_;
     output::TPolygonFill Fill_;
+    std::unique_ptr<output::TSmoothLayer> Smooth_; // while smoothing
     int PenX_ = 0;
     int PenY_ = 0;
     bool Notified_ = false;

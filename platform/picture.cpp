@@ -176,6 +176,8 @@ void TImage::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
     Painter.fillRect(rect(), palette().window());
     if (!Bitmap_) return;
+    // What a drawing under way has drawn smoothed shows as far as it has come.
+    Bitmap_->Canvas().Settle();
     const QImage& Image = Bitmap_->Image();
     const QSize Shown = Image.deviceIndependentSize().toSize();
     if (Pending_) {

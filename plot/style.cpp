@@ -40,6 +40,7 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
         scenes::CheckContours(*Style.Contours);
         R.Contours = Style.Contours;
     }
+    R.Antialias = Style.Antialias;
     return R;
 }
 

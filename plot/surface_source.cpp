@@ -86,7 +86,9 @@ void TSurfaceSource::Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks) c
 
 void TSurfaceSource::Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& Style,
                           const TSurfaceHooks& Hooks) const {
-    if (Style.Plain() && !Style.View) return Draw(static_cast<kernel::TCanvas&>(Canvas), Hooks);
+    if (Style.Plain() && !Style.View)
+        return Smoothed(Canvas, Style.Antialias,
+                        [&] { Draw(static_cast<kernel::TCanvas&>(Canvas), Hooks); });
     // This call's own heights: a call nested from ColumnDone has its own.
     const std::shared_ptr<const TFittedSurface> Surface = Fitted(Hooks.ColumnDone);
     // The built-in surface's pump stays after each column of heights alone.
@@ -100,7 +102,6 @@ namespace plot {
 
 void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
                  const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks) {
-    if (Style.Plain() && !Style.View) return Source.Draw(Canvas, Hooks);
     Source.Draw(Canvas, Style, Hooks);
 }
 

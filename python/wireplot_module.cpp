@@ -351,6 +351,7 @@ struct TStyleOptions {
     py::object Light;
     std::optional<std::string> Lines;
     std::optional<int> Contours;
+    std::optional<bool> Antialias;
 };
 
 // A whole number, or None.
@@ -372,7 +373,7 @@ TStyleOptions StyleOptions(const py::object& Hidden, const py::object& Axes,
                            const py::object& XLabel, const py::object& YLabel,
                            const py::object& ZLabel, const py::object& Fill,
                            const py::object& Light, const py::object& Lines,
-                           const py::object& Contours) {
+                           const py::object& Contours, const py::object& Antialias) {
     return {FlagOf(Hidden, "hidden"),
             FlagOf(Axes, "axes"),
             OptionalTextOf(Colour, "colour"),
@@ -385,7 +386,8 @@ TStyleOptions StyleOptions(const py::object& Hidden, const py::object& Axes,
             FlagOf(Fill, "fill"),
             Light,
             OptionalTextOf(Lines, "lines"),
-            OptionalIntOf(Contours, "contours")};
+            OptionalIntOf(Contours, "contours"),
+            FlagOf(Antialias, "antialias")};
 }
 
 // True or False switches the light; (azimuth, elevation) or "AZ,EL" places it.
@@ -442,6 +444,7 @@ TPicture Picture(const plot::TSurface& Surface, const TStyleOptions& Options, TS
     TakeLight(Options.Light, Style);
     Style.Lines = Options.Lines;
     Style.Contours = Options.Contours;
+    Style.Antialias = Options.Antialias;
     Style.Width = Size.first;
     Style.Height = Size.second;
     return TPicture(plot::TPicture(Surface, Style));
@@ -452,9 +455,10 @@ TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
                  const py::object& Title, const py::object& View, const py::object& Layout,
                  const py::object& XLabel, const py::object& YLabel, const py::object& ZLabel,
                  const py::object& Size, const py::object& Fill, const py::object& Light,
-                 const py::object& Lines, const py::object& Contours) {
-    const TStyleOptions Options = StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel,
-                                               YLabel, ZLabel, Fill, Light, Lines, Contours);
+                 const py::object& Lines, const py::object& Contours, const py::object& Antialias) {
+    const TStyleOptions Options =
+        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel, Fill, Light,
+                     Lines, Contours, Antialias);
     const TSize Pixels = SizeOf(Size);
     return Picture(Heights(Z, X, Y), Options, Pixels);
 }
@@ -465,12 +469,13 @@ TPicture FormulaPicture(const py::object& Expression, const py::object& Range,
                         const py::object& Layout, const py::object& XLabel,
                         const py::object& YLabel, const py::object& ZLabel, const py::object& Size,
                         const py::object& Fill, const py::object& Light, const py::object& Lines,
-                        const py::object& Contours) {
+                        const py::object& Contours, const py::object& Antialias) {
     const std::string Text = TextOf(Expression, "expr");
     const plot::TRange Area = RangeOf(Range);
     const plot::TGridSize Points = GridOf(Grid);
-    const TStyleOptions Options = StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel,
-                                               YLabel, ZLabel, Fill, Light, Lines, Contours);
+    const TStyleOptions Options =
+        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel, Fill, Light,
+                     Lines, Contours, Antialias);
     const TSize Pixels = SizeOf(Size);
     return Picture(plot::TSurface::Formula(Text, Area, Points), Options, Pixels);
 }
@@ -557,7 +562,7 @@ PYBIND11_MODULE(_wireplot, Module) {
                py::arg("ylabel") = py::none(), py::arg("zlabel") = py::none(),
                py::arg("size") = TSize{800, 800}, py::arg("fill") = py::none(),
                py::arg("light") = py::none(), py::arg("lines") = py::none(),
-               py::arg("contours") = py::none(),
+               py::arg("contours") = py::none(), py::arg("antialias") = py::none(),
                "The surface of heights z (2D, rows along y; NaN, or the masked points of a "
                "numpy.ma.MaskedArray, for gaps) over x and y (1D coordinates or (first, last); "
                "-2..2 when None; falling coordinates are read as given, so a north-up raster "
@@ -571,7 +576,7 @@ PYBIND11_MODULE(_wireplot, Module) {
         py::arg("xlabel") = py::none(), py::arg("ylabel") = py::none(),
         py::arg("zlabel") = py::none(), py::arg("size") = TSize{800, 800},
         py::arg("fill") = py::none(), py::arg("light") = py::none(), py::arg("lines") = py::none(),
-        py::arg("contours") = py::none(),
+        py::arg("contours") = py::none(), py::arg("antialias") = py::none(),
         "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
         "ny)) over range ((x0, x1), (y0, y1)), in one perspective view (layout=\"four\": four "
         "views).");

@@ -157,6 +157,7 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
     if (Request.Light) CheckLight(*Request.Light);
     if (Request.Lit.value_or(true)) Style.Light = Request.Light.value_or(TLight{});
     Style.Lines = Request.Lines.value_or(TLines::Auto);
+    Style.Antialias = Request.Antialias.value_or(UserSurface);
     if (Request.Contours) {
         CheckContours(*Request.Contours);
         Style.Contours = *Request.Contours;
@@ -690,9 +691,10 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
 
 } // namespace
 
-void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
-                        const TSurfaceBox& Box, const TSurfaceStyle& Style, const THook& LineDone,
-                        const THook& Waiting) {
+namespace {
+
+void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TSurfaceBox& Box,
+                const TSurfaceStyle& Style, const THook& LineDone, const THook& Waiting) {
     if (Style.Plain()) {
         if (Style.View)
             DrawSurfaceView(Canvas, *Style.View, Grid, Style.ViewColour, LineDone);
@@ -745,6 +747,28 @@ void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
         DrawColourBar(Canvas, L, Box, Levels, Placer);
         Canvas.EndGroup();
     }
+}
+
+} // namespace
+
+void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
+                        const TSurfaceBox& Box, const TSurfaceStyle& Style, const THook& LineDone,
+                        const THook& Waiting) {
+    Smoothed(Canvas, Style.Antialias,
+             [&] { DrawStyled(Canvas, Grid, Box, Style, LineDone, Waiting); });
+}
+
+void Smoothed(kernel::TFigureCanvas& Canvas, bool Smooth, const std::function<void()>& Draw) {
+    if (!Smooth) return Draw();
+    // What was drawn is put on the pixels however the drawing ends.
+    Canvas.SetAntialias(true);
+    try {
+        Draw();
+    } catch (...) {
+        Canvas.SetAntialias(false);
+        throw;
+    }
+    Canvas.SetAntialias(false);
 }
 
 } // namespace scenes

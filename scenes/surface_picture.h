@@ -19,6 +19,7 @@
 #include "wireplot/kernel/figure.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,8 +67,10 @@ struct TSurfaceStyle {
     /// Contour lines at up to this many nice levels, on the surface and on the box's floor,
     /// marked on the colour bar; 0 for none.
     int Contours = 0;
+    /// Lines and the edges of fills smoothed on a canvas that keeps pixels.
+    bool Antialias = false;
 
-    /// True when nothing beyond the plain views is asked for.
+    /// True when nothing beyond the plain views is asked for (smoothed or not).
     bool Plain() const {
         return !Hidden && !Axes && !ColourByHeight && Title.empty() && !Fill && Contours == 0;
     }
@@ -90,6 +93,7 @@ struct TSurfaceRequest {
     std::optional<TLight> Light; ///< where the light stands, when there is one
     std::optional<TLines> Lines;
     std::optional<int> Contours;
+    std::optional<bool> Antialias;
 };
 
 /// A value of a style that cannot be drawn: the text says which and why, in one line.
@@ -109,9 +113,9 @@ inline constexpr std::size_t MaxAxisNameCharacters = 200;
 inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 
 /// The style Request asks for, checked. Hidden lines, axes, the title DefaultTitle, one view
-/// from DefaultCamera, colour by height and filled cells under a light are on by default for a
-/// user's surface (UserSurface); the built-in one keeps its plain four views unless asked
-/// otherwise. A view asked for is one view; a fill asked for hides (unless hidden lines are
+/// from DefaultCamera, colour by height, filled cells under a light and smoothed lines are on by
+/// default for a user's surface (UserSurface); the built-in one keeps its plain four views unless
+/// asked otherwise. A view asked for is one view; a fill asked for hides (unless hidden lines are
 /// asked off, which is refused) and is lit unless the light is asked off. Control characters of a
 /// title or name become spaces. Throws TStyleError for a title over MaxTitleCharacters, a name over
 /// MaxAxisNameCharacters, a view that CheckView refuses, a view with the four-view layout, a light
@@ -153,6 +157,10 @@ TPictureLayout ParseLayout(std::string_view Text);
 void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
                         const TSurfaceBox& Box, const TSurfaceStyle& Style,
                         const THook& LineDone = {}, const THook& Waiting = {});
+
+/// Runs Draw with Canvas smoothed (SetAntialias) when Smooth, and smoothing off again however
+/// Draw ends.
+void Smoothed(kernel::TFigureCanvas& Canvas, bool Smooth, const std::function<void()>& Draw);
 
 /// Grid as a mesh with Plotter's settings, each segment in Colour of its mean height; a plain
 /// DrawMesh in the canvas pen's colour when Colour is empty. LineDone after each line.

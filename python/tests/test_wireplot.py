@@ -118,6 +118,18 @@ def test_the_style_options_mean_what_the_command_lines_mean(tmp_path, options, a
 
 
 @pytest.mark.parametrize(
+    "antialias, arguments",
+    [(None, []), (True, ["--antialias"]), (False, ["--no-antialias"])],
+    ids=["default", "smoothed", "pixel for pixel"],
+)
+def test_antialias_means_what_the_command_line_means(tmp_path, antialias, arguments):
+    picture = wireplot.formula("x*y", grid=12, size=(200, 150), antialias=antialias)
+    assert picture.png() == export(
+        CRESTOMA, tmp_path, "a.png", "--function", "x*y", "--grid", "12", "--size", "200x150",
+        *arguments)
+
+
+@pytest.mark.parametrize(
     "options, words",
     [
         (dict(colour="rainbow"), "rainbow"),

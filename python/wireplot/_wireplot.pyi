@@ -43,6 +43,7 @@ def surface(
     light: Union[None, bool, str, Tuple[float, float]] = None,
     lines: Optional[Literal["auto", "all", "none"]] = None,
     contours: Optional[int] = None,
+    antialias: Optional[bool] = None,
 ) -> Picture:
     """The surface of heights z (2D, rows along y; NaN, or the masked points of a masked
     array, for gaps) over x and y (falling coordinates read as given) in one view."""
@@ -66,6 +67,7 @@ def formula(
     light: Union[None, bool, str, Tuple[float, float]] = None,
     lines: Optional[Literal["auto", "all", "none"]] = None,
     contours: Optional[int] = None,
+    antialias: Optional[bool] = None,
 ) -> Picture:
     """The surface z = expr, a formula in x and y, in one view."""
 

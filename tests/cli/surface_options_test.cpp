@@ -427,6 +427,49 @@ TEST(SurfaceOptions, AFormulaIsFilledAndLitByDefaultAndTheLightShadesIt) {
     EXPECT_NE(Png("right.png", {"--colour", "none", "--lines", "none", "--light", "60,20"}), Lit);
 }
 
+// The colour type byte of a PNG file's header: 3 for a palette, 2 for RGB.
+int PngColourType(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::string Head(26, '\0');
+    In.read(Head.data(), 26);
+    return In ? int(static_cast<unsigned char>(Head[25])) : -1;
+}
+
+TEST(SurfaceOptions, AUsersSurfaceIsSmoothedAndTheBuiltInOneKeepsItsPalette) {
+    TTempDir Dir;
+    const auto Png = [&](const std::string& Name, std::vector<std::string> More) {
+        std::vector<std::string> Arguments = {"--function", "x*y",      "--grid", "12",
+                                              "--no-fill",  "--colour", "none"};
+        Arguments.insert(Arguments.end(), More.begin(), More.end());
+        Arguments.insert(Arguments.end(), {"--export", Name});
+        const TProcessResult R = Crestoma(Dir, Arguments);
+        EXPECT_EQ(R.Code, 0) << R.Err;
+        return PngPixels(Dir.File(Name));
+    };
+    // A mesh of one colour: its slanted lines in the shades of nine parts a pixel between it
+    // and white, or in its colour alone.
+    const auto Smooth = Png("smooth.png", {});
+    const auto Aliased = Png("aliased.png", {"--no-antialias"});
+    ASSERT_FALSE(Smooth.empty());
+    EXPECT_EQ(Png("asked.png", {"--antialias"}), Smooth);
+    EXPECT_GE(Distinct(Smooth), Distinct(Aliased) + 8);
+    EXPECT_EQ(PngColourType(Dir.File("aliased.png")), 3);
+    // The built-in surface keeps its palette unless smoothing is asked for.
+    ASSERT_EQ(Crestoma(Dir, {"--export", "own.png"}).Code, 0);
+    EXPECT_EQ(PngColourType(Dir.File("own.png")), 3);
+    EXPECT_EQ(Distinct(PngPixels(Dir.File("own.png"))), 5u);
+    ASSERT_EQ(Crestoma(Dir, {"--antialias", "--export", "own-smooth.png"}).Code, 0);
+    // Each view's colour in shades towards white.
+    EXPECT_GT(Distinct(PngPixels(Dir.File("own-smooth.png"))), 20u);
+    const TProcessResult Both =
+        Crestoma(Dir, {"--antialias", "--no-antialias", "--export", "x.png"});
+    EXPECT_EQ(Both.Code, 2);
+    EXPECT_NE(Both.Err.find("--antialias and --no-antialias cannot be given together"),
+              std::string::npos)
+        << Both.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("x.png")));
+}
+
 TEST(SurfaceOptions, LinesOverAFilledSurfaceStandApartAtAFineGrid) {
     TTempDir Dir;
     const auto Segments = [&](const std::string& Name, std::vector<std::string> More) {

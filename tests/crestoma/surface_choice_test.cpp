@@ -250,10 +250,12 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
     const std::shared_ptr<const scenes::TFittedSurface> Fitted = Source.Fitted();
     const scenes::THeightGrid Coarse = scenes::Decimated(Fitted->Grid);
     ASSERT_LT(Coarse.Columns, Fitted->Grid.Columns);
+    // The coarse frames are drawn unsmoothed, at the pace of the mouse; the whole smoothed.
     const auto Shows = [&](const scenes::THeightGrid& Heights) {
         scenes::TSurfaceStyle One = Style;
         One.View = View->Camera();
         One.ViewColour = scenes::SurfaceViews[0].Color;
+        One.Antialias = &Heights == &Fitted->Grid;
         platform::TBitmap Expected(300, 300), Drawn(300, 300);
         scenes::DrawSurfacePicture(Expected.Canvas(), Heights, Fitted->Box, One);
         View->Picture->Scene()(Drawn.Canvas());

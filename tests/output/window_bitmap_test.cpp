@@ -85,6 +85,25 @@ TEST(WindowBitmap, RasterHasTheBitmapsPixelsForRandomLinesAndFills) {
     }
 }
 
+// Smoothed, the window shows what the PNG holds: a scene on the canvas and one on a layer.
+TEST(WindowBitmap, SmoothedHasTheRastersPixels) {
+    output::TRasterCanvas Raster(300, 200);
+    platform::TBitmap Bitmap(300, 200);
+    for (kernel::TFigureCanvas* Canvas : {static_cast<kernel::TFigureCanvas*>(&Raster),
+                                          static_cast<kernel::TFigureCanvas*>(&Bitmap.Canvas())}) {
+        Canvas->SetAntialias(true);
+        scenes::DrawSpheres(*Canvas);
+        const std::unique_ptr<kernel::TFigureCanvas> Layer = Canvas->NewLayer();
+        Layer->Brush.Color = 0x40A0E0;
+        const kernel::TPoint Triangle[] = {{10, 190}, {290, 120}, {150, 20}};
+        Layer->Polygon(Triangle);
+        scenes::DrawSurface(*Layer);
+        Canvas->Merge(*Layer);
+        Canvas->SetAntialias(false);
+    }
+    ExpectSamePixels(Raster, Bitmap.Image());
+}
+
 // A scene drawn on a layer of the bitmap and merged over another has the pixels of drawing
 // both on the raster.
 TEST(WindowBitmap, ALayerMergedHasTheRastersPixels) {

@@ -84,6 +84,12 @@ public:
     /// How many of this canvas's pixels a pixel of text on a screen takes: 1, but on a page
     /// drawn at a printer's resolution, where text keeps the size it has on a screen.
     virtual double TextScale() const { return 1.0; }
+    /// Lines, rectangles and polygons drawn from now on have smoothed edges (On) or are drawn
+    /// pixel for pixel (off, as at first). A canvas that keeps pixels draws them finer and mixes
+    /// each pixel from what covers it; they are on its pixels by the time text is written over
+    /// them or smoothing is turned off. A canvas that keeps no pixels of its own, as here,
+    /// leaves smoothing to whatever renders it.
+    virtual void SetAntialias(bool On) { (void)On; }
     /// What is drawn from now on until EndGroup is of the kind Name ("mesh", "fill", "axes",
     /// ...), for an output that keeps kinds apart, such as SVG's classes; groups do not nest,
     /// and a canvas that keeps no kinds, as here, ignores them.

@@ -16,6 +16,7 @@
 namespace output {
 
 class TFont;
+class TSmoothLayer;
 
 /// The pixels a polygon fills by the rule of kernel::TFigureCanvas::Polygon, found row by row
 /// in exact integer arithmetic for any int coordinates; shared by every bitmap canvas so that
@@ -68,6 +69,10 @@ public:
     /// Takes the layer's colours into the palette in the order they were asked for, then its
     /// pixels: the same pixels and palette as drawing here would have given.
     void Merge(kernel::TFigureCanvas& Layer) override;
+    /// Smoothed, lines, rectangles and polygons are drawn on a TSmoothLayer (and layers are
+    /// smooth layers), put onto the pixels before text and when smoothing is turned off: only
+    /// then do Pixels(), Colours() and Pixel() show them. Their shades soon pass a palette.
+    void SetAntialias(bool On) override;
 
     int Width() const { return Width_; }
     int Height() const { return Height_; }
@@ -104,8 +109,12 @@ private:
     std::uint8_t LastIndex_ = 0; // of the colour last asked for
     int PenX_ = 0, PenY_ = 0;
 
+    /// Puts what the smooth layer holds onto the pixels.
+    void Settle();
+
     TPolygonFill Fill_;
-    mutable std::unique_ptr<TFont> Font_; // read on the first text
+    mutable std::unique_ptr<TFont> Font_;  // read on the first text
+    std::unique_ptr<TSmoothLayer> Smooth_; // while smoothing
 };
 
 } // namespace output

@@ -61,6 +61,10 @@ struct TStyle {
     /// Contour lines at up to this many (1 to 50) levels at nice values, on the surface and
     /// on the floor of its box, marked on the colour bar; default none.
     std::optional<int> Contours;
+    /// Lines and the edges of fills smoothed in a PNG and a window; default on for a user's
+    /// surface, off for the built-in one, whose pixels stay exactly as they are. SVG and PDF
+    /// leave smoothing to their viewer.
+    std::optional<bool> Antialias;
 
     /// Pixels of a picture written as a file or bytes, each side 1 to 32767.
     int Width = 800;
