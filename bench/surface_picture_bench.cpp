@@ -3,8 +3,9 @@
 // 1000 x 1000 raster with text, as --export draws a PNG (build/bench/surface_picture_bench).
 // Plain: the mesh alone. Hidden and axes: hidden lines, axes with values and names, the
 // title. Coloured: the same coloured by height, with the colour bar. Filled against Mesh: the
-// default picture of a formula (filled, lit, coloured by height, lines every few pixels) and
-// its hidden mesh (--no-fill), one view into 2000 x 2000 pixels on every core.
+// default picture of a formula (filled, lit, coloured by height, lines every few pixels,
+// smoothed) and its hidden mesh (--no-fill, smoothed), one view into 2000 x 2000 pixels on every
+// core; the Unsmoothed pair with --no-antialias.
 #include "scenes/surface_picture.h"
 #include "scenes/threads.h"
 #include "wireplot/output/raster.h"
@@ -42,6 +43,7 @@ void Picture(benchmark::State& State, TKind Kind, bool OneView) {
     Request.Fill = false;
     if (Kind == TKind::Plain) Request.Title = "";
     if (OneView) Request.View = scenes::TCamera{45, 30, 15};
+    Request.Antialias = false;
     const scenes::TSurfaceStyle Style =
         scenes::ResolveSurfaceStyle(Request, true, "z = sin(3*x)*cos(2*y)");
     output::TRasterCanvas Canvas(Side, Side);
@@ -68,11 +70,13 @@ void PlainView(benchmark::State& S) {
 void HiddenAndAxesView(benchmark::State& S) {
     Picture(S, TKind::HiddenAndAxes, true);
 }
-// The default picture of a user's surface, or its mesh alone, on every core.
-void Default(benchmark::State& State, bool Fill) {
+// The default picture of a user's surface, or its mesh alone, smoothed as by default or not,
+// on every core.
+void Default(benchmark::State& State, bool Fill, bool Smooth) {
     const scenes::TFittedSurface& S = Surface();
     scenes::TSurfaceRequest Request;
     Request.Fill = Fill;
+    Request.Antialias = Smooth;
     const scenes::TSurfaceStyle Style =
         scenes::ResolveSurfaceStyle(Request, true, "z = sin(3*x)*cos(2*y)");
     const int Before = scenes::Threads();
@@ -87,10 +91,16 @@ void Default(benchmark::State& State, bool Fill) {
     scenes::SetThreads(Before);
 }
 void Filled(benchmark::State& S) {
-    Default(S, true);
+    Default(S, true, true);
 }
 void Mesh(benchmark::State& S) {
-    Default(S, false);
+    Default(S, false, true);
+}
+void FilledUnsmoothed(benchmark::State& S) {
+    Default(S, true, false);
+}
+void MeshUnsmoothed(benchmark::State& S) {
+    Default(S, false, false);
 }
 
 // The explore window's frame while a view is dragged: the coarse grid the window turns
@@ -100,6 +110,8 @@ void CoarseFrame(benchmark::State& State) {
     const scenes::THeightGrid Coarse = scenes::Decimated(S.Grid);
     scenes::TSurfaceRequest Request;
     Request.View = scenes::TCamera{60, 30, 15};
+    // As the window draws it while the mouse moves.
+    Request.Antialias = false;
     const scenes::TSurfaceStyle Style =
         scenes::ResolveSurfaceStyle(Request, true, "z = sin(3*x)*cos(2*y)");
     const int Before = scenes::Threads();
@@ -119,6 +131,8 @@ BENCHMARK(HiddenAndAxesViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(ColouredViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainView)->Unit(benchmark::kMillisecond);
 BENCHMARK(HiddenAndAxesView)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshUnsmoothed)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilledUnsmoothed)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(Filled)->Unit(benchmark::kMillisecond);
 BENCHMARK(CoarseFrame)->Unit(benchmark::kMillisecond);
