@@ -7,6 +7,7 @@
 #include "wireplot/output/export.h"
 #include "wireplot/output/raster.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -44,13 +45,15 @@ public:
     bool SizeOf(int W, int H) const { return Width_ == W && Height_ == H; }
     /// Where the pen was left.
     kernel::TPoint PenAt() const { return {PenX_, PenY_}; }
-    /// Calls Put(X, Y, Colour) once for every pixel drawn, with the last colour drawn there.
+    /// The layer's tiles are TileSide pixels a side.
+    static constexpr int TileBits = 6, TileSide = 1 << TileBits, TilePixels = TileSide * TileSide;
+    /// Calls Put(X, Y, Colour) once for every pixel drawn, with the last colour drawn there:
+    /// the rows of tiles from the top, so that each row Y comes before any below Y + TileSide.
     template <class TPut> void ForEachPixel(TPut&& Put) const;
     /// Forgets every pixel drawn and every colour asked for; the pen stays.
     void Clear();
 
 private:
-    static constexpr int TileBits = 6, TileSide = 1 << TileBits, TilePixels = TileSide * TileSide;
     struct TTile {
         std::array<kernel::TColor, TilePixels> Colour;
         std::array<bool, TilePixels> Drawn{};
@@ -130,46 +133,55 @@ private:
     struct TSum {
         std::uint16_t R = 0, G = 0, B = 0, Count = 0;
     };
-    std::vector<TSum> Sums_;             // one a pixel of the picture, kept between settlings
-    std::vector<std::uint32_t> Touched_; // the pixels whose sums are not zero
+    // The sums of the picture's rows that one row of the fine layer's tiles reaches, kept
+    // between settlings: row Y at Y % BandRows.
+    static constexpr int BandRows = TPixelLayer::TileSide / Factor + 2;
+    std::vector<TSum> Band_;
 };
 
 template <class TGet, class TSet> void TSmoothLayer::Settle(TGet&& Get, TSet&& Set) {
     if (!Drawn_) return;
     Drawn_ = false;
-    if (Sums_.empty())
-        Sums_.resize(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_));
+    const std::size_t Across = static_cast<std::size_t>(Width_);
+    Band_.resize(Across * BandRows);
+    constexpr unsigned Parts = Factor * Factor;
+    // Puts rows From to To - 1 of the band onto the picture and clears them.
+    const auto Flush = [&](int From, int To) {
+        for (int Y = From; Y < To; ++Y) {
+            TSum* Row = Band_.data() + static_cast<std::size_t>(Y % BandRows) * Across;
+            for (int X = 0; X < Width_; ++X) {
+                TSum& S = Row[X];
+                if (S.Count == 0) continue;
+                const kernel::TColor Under = S.Count == Parts ? 0 : Get(X, Y);
+                const unsigned Rest = Parts - S.Count;
+                const auto Mix = [&](unsigned Sum, int Shift) {
+                    return (Sum + Rest * (Under >> Shift & 0xFF) + Parts / 2) / Parts << Shift;
+                };
+                Set(X, Y, Mix(S.R, 0) | Mix(S.G, 8) | Mix(S.B, 16));
+                S = {};
+            }
+        }
+    };
+    // The fine layer gives its rows of tiles in turn; a row of the picture is whole once the
+    // next row of tiles begins below it.
+    int TileRow = -1, BandFrom = 0, BandTo = 0;
     Fine_.ForEachPixel([&](int X, int Y, kernel::TColor Colour) {
-        const std::uint32_t At =
-            static_cast<std::uint32_t>(Y / Factor) * static_cast<std::uint32_t>(Width_) +
-            static_cast<std::uint32_t>(X / Factor);
-        TSum& S = Sums_[At];
-        if (S.Count == 0) Touched_.push_back(At);
+        const int Row = Y / TPixelLayer::TileSide;
+        if (Row != TileRow) {
+            const int Start = Row * TPixelLayer::TileSide / Factor;
+            Flush(BandFrom, std::min(BandTo, Start));
+            BandFrom = Start;
+            BandTo = ((Row + 1) * TPixelLayer::TileSide - 1) / Factor + 1;
+            TileRow = Row;
+        }
+        TSum& S = Band_[static_cast<std::size_t>(Y / Factor % BandRows) * Across +
+                        static_cast<std::size_t>(X / Factor)];
         S.R = static_cast<std::uint16_t>(S.R + (Colour & 0xFF));
         S.G = static_cast<std::uint16_t>(S.G + (Colour >> 8 & 0xFF));
         S.B = static_cast<std::uint16_t>(S.B + (Colour >> 16 & 0xFF));
         ++S.Count;
     });
-    constexpr unsigned Parts = Factor * Factor;
-    for (const std::uint32_t At : Touched_) {
-        TSum& S = Sums_[At];
-        const int X = static_cast<int>(At % static_cast<std::uint32_t>(Width_));
-        const int Y = static_cast<int>(At / static_cast<std::uint32_t>(Width_));
-        kernel::TColor Mixed;
-        if (S.Count == Parts) {
-            Mixed = (S.R + Parts / 2) / Parts | (S.G + Parts / 2) / Parts << 8 |
-                    (S.B + Parts / 2) / Parts << 16;
-        } else {
-            const kernel::TColor Under = Get(X, Y);
-            const unsigned Rest = Parts - S.Count;
-            Mixed = (S.R + Rest * (Under & 0xFF) + Parts / 2) / Parts |
-                    (S.G + Rest * (Under >> 8 & 0xFF) + Parts / 2) / Parts << 8 |
-                    (S.B + Rest * (Under >> 16 & 0xFF) + Parts / 2) / Parts << 16;
-        }
-        Set(X, Y, Mixed);
-        S = {};
-    }
-    Touched_.clear();
+    Flush(BandFrom, std::min(BandTo, Height_));
     Fine_.Clear();
 }
 
