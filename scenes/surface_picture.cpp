@@ -392,6 +392,45 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
     return true;
 }
 
+// The values beside the colour bar: its nice ticks and, with contours, every level too, so that
+// each level marked across the bar is labelled where there is room; levels first.
+struct TBarValues {
+    TTicks Ticks;
+    std::array<bool, TTicks::MaxCount> Level{};
+};
+
+TBarValues BarValues(const TSurfaceBox& Box, int Contours) {
+    TBarValues Bar{NiceTicks(Box.Z.Data0, Box.Z.Data1), {}};
+    if (Contours == 0) return Bar;
+    const std::vector<double> Levels = ContourLevels(Box.Z.Data0, Box.Z.Data1, Contours);
+    TTicks& T = Bar.Ticks;
+    if (Levels.empty() || !(T.Step > 0.0)) return Bar;
+    const double Step = Levels.size() >= 2 ? Levels[1] - Levels[0] : T.Step;
+    std::vector<std::pair<double, bool>> All;
+    for (int k = 0; k < T.Count; ++k)
+        All.push_back({T.At(k), false});
+    for (const double V : Levels) {
+        // A level on a tick is that tick, labelled as a level.
+        const auto Same = std::find_if(All.begin(), All.end(), [&](const auto& A) {
+            return std::fabs(A.first - V) < 1e-6 * std::min(Step, T.Step);
+        });
+        if (Same != All.end())
+            Same->second = true;
+        else
+            All.push_back({V, true});
+    }
+    if (All.size() > std::size_t(TTicks::MaxCount)) return Bar;
+    std::sort(All.begin(), All.end());
+    T.Count = int(All.size());
+    for (std::size_t k = 0; k < All.size(); ++k) {
+        T.Values[k] = All[k].first;
+        Bar.Level[k] = All[k].second;
+    }
+    // Written to the finer of the two steps.
+    T.Step = std::min(T.Step, Step);
+    return Bar;
+}
+
 TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const TSurfaceStyle& Style,
             std::string& Title, std::optional<TAxisLabelSet>& Labels) {
     const kernel::TRect Clip = Canvas.ClipRect();
@@ -409,7 +448,7 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
         L.TitleBottom = std::min(H / 3, 2 * L.Margin + Canvas.TextExtent("Ag", L.TitleSize).Height);
     }
     if (Style.ColourByHeight) {
-        const TTickTexts Texts = TickTexts(NiceTicks(Box.Z.Data0, Box.Z.Data1));
+        const TTickTexts Texts = TickTexts(BarValues(Box, Style.Contours).Ticks);
         int Widest = Canvas.TextExtent(Texts.Note, L.FontSize).Width - L.FontSize - L.Margin;
         for (const std::string& Text : Texts.Values)
             Widest = std::max(Widest, Canvas.TextExtent(Text, L.FontSize).Width);
@@ -474,7 +513,7 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
 }
 
 void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfaceBox& Box,
-                   const TContourSet& Levels, TLabelPlacer& Placer) {
+                   const TContourSet& Levels, int Contours, TLabelPlacer& Placer) {
     const kernel::TRect& B = L.Bar;
     const int Height = B.Bottom - B.Top;
     if (Height < 2) return;
@@ -501,7 +540,8 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
     Canvas.LineTo(B.Right, B.Bottom);
     Canvas.LineTo(B.Left, B.Bottom);
     Canvas.LineTo(B.Left, B.Top);
-    const TTicks Ticks = NiceTicks(Box.Z.Data0, Box.Z.Data1);
+    const TBarValues Bar = BarValues(Box, Contours);
+    const TTicks& Ticks = Bar.Ticks;
     const TTickTexts Texts = TickTexts(Ticks);
     const kernel::TRect Clip = Canvas.ClipRect();
     const kernel::TRect Bounds{L.BarLeft, L.TitleBottom, Clip.Right, Clip.Bottom};
@@ -510,17 +550,19 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
         Placer.Place(B.Left, B.Top - L.Margin, Texts.Note,
                      {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Bottom}, L.FontSize,
                      Bounds);
-    for (int k = 0; k < Ticks.Count; ++k) {
-        const double V = Ticks.At(k);
-        const double Along =
-            Box.Z.Data1 > Box.Z.Data0 ? (V - Box.Z.Data0) / (Box.Z.Data1 - Box.Z.Data0) : 0.5;
-        const int Y = B.Bottom - int(std::lround(Along * Height));
-        Canvas.MoveTo(B.Right, Y);
-        Canvas.LineTo(B.Right + Tick, Y);
-        Placer.Place(B.Right + 2 * Tick, Y, Texts.Values[std::size_t(k)],
-                     {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Middle}, L.FontSize,
-                     Bounds);
-    }
+    for (const bool Levelled : {true, false})
+        for (int k = 0; k < Ticks.Count; ++k) {
+            if (Bar.Level[std::size_t(k)] != Levelled) continue;
+            const double V = Ticks.At(k);
+            const double Along =
+                Box.Z.Data1 > Box.Z.Data0 ? (V - Box.Z.Data0) / (Box.Z.Data1 - Box.Z.Data0) : 0.5;
+            const int Y = B.Bottom - int(std::lround(Along * Height));
+            Canvas.MoveTo(B.Right, Y);
+            Canvas.LineTo(B.Right + Tick, Y);
+            Placer.Place(B.Right + 2 * Tick, Y, Texts.Values[std::size_t(k)],
+                         {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Middle},
+                         L.FontSize, Bounds);
+        }
 }
 
 // A viewport that SetView takes: then a plotter a view draws what one plotter for all would.
@@ -744,7 +786,7 @@ void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TS
     }
     if (Style.ColourByHeight) {
         Canvas.BeginGroup("colour-bar");
-        DrawColourBar(Canvas, L, Box, Levels, Placer);
+        DrawColourBar(Canvas, L, Box, Levels, Style.Contours, Placer);
         Canvas.EndGroup();
     }
 }

@@ -533,6 +533,22 @@ TEST(SurfaceOptions, ContoursOfABowlSeenFromAboveAreRingsInTheirOwnGroup) {
     EXPECT_GT(Radii.front(), 20.0);
 }
 
+TEST(SurfaceOptions, EachContourLevelIsLabelledOnTheColourBar) {
+    TTempDir Dir;
+    // Levels 1 to 7 over heights 0 to 8, whose bar otherwise has 0, 2, 4, 6 and 8.
+    const TProcessResult R = Crestoma(Dir, {"--function", "x*x + y*y", "--contours", "7", "--size",
+                                            "600x600", "--export", "bowl.svg"});
+    ASSERT_EQ(R.Code, 0) << R.Err;
+    const std::string Svg = ReadAll(Dir.File("bowl.svg"));
+    const std::size_t Bar = Svg.find("<g class=\"colour-bar\">");
+    ASSERT_NE(Bar, std::string::npos);
+    // The bar is drawn last.
+    const std::string Texts = Svg.substr(Bar);
+    for (const char* Level : {"1", "2", "3", "4", "5", "6", "7"})
+        EXPECT_NE(Texts.find(std::string("preserve\">") + Level + "</text>"), std::string::npos)
+            << Level;
+}
+
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {
     TTempDir Dir;
     for (const char* Option : {"--function", "--range", "--grid", "--data", "--axes", "--no-axes",
