@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
+#include <fribidi.h>
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -117,35 +118,78 @@ void TFont::Lay(
     FT_Face Face = Face_->Face;
     hb_buffer_t* Buffer = Face_->Buffer;
     hb_unicode_funcs_t* Unicode = hb_unicode_funcs_get_default();
-    // Runs of one script, spaces, digits and marks going with the run they are in; the runs
-    // left to right, or right to left when the first of a script of its own is written so.
-    // A run's own direction HarfBuzz finds from its script.
-    Runs_.clear();
-    bool RightToLeft = false, Decided = false;
-    hb_script_t Current = HB_SCRIPT_COMMON;
+    // The Unicode bidirectional algorithm (FriBidi) gives each character a level, the
+    // paragraph's direction that of its first strong character: even levels read left to right,
+    // odd ones right to left.
+    Codes_.clear();
+    Starts_.clear();
     for (std::size_t At = 0; At < Text.size();) {
-        const std::size_t From = At;
-        const hb_script_t Script = hb_unicode_script(Unicode, NextCodePoint(Text, At));
+        Starts_.push_back(At);
+        Codes_.push_back(NextCodePoint(Text, At));
+    }
+    Starts_.push_back(Text.size());
+    const auto Count = static_cast<FriBidiStrIndex>(Codes_.size());
+    Types_.resize(Codes_.size());
+    Brackets_.resize(Codes_.size());
+    Levels_.resize(Codes_.size());
+    static_assert(sizeof(FriBidiChar) == sizeof(char32_t) &&
+                  sizeof(FriBidiCharType) == sizeof(std::uint32_t) &&
+                  sizeof(FriBidiBracketType) == sizeof(std::uint32_t) &&
+                  sizeof(FriBidiLevel) == sizeof(std::uint8_t));
+    const auto* Chars = reinterpret_cast<const FriBidiChar*>(Codes_.data());
+    auto* Types = reinterpret_cast<FriBidiCharType*>(Types_.data());
+    auto* Brackets = reinterpret_cast<FriBidiBracketType*>(Brackets_.data());
+    auto* Levels = reinterpret_cast<FriBidiLevel*>(Levels_.data());
+    fribidi_get_bidi_types(Chars, Count, Types);
+    fribidi_get_bracket_types(Chars, Count, Types, Brackets);
+    FriBidiParType Paragraph = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(Types, Brackets, Count, &Paragraph, Levels) == 0)
+        std::fill(Levels_.begin(), Levels_.end(), std::uint8_t(0)); // out of memory: as given
+    // Runs of one level and one script, spaces, digits and marks going with the run they are
+    // in; HarfBuzz shapes each in its level's direction.
+    Runs_.clear();
+    std::uint8_t RunLevel = 0;
+    hb_script_t Current = HB_SCRIPT_COMMON;
+    for (std::size_t k = 0; k < Codes_.size(); ++k) {
+        const hb_script_t Script = hb_unicode_script(Unicode, Codes_[k]);
         const bool Own = Script != HB_SCRIPT_COMMON && Script != HB_SCRIPT_INHERITED &&
                          Script != HB_SCRIPT_UNKNOWN;
-        if (Runs_.empty() || (Own && Current != HB_SCRIPT_COMMON && Script != Current))
-            Runs_.push_back({From, At});
-        Runs_.back().second = At;
-        if (Own) {
-            Current = Script;
-            if (!Decided)
-                RightToLeft = hb_script_get_horizontal_direction(Script) == HB_DIRECTION_RTL;
-            Decided = true;
+        if (Runs_.empty() || Levels_[k] != RunLevel ||
+            (Own && Current != HB_SCRIPT_COMMON && Script != Current)) {
+            Runs_.push_back({Starts_[k], Starts_[k], Levels_[k]});
+            RunLevel = Levels_[k];
+            Current = HB_SCRIPT_COMMON;
         }
+        Runs_.back().To = Starts_[k + 1];
+        if (Own) Current = Script;
     }
-    if (RightToLeft) std::reverse(Runs_.begin(), Runs_.end());
+    // Shown in visual order: from the highest level down to the lowest odd one, every stretch
+    // of runs at that level or above is reversed.
+    std::uint8_t Highest = 0, LowestOdd = 255;
+    for (const std::uint8_t L : Levels_) {
+        Highest = std::max(Highest, L);
+        if (L & 1) LowestOdd = std::min(LowestOdd, L);
+    }
+    for (int Level = Highest; Level >= LowestOdd && Level > 0; --Level)
+        for (std::size_t k = 0; k < Runs_.size();) {
+            if (Runs_[k].Level < Level) {
+                ++k;
+                continue;
+            }
+            std::size_t End = k;
+            while (End < Runs_.size() && Runs_[End].Level >= Level)
+                ++End;
+            std::reverse(Runs_.begin() + std::ptrdiff_t(k), Runs_.begin() + std::ptrdiff_t(End));
+            k = End;
+        }
     static const hb_feature_t Features[] = {
         {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
         {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
     FT_Pos Pen = 0; // 26.6
-    for (const auto& [RunFrom, RunTo] : Runs_) {
+    for (const auto& [RunFrom, RunTo, RunLevel] : Runs_) {
         hb_buffer_clear_contents(Buffer);
         hb_buffer_set_content_type(Buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+        hb_buffer_set_direction(Buffer, RunLevel & 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         // Characters as NextCodePoint reads them, each cluster the byte it starts at.
         for (std::size_t At = RunFrom; At < RunTo;) {
             const std::size_t From = At;

@@ -89,7 +89,18 @@ private:
              const std::function<void(const TGlyphImage&, int PenX, unsigned Glyph, char32_t Code)>&
                  Put);
     std::unique_ptr<TFace> Face_;
-    std::vector<std::pair<std::size_t, std::size_t>> Runs_; // bytes of each run of one script
+    // A text's characters with the bytes each starts at, their bidirectional types and levels,
+    // and its runs of one level and script in the order they are shown: kept, so that laying
+    // out a label allocates nothing once they have grown.
+    struct TRun {
+        std::size_t From, To; // bytes
+        std::uint8_t Level;   // odd: right to left
+    };
+    std::vector<char32_t> Codes_;
+    std::vector<std::size_t> Starts_;
+    std::vector<std::uint32_t> Types_, Brackets_;
+    std::vector<std::uint8_t> Levels_;
+    std::vector<TRun> Runs_;
 };
 
 } // namespace output

@@ -445,6 +445,27 @@ TEST(RasterText, RightToLeftAndJoinedScriptsAreShaped) {
         EXPECT_NE(G.Glyph, Alone[0].Glyph);
     }
     EXPECT_NE(Joined[0].Glyph, Joined[2].Glyph); // the word's last letter and its first
+    // Mixed directions in the order a reader sees them: a right-to-left word inside a
+    // left-to-right line, and a left-to-right word or number inside a right-to-left one.
+    const struct {
+        const char* Text;
+        std::u32string Shown;
+    } Mixed[] = {
+        {"ab \xD7\x90\xD7\x91 cd", U"ab \u05D1\u05D0 cd"},
+        {"\xD7\x90\xD7\x91 ab", U"ab \u05D1\u05D0"},
+        {"\xD7\x90 12 \xD7\x91", U"\u05D1 12 \u05D0"},
+        {"h (\xD7\x90\xD7\x91)", U"h (\u05D1\u05D0)"},
+    };
+    for (const auto& [Text, Shown] : Mixed) {
+        std::u32string Seen;
+        int Last = -1;
+        for (const output::TPlacedGlyph& G : Glyphs(Text)) {
+            Seen.push_back(G.Code);
+            EXPECT_GE(G.PenX, Last) << Text;
+            Last = G.PenX;
+        }
+        EXPECT_TRUE(Seen == Shown) << Text;
+    }
     // Latin: "AV" is as wide as "A" and "V" apart, and left to right.
     const auto Latin = Glyphs("AV");
     ASSERT_EQ(Latin.size(), 2u);
