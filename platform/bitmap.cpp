@@ -95,7 +95,7 @@ void TBitmapCanvas::SetAntialias(bool On) {
 }
 
 void TBitmapCanvas::Settle() {
-    if (!Smooth_ || Image_.isNull()) return;
+    if (!Smooth_ || !Smooth_->Pending() || Image_.isNull()) return;
     uchar* const Bits = Image_.bits();
     const qsizetype Stride = Image_.bytesPerLine();
     const auto At = [&](int X, int Y) -> QRgb& {

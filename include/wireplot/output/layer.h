@@ -117,6 +117,8 @@ public:
 
     bool SizeOf(int W, int H) const { return Width_ == W && Height_ == H; }
     kernel::TPoint PenAt() const { return {PenX_, PenY_}; }
+    /// Whether anything was drawn since the last settling.
+    bool Pending() const { return Drawn_; }
     /// Puts what was drawn onto a W x H picture, whose pixel (X, Y) Get(X, Y) reads and
     /// Set(X, Y, Colour) writes: each pixel drawn on becomes the mean of its fine pixels, those
     /// not drawn on taking the colour it had. Then forgets it, ready to draw afresh.
