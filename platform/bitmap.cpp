@@ -94,21 +94,37 @@ void TBitmapCanvas::SetAntialias(bool On) {
     }
 }
 
-void TBitmapCanvas::Settle() {
-    if (!Smooth_ || !Smooth_->Pending() || Image_.isNull()) return;
-    uchar* const Bits = Image_.bits();
-    const qsizetype Stride = Image_.bytesPerLine();
+namespace {
+
+// Mixes Smooth onto Image's pixels, settling it or only showing it.
+template <class TMix> void MixOnto(QImage& Image, TMix&& Mix) {
+    uchar* const Bits = Image.bits();
+    const qsizetype Stride = Image.bytesPerLine();
     const auto At = [&](int X, int Y) -> QRgb& {
         return reinterpret_cast<QRgb*>(Bits + Y * Stride)[X];
     };
-    Smooth_->Settle(
+    Mix(
         [&](int X, int Y) {
             const QRgb C = At(X, Y);
             return kernel::TColor(qRed(C)) | kernel::TColor(qGreen(C)) << 8 |
                    kernel::TColor(qBlue(C)) << 16;
         },
         [&](int X, int Y, kernel::TColor Colour) { At(X, Y) = ToRgb(Colour); });
+}
+
+} // namespace
+
+void TBitmapCanvas::Settle() {
+    if (!Smooth_ || !Smooth_->Pending() || Image_.isNull()) return;
+    MixOnto(Image_, [&](auto&& Get, auto&& Set) { Smooth_->Settle(Get, Set); });
     NoteChange();
+}
+
+QImage TBitmapCanvas::Shown() const {
+    if (!Smooth_ || !Smooth_->Pending() || Image_.isNull()) return Image_;
+    QImage Copy = Image_.copy();
+    MixOnto(Copy, [&](auto&& Get, auto&& Set) { Smooth_->Mix(Get, Set); });
+    return Copy;
 }
 
 void TBitmapCanvas::LineTo(int X, int Y) {

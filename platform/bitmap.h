@@ -57,9 +57,9 @@ public:
     /// Smoothed as the PNG raster is: on an output::TSmoothLayer, put onto the image before
     /// text, when smoothing ends and by Settle.
     void SetAntialias(bool On) override;
-    /// Puts what has been drawn smoothed so far onto the image, to be shown while drawing goes
-    /// on.
-    void Settle();
+    /// The image with what has been drawn smoothed so far mixed in, to be shown while drawing
+    /// goes on; the image itself takes it only when settled, so no pixel is mixed twice.
+    QImage Shown() const;
     /// Called on the first change after construction or after ChangeShown.
     std::function<void()> OnChange;
     /// Called when a white fill has covered the whole bitmap.
@@ -69,6 +69,8 @@ public:
 
 private:
     void NoteChange();
+    /// Puts what has been drawn smoothed onto the image.
+    void Settle();
     std::unique_ptr<QPainter> Painter();
 
     QImage& Image_;

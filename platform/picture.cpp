@@ -177,8 +177,7 @@ void TImage::paintEvent(QPaintEvent*) {
     Painter.fillRect(rect(), palette().window());
     if (!Bitmap_) return;
     // What a drawing under way has drawn smoothed shows as far as it has come.
-    Bitmap_->Canvas().Settle();
-    const QImage& Image = Bitmap_->Image();
+    const QImage Image = Bitmap_->Canvas().Shown();
     const QSize Shown = Image.deviceIndependentSize().toSize();
     if (Pending_) {
         // The bitmap of the old size until the drawing under way ends.

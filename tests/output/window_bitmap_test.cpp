@@ -104,6 +104,29 @@ TEST(WindowBitmap, SmoothedHasTheRastersPixels) {
     ExpectSamePixels(Raster, Bitmap.Image());
 }
 
+// A drawing under way shows what it has smoothed so far, and showing it changes nothing of
+// the finished picture: two slanted lines that share pixels mix as if drawn at once.
+TEST(WindowBitmap, ShowingASmoothedDrawingUnderWayLeavesItsPixelsAsDrawnAtOnce) {
+    const auto Draw = [](platform::TBitmap& Bitmap, bool Look) {
+        platform::TBitmapCanvas& C = Bitmap.Canvas();
+        C.SetAntialias(true);
+        C.MoveTo(2, 2);
+        C.LineTo(60, 19);
+        if (Look) {
+            const QImage Shown = C.Shown();
+            EXPECT_NE(Shown.pixel(30, 10), QColor(Qt::white).rgb());
+            EXPECT_EQ(Bitmap.Image().pixel(30, 10), QColor(Qt::white).rgb());
+        }
+        C.MoveTo(2, 3);
+        C.LineTo(60, 20);
+        C.SetAntialias(false);
+    };
+    platform::TBitmap Once(64, 24), Looked(64, 24);
+    Draw(Once, false);
+    Draw(Looked, true);
+    EXPECT_TRUE(Once.Image() == Looked.Image());
+}
+
 // A scene drawn on a layer of the bitmap and merged over another has the pixels of drawing
 // both on the raster.
 TEST(WindowBitmap, ALayerMergedHasTheRastersPixels) {

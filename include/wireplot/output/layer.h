@@ -122,7 +122,15 @@ public:
     /// Puts what was drawn onto a W x H picture, whose pixel (X, Y) Get(X, Y) reads and
     /// Set(X, Y, Colour) writes: each pixel drawn on becomes the mean of its fine pixels, those
     /// not drawn on taking the colour it had. Then forgets it, ready to draw afresh.
-    template <class TGet, class TSet> void Settle(TGet&& Get, TSet&& Set);
+    template <class TGet, class TSet> void Settle(TGet&& Get, TSet&& Set) {
+        if (!Drawn_) return;
+        Mix(Get, Set);
+        Drawn_ = false;
+        Fine_.Clear();
+    }
+    /// What Settle would put onto the picture, through Get and Set, keeping what was drawn:
+    /// to show a drawing under way without mixing any pixel twice.
+    template <class TGet, class TSet> void Mix(TGet&& Get, TSet&& Set) const;
 
 private:
     // A fine line, Factor fine pixels across, through the centres of pixels (X0, Y0), (X1, Y1).
@@ -135,22 +143,19 @@ private:
     struct TSum {
         std::uint16_t R = 0, G = 0, B = 0, Count = 0;
     };
-    // The sums of the picture's rows that one row of the fine layer's tiles reaches, kept
-    // between settlings: row Y at Y % BandRows.
+    // The sums of the picture's rows that one row of the fine layer's tiles reaches are kept
+    // while it is mixed: row Y at Y % BandRows.
     static constexpr int BandRows = TPixelLayer::TileSide / Factor + 2;
-    std::vector<TSum> Band_;
 };
 
-template <class TGet, class TSet> void TSmoothLayer::Settle(TGet&& Get, TSet&& Set) {
-    if (!Drawn_) return;
-    Drawn_ = false;
+template <class TGet, class TSet> void TSmoothLayer::Mix(TGet&& Get, TSet&& Set) const {
     const std::size_t Across = static_cast<std::size_t>(Width_);
-    Band_.resize(Across * BandRows);
+    std::vector<TSum> Band(Across * BandRows);
     constexpr unsigned Parts = Factor * Factor;
     // Puts rows From to To - 1 of the band onto the picture and clears them.
     const auto Flush = [&](int From, int To) {
         for (int Y = From; Y < To; ++Y) {
-            TSum* Row = Band_.data() + static_cast<std::size_t>(Y % BandRows) * Across;
+            TSum* Row = Band.data() + static_cast<std::size_t>(Y % BandRows) * Across;
             for (int X = 0; X < Width_; ++X) {
                 TSum& S = Row[X];
                 if (S.Count == 0) continue;
@@ -176,15 +181,14 @@ template <class TGet, class TSet> void TSmoothLayer::Settle(TGet&& Get, TSet&& S
             BandTo = ((Row + 1) * TPixelLayer::TileSide - 1) / Factor + 1;
             TileRow = Row;
         }
-        TSum& S = Band_[static_cast<std::size_t>(Y / Factor % BandRows) * Across +
-                        static_cast<std::size_t>(X / Factor)];
+        TSum& S = Band[static_cast<std::size_t>(Y / Factor % BandRows) * Across +
+                       static_cast<std::size_t>(X / Factor)];
         S.R = static_cast<std::uint16_t>(S.R + (Colour & 0xFF));
         S.G = static_cast<std::uint16_t>(S.G + (Colour >> 8 & 0xFF));
         S.B = static_cast<std::uint16_t>(S.B + (Colour >> 16 & 0xFF));
         ++S.Count;
     });
     Flush(BandFrom, std::min(BandTo, Height_));
-    Fine_.Clear();
 }
 
 } // namespace output
