@@ -590,8 +590,14 @@ void FrontToBack(const TContext& C, const TCellOrder& Order, TCoverage& Covered,
                     Left = std::min<long long>(Left, P.X), Right = std::max<long long>(Right, P.X);
                     Top = std::min<long long>(Top, P.Y), Bottom = std::max<long long>(Bottom, P.Y);
                 }
-                // Pixel x spans corners x..x+1.
-                if (!Covered.AllCovered(Left - 1, Top - 1, Right, Bottom)) Shows(i, j);
+                // Pixel x spans corners x..x+1; those on the viewport's far edges lie beyond
+                // every fill, held to the viewport, and show nothing.
+                const kernel::TPantoGraph& P = C.Plotter;
+                if (!Covered.AllCovered(std::max<long long>(Left - 1, P.ViewXMin()),
+                                        std::max<long long>(Top - 1, P.MaxY() - P.ViewYMax()),
+                                        std::min<long long>(Right, P.ViewXMax() - 1),
+                                        std::min<long long>(Bottom, P.MaxY() - P.ViewYMin() - 1)))
+                    Shows(i, j);
             }
             Covered.Fill(Points);
         }
