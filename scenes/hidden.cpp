@@ -247,22 +247,23 @@ int CellOutline(const TContext& C, const std::array<const TViewPoint*, 4>& Corne
     return n < 3 ? 0 : n;
 }
 
+// Whether the polygon through Points has no width or no height: it holds no pixel centre and
+// would fill nothing, and at fine grids most cells are such.
+bool Thin(std::span<const kernel::TPoint> Points) {
+    const auto [Left, Right] = std::minmax_element(
+        Points.begin(), Points.end(), [](kernel::TPoint A, kernel::TPoint B) { return A.X < B.X; });
+    const auto [Top, Bottom] = std::minmax_element(
+        Points.begin(), Points.end(), [](kernel::TPoint A, kernel::TPoint B) { return A.Y < B.Y; });
+    return Left->X == Right->X || Top->Y == Bottom->Y;
+}
+
 // Fills a cell with the background or its own colour, as CellOutline has it.
 void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner, int i, int j) {
     std::array<kernel::TPoint, MaxOutline> Points;
     const int n = CellOutline(C, Corner, Points);
     if (n < 3) return;
-    // A polygon with no width or no height holds no pixel centre: it would fill nothing, and
-    // at fine grids most cells are such.
     const std::span<const kernel::TPoint> Outline(Points.data(), std::size_t(n));
-    int Left = Outline[0].X, Right = Left, Top = Outline[0].Y, Bottom = Top;
-    for (const kernel::TPoint& P : Outline) {
-        Left = std::min(Left, P.X);
-        Right = std::max(Right, P.X);
-        Top = std::min(Top, P.Y);
-        Bottom = std::max(Bottom, P.Y);
-    }
-    if (Left == Right || Top == Bottom) return;
+    if (Thin(Outline)) return;
     C.Kinds.Set(FillKind);
     if (C.Fill.Fill)
         C.Canvas.Brush.Color = CellColour(C, i, j, Corner[0]->Height, Corner[1]->Height,
@@ -733,12 +734,12 @@ void WriteFill(const TContext& C, const TCellOrder& Fine, std::array<int, 2> Str
     BackToFront(CellRows, LatticeEye(Fine.EyeJ, AtJ), RowOrder, RowRank);
     BackToFront(Cells, LatticeEye(Fine.EyeI, AtI), ColumnOrder, ColumnRank);
     // The lattice rows l - 1 to l + 2 around the row of cells l, those that exist.
-    std::array<std::vector<TViewPoint>, 4> Near4;
-    for (std::vector<TViewPoint>& Row : Near4)
+    std::array<std::vector<TViewPoint>, 4> Around;
+    for (std::vector<TViewPoint>& Row : Around)
         Row.resize(AtI.size());
-    int Row0 = 0; // the lattice row of Near4[0]
+    int Row0 = 0; // the lattice row of Around[0]
     const auto At = [&](int r, int k) -> const TViewPoint& {
-        return Near4[std::size_t(r - Row0)][std::size_t(k)];
+        return Around[std::size_t(r - Row0)][std::size_t(k)];
     };
     // How cell (k, r) of the lattice turns where it lies wholly in the view; 0 elsewhere.
     const auto CellTurn = [&](int k, int r) {
@@ -808,7 +809,7 @@ void WriteFill(const TContext& C, const TCellOrder& Fine, std::array<int, 2> Str
         Row0 = std::max(l - 1, 0);
         for (int r = Row0; r <= std::min(l + 2, CellRows); ++r)
             for (std::size_t k = 0; k < AtI.size(); ++k)
-                ComputePoint(C, AtI[k], AtJ[std::size_t(r)], Near4[std::size_t(r - Row0)][k]);
+                ComputePoint(C, AtI[k], AtJ[std::size_t(r)], Around[std::size_t(r - Row0)][k]);
         const int High = AtJ[std::size_t(l) + 1] - AtJ[std::size_t(l)];
         for (const int k : ColumnOrder) {
             if (!Shown[std::size_t(l) * std::size_t(Cells) + std::size_t(k)]) {
@@ -849,13 +850,7 @@ void WriteFill(const TContext& C, const TCellOrder& Fine, std::array<int, 2> Str
             const int n = CellOutline(C, {&P00, &P10, &P11, &P01}, Outline);
             if (n < 3) continue;
             const std::span<const kernel::TPoint> Points(Outline.data(), std::size_t(n));
-            const auto [Left, Right] =
-                std::minmax_element(Points.begin(), Points.end(),
-                                    [](kernel::TPoint A, kernel::TPoint B) { return A.X < B.X; });
-            const auto [Top, Bottom] =
-                std::minmax_element(Points.begin(), Points.end(),
-                                    [](kernel::TPoint A, kernel::TPoint B) { return A.Y < B.Y; });
-            if (Left->X == Right->X || Top->Y == Bottom->Y) continue;
+            if (Thin(Points)) continue;
             C.Canvas.Brush.Color = Colour;
             C.Canvas.Polygon(Points);
         }
