@@ -10,7 +10,11 @@ For each grid (100, 300, 1000 by default) the default picture of z = sin(3x) cos
 
     tool  output  grid  write-s  render-s  MB
 
+Ours is the default picture, filled and lit with lines over it ("ours"), and the mesh of
+lines alone (--no-fill, "ours-mesh").
+
     bench/hidden_outputs.py [--build DIR] [--grids 100,300,1000] [--limit SECONDS]
+                            [--tools ours,gnuplot,matplotlib]
 
 matplotlib is run by /usr/bin/python3 (Debian's python3-matplotlib).
 """
@@ -93,7 +97,9 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--grids", default="100,300,1000")
     parser.add_argument("--limit", type=float, default=300)
+    parser.add_argument("--tools", default="ours,gnuplot,matplotlib")
     arguments = parser.parse_args()
+    tools = arguments.tools.split(",")
     crestoma = os.path.join(arguments.build, "crestoma", "crestoma")
     limit = arguments.limit
     print(f"{'tool':10} {'output':6} {'grid':>5} {'write-s':>9} {'render-s':>9} {'MB':>9}")
@@ -102,20 +108,25 @@ def main():
         with open(script, "w") as out:
             out.write(MATPLOTLIB)
         for grid in (int(g) for g in arguments.grids.split(",")):
-            for kind in ("png", "svg", "pdf"):
-                path = os.path.join(work, f"ours.{kind}")
-                write = timed([crestoma, "--function", FORMULA, "--grid", str(grid), "--size",
-                               "1000x1000", "--export", path], limit)
-                row("ours", kind, grid, write,
-                    render(path, kind, work, limit) if write else 0.0, path, limit)
-            path = os.path.join(work, "page.pdf")
-            write = timed([crestoma, "--function", FORMULA, "--grid", str(grid), "--print-to",
-                           path], limit)
-            row("ours", "page", grid, write,
-                render(path, "pdf", work, limit, 150) if write else 0.0, path, limit)
+            for name, style in (("ours", []), ("ours-mesh", ["--no-fill"])):
+                if "ours" not in tools:
+                    break
+                for kind in ("png", "svg", "pdf"):
+                    path = os.path.join(work, f"ours.{kind}")
+                    write = timed([crestoma, "--function", FORMULA, "--grid", str(grid), "--size",
+                                   "1000x1000", *style, "--export", path], limit)
+                    row(name, kind, grid, write,
+                        render(path, kind, work, limit) if write else 0.0, path, limit)
+                path = os.path.join(work, "page.pdf")
+                write = timed([crestoma, "--function", FORMULA, "--grid", str(grid), *style,
+                               "--print-to", path], limit)
+                row(name, "page", grid, write,
+                    render(path, "pdf", work, limit, 150) if write else 0.0, path, limit)
             for kind, terminal, size in (("png", "pngcairo", "1000,1000"),
                                          ("svg", "svg", "1000,1000"),
                                          ("pdf", "pdfcairo", "10.42in,10.42in")):
+                if "gnuplot" not in tools:
+                    break
                 path = os.path.join(work, f"gnuplot.{kind}")
                 plot = os.path.join(work, "plot.gp")
                 with open(plot, "w") as out:
@@ -125,6 +136,8 @@ def main():
                 row("gnuplot", kind, grid, write,
                     render(path, kind, work, limit) if write else 0.0, path, limit)
             for kind in ("png", "svg", "pdf"):
+                if "matplotlib" not in tools:
+                    break
                 path = os.path.join(work, f"matplotlib.{kind}")
                 write = timed(["/usr/bin/python3", script, str(grid), path], limit)
                 row("matplotlib", kind, grid, write,

@@ -39,7 +39,14 @@ void Number(std::string& Out, long long Value) {
 void Colour(std::string& Out, kernel::TColor Color, const char* Operator) {
     const kernel::TRgb Rgb = kernel::RgbOf(Color);
     for (const std::uint8_t Part : {Rgb.R, Rgb.G, Rgb.B}) {
-        Number(Out, Part / 255.0);
+        // Three decimals tell the 256 levels apart: a reader gets back the level it was.
+        char Text[16];
+        char* End =
+            std::to_chars(Text, Text + sizeof Text, Part / 255.0, std::chars_format::fixed, 3).ptr;
+        while (End[-1] == '0')
+            --End;
+        if (End[-1] == '.') --End;
+        Out.append(Text, End);
         Out += ' ';
     }
     Out += Operator;

@@ -103,15 +103,26 @@ struct TContext {
     TKinds& Kinds;
 };
 
-// The colour of a cell with corners of heights H00, H10, H11, H01 at (i, j) to (i+1, j+1).
+// The eye in the grid's coordinates: the viewing matrix puts it at distance d, azimuth a from
+// -y towards +x, elevation e.
+std::array<double, 3> EyeOf(TCamera Camera) {
+    const double Azimuth = kernel::DegToRad(Camera.Azimuth);
+    const double Elevation = kernel::DegToRad(Camera.Elevation);
+    const double Across = Camera.Distance * std::cos(Elevation);
+    return {Across * std::sin(Azimuth), -Across * std::cos(Azimuth),
+            Camera.Distance * std::sin(Elevation)};
+}
+
+// The colour of a cell with corners of heights H00, H10, H11, H01 at grid points (i, j) to
+// (i + Wide, j + High).
 kernel::TColor CellColour(const TContext& C, int i, int j, double H00, double H10, double H11,
-                          double H01) {
+                          double H01, int Wide = 1, int High = 1) {
     const kernel::TColor Base = C.Colour ? C.Colour((H00 + H10 + H11 + H01) * 0.25) : C.Fill.Base;
     if (!C.Fill.Lit) return Base;
     // The normal is the cross product of the diagonals, turned to the side facing the eye.
-    double N[3] = {C.StepY * (H01 - H10 - H11 + H00), -C.StepX * (H11 - H00 + H01 - H10),
-                   2.0 * C.StepX * C.StepY};
-    const double Middle[3] = {(i + 0.5) * C.StepX + C.X0, (j + 0.5) * C.StepY + C.Y0,
+    const double Dx = Wide * C.StepX, Dy = High * C.StepY;
+    double N[3] = {Dy * (H01 - H10 - H11 + H00), -Dx * (H11 - H00 + H01 - H10), 2.0 * Dx * Dy};
+    const double Middle[3] = {(i + 0.5 * Wide) * C.StepX + C.X0, (j + 0.5 * High) * C.StepY + C.Y0,
                               (H00 + H10 + H11 + H01) * 0.25};
     double Facing = 0.0, Lit = 0.0, Length = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -151,15 +162,13 @@ kernel::TPoint PixelOf(const kernel::TPantoGraph& Plotter, const kernel::TVector
             Plotter.MaxY() - std::clamp(Y, Plotter.ViewYMin(), Plotter.ViewYMax())};
 }
 
-// Grid point (i, j) in eye coordinates, and its pixel if it lies inside the pyramid.
-void ComputePoint(const TContext& C, int i, int j, TViewPoint& P) {
+// The point (X, Y, Height) of the grid's space in eye coordinates, and its pixel if it lies
+// inside the pyramid; Height must be finite.
+void Project(const TContext& C, double X, double Y, double Height, TViewPoint& P) {
     const kernel::TPantoGraph& Plotter = C.Plotter;
-    P.Height = C.Grid.Z[std::size_t(j) * std::size_t(C.Grid.Columns) + std::size_t(i)];
-    P.Beyond = BeyondAll;
-    P.Inside = false;
-    if (IsGap(P.Height)) return;
+    P.Height = Height;
     kernel::TVector R{};
-    Plotter.ApplyTransform(kernel::Vec3(i * C.StepX + C.X0, j * C.StepY + C.Y0, P.Height), R);
+    Plotter.ApplyTransform(kernel::Vec3(X, Y, Height), R);
     P.X = R.V[0], P.Y = R.V[1], P.Z = R.V[2];
     // As the plotter's region code has it: not a number lies beyond every face.
     P.Beyond = std::uint8_t((!(P.X >= -P.Z) ? 1 : 0) | (!(P.X <= P.Z) ? 2 : 0) |
@@ -168,6 +177,18 @@ void ComputePoint(const TContext& C, int i, int j, TViewPoint& P) {
     if (!P.Inside) return;
     const kernel::TPoint Pixel = PixelOf(Plotter, R);
     P.CanvasX = Pixel.X, P.CanvasY = Pixel.Y;
+}
+
+// Grid point (i, j) in eye coordinates, and its pixel if it lies inside the pyramid.
+void ComputePoint(const TContext& C, int i, int j, TViewPoint& P) {
+    const double Height = C.Grid.Z[std::size_t(j) * std::size_t(C.Grid.Columns) + std::size_t(i)];
+    if (IsGap(Height)) {
+        P.Height = Height;
+        P.Beyond = BeyondAll;
+        P.Inside = false;
+        return;
+    }
+    Project(C, i * C.StepX + C.X0, j * C.StepY + C.Y0, Height, P);
 }
 
 // The points of grid row j in eye coordinates, and the pixels of those inside the pyramid.
@@ -226,22 +247,23 @@ int CellOutline(const TContext& C, const std::array<const TViewPoint*, 4>& Corne
     return n < 3 ? 0 : n;
 }
 
+// Whether the polygon through Points has no width or no height: it holds no pixel centre and
+// would fill nothing, and at fine grids most cells are such.
+bool Thin(std::span<const kernel::TPoint> Points) {
+    const auto [Left, Right] = std::minmax_element(
+        Points.begin(), Points.end(), [](kernel::TPoint A, kernel::TPoint B) { return A.X < B.X; });
+    const auto [Top, Bottom] = std::minmax_element(
+        Points.begin(), Points.end(), [](kernel::TPoint A, kernel::TPoint B) { return A.Y < B.Y; });
+    return Left->X == Right->X || Top->Y == Bottom->Y;
+}
+
 // Fills a cell with the background or its own colour, as CellOutline has it.
 void FillCell(const TContext& C, const std::array<const TViewPoint*, 4>& Corner, int i, int j) {
     std::array<kernel::TPoint, MaxOutline> Points;
     const int n = CellOutline(C, Corner, Points);
     if (n < 3) return;
-    // A polygon with no width or no height holds no pixel centre: it would fill nothing, and
-    // at fine grids most cells are such.
     const std::span<const kernel::TPoint> Outline(Points.data(), std::size_t(n));
-    int Left = Outline[0].X, Right = Left, Top = Outline[0].Y, Bottom = Top;
-    for (const kernel::TPoint& P : Outline) {
-        Left = std::min(Left, P.X);
-        Right = std::max(Right, P.X);
-        Top = std::min(Top, P.Y);
-        Bottom = std::max(Bottom, P.Y);
-    }
-    if (Left == Right || Top == Bottom) return;
+    if (Thin(Outline)) return;
     C.Kinds.Set(FillKind);
     if (C.Fill.Fill)
         C.Canvas.Brush.Color = CellColour(C, i, j, Corner[0]->Height, Corner[1]->Height,
@@ -332,19 +354,22 @@ bool Whole(const THeightGrid& Grid) {
     return Grid.Z.size() >= std::size_t(Grid.Columns) * std::size_t(Grid.Rows);
 }
 
-// The rows and the columns of cells back to front, for an eye where Camera puts it.
-void CellOrder(const TContext& C, TCamera Camera, std::vector<int>& RowOrder,
-               std::vector<int>& RowRank, std::vector<int>& ColumnOrder,
-               std::vector<int>& ColumnRank) {
-    // The eye's foot point on the grid's plane, in fractional grid indices; the viewing
-    // matrix puts the eye at distance d, azimuth a from -y towards +x, elevation e.
+// The rows and the columns of cells back to front, for an eye where Camera puts it, and the
+// eye's foot point on the grid's plane in fractional grid indices.
+struct TCellOrder {
+    std::vector<int> Rows, RowRank, Columns, ColumnRank;
+    double EyeI = 0.0, EyeJ = 0.0;
+};
+
+void CellOrder(const TContext& C, TCamera Camera, TCellOrder& Order) {
+    // The viewing matrix puts the eye at distance d, azimuth a from -y towards +x, elevation e.
     const double Azimuth = kernel::DegToRad(Camera.Azimuth);
     const double Elevation = kernel::DegToRad(Camera.Elevation);
     const double Across = Camera.Distance * std::cos(Elevation);
-    const double EyeI = (Across * std::sin(Azimuth) - C.X0) / C.StepX;
-    const double EyeJ = (-Across * std::cos(Azimuth) - C.Y0) / C.StepY;
-    BackToFront(C.Grid.Rows - 1, EyeJ, RowOrder, RowRank);
-    BackToFront(C.Grid.Columns - 1, EyeI, ColumnOrder, ColumnRank);
+    Order.EyeI = (Across * std::sin(Azimuth) - C.X0) / C.StepX;
+    Order.EyeJ = (-Across * std::cos(Azimuth) - C.Y0) / C.StepY;
+    BackToFront(C.Grid.Rows - 1, Order.EyeJ, Order.Rows, Order.RowRank);
+    BackToFront(C.Grid.Columns - 1, Order.EyeI, Order.Columns, Order.ColumnRank);
 }
 
 // The canvas pixels that the cells met so far cover, a bit each.
@@ -359,9 +384,31 @@ public:
         return (Bits_[std::size_t(Y) * Words_ + std::size_t(X) / 64] >> (X % 64)) & 1;
     }
 
+    // Whether every pixel of columns Left..Right and rows Top..Bottom on the canvas is covered.
+    bool AllCovered(long long Left, long long Top, long long Right, long long Bottom) const {
+        Left = std::max(Left, 0LL), Top = std::max(Top, 0LL);
+        Right = std::min(Right, static_cast<long long>(Width_) - 1);
+        Bottom = std::min(Bottom, static_cast<long long>(Height_) - 1);
+        for (long long Y = Top; Y <= Bottom; ++Y) {
+            const std::uint64_t* Row = Bits_.data() + std::size_t(Y) * Words_;
+            for (long long X = Left; X <= Right;) {
+                const std::size_t Word = std::size_t(X) / 64;
+                const long long End = std::min(Right + 1, static_cast<long long>(Word + 1) * 64);
+                const long long Count = End - X;
+                const std::uint64_t Mask =
+                    (Count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << Count) - 1) << (X % 64);
+                if ((Row[Word] & Mask) != Mask) return false;
+                X = End;
+            }
+        }
+        return true;
+    }
+
     // Covers the pixels that the polygon through Points fills by the canvas's rule: pixel
-    // centres inside by nonzero winding, those on an edge with the inside on their left.
-    void Fill(std::span<const kernel::TPoint> Points) {
+    // centres inside by nonzero winding, those on an edge with the inside on their left. True
+    // when one of them was not covered before.
+    bool Fill(std::span<const kernel::TPoint> Points) {
+        bool New = false;
         long long Top = Height_, Bottom = 0;
         for (const kernel::TPoint& P : Points) {
             Top = std::min<long long>(Top, P.Y);
@@ -394,10 +441,12 @@ public:
                 if (Winding == 0) From = Crossings_[std::size_t(k)].X;
                 Winding += Crossings_[std::size_t(k)].Winding;
                 if (Winding == 0)
-                    Span(std::size_t(y), std::max(From, 0LL),
-                         std::min(Crossings_[std::size_t(k)].X, static_cast<long long>(Width_)));
+                    New |= Span(
+                        std::size_t(y), std::max(From, 0LL),
+                        std::min(Crossings_[std::size_t(k)].X, static_cast<long long>(Width_)));
             }
         }
+        return New;
     }
 
 private:
@@ -406,10 +455,21 @@ private:
         int Winding;
     };
 
-    void Span(std::size_t Y, long long Left, long long Right) {
+    // Covers pixels Left..Right-1 of row Y, a word at a time; true when one was not covered.
+    bool Span(std::size_t Y, long long Left, long long Right) {
         std::uint64_t* Row = Bits_.data() + Y * Words_;
-        for (long long X = Left; X < Right; ++X)
-            Row[std::size_t(X) / 64] |= std::uint64_t(1) << (X % 64);
+        bool New = false;
+        while (Left < Right) {
+            const std::size_t Word = std::size_t(Left) / 64;
+            const long long End = std::min(Right, static_cast<long long>(Word + 1) * 64);
+            const long long Count = End - Left;
+            const std::uint64_t Mask =
+                (Count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << Count) - 1) << (Left % 64);
+            New |= (Row[Word] & Mask) != Mask;
+            Row[Word] |= Mask;
+            Left = End;
+        }
+        return New;
     }
 
     int Width_, Height_;
@@ -496,28 +556,343 @@ struct TPiece {
     kernel::TPoint From, To;
 };
 
+// A seen piece of a contour line on the surface, at level Level.
+struct TContourSeen {
+    int Level;
+    kernel::TPoint From, To;
+};
+
+// The cells front to back, the nearest first, as the painter's way has them cover one another:
+// See(i, j, P00, P10, P11, P01) looks at what cell (i, j) brings against what the nearer cells
+// cover, then the cell covers the canvas. With Tell, Shows(i, j) is told first of each cell that
+// a renderer which smooths edges may show: nearer cells have not covered every pixel that its
+// outline's box, widened by half a pixel, meets. RowDone runs after each row of cells.
+template <class TSee, class TShows>
+void FrontToBack(const TContext& C, const TCellOrder& Order, TCoverage& Covered,
+                 const THook& RowDone, TSee&& See, bool Tell, TShows&& Shows) {
+    TRowPair Rows{std::size_t(C.Grid.Columns)};
+    std::array<kernel::TPoint, MaxOutline> Outline;
+    for (auto Row = Order.Rows.rbegin(); Row != Order.Rows.rend(); ++Row) {
+        const int j = *Row;
+        const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
+        const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
+        for (auto Column = Order.Columns.rbegin(); Column != Order.Columns.rend(); ++Column) {
+            const int i = *Column;
+            const std::size_t k = std::size_t(i);
+            const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
+            const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
+            See(i, j, P00, P10, P11, P01);
+            const int n = CellOutline(C, {&P00, &P10, &P11, &P01}, Outline);
+            if (n < 3) continue;
+            const std::span<const kernel::TPoint> Points(Outline.data(), std::size_t(n));
+            if (Tell) {
+                long long Left = Points[0].X, Right = Left, Top = Points[0].Y, Bottom = Top;
+                for (const kernel::TPoint& P : Points) {
+                    Left = std::min<long long>(Left, P.X), Right = std::max<long long>(Right, P.X);
+                    Top = std::min<long long>(Top, P.Y), Bottom = std::max<long long>(Bottom, P.Y);
+                }
+                // Pixel x spans corners x..x+1; those on the viewport's far edges lie beyond
+                // every fill, held to the viewport, and show nothing.
+                const kernel::TPantoGraph& P = C.Plotter;
+                if (!Covered.AllCovered(std::max<long long>(Left - 1, P.ViewXMin()),
+                                        std::max<long long>(Top - 1, P.MaxY() - P.ViewYMax()),
+                                        std::min<long long>(Right, P.ViewXMax() - 1),
+                                        std::min<long long>(Bottom, P.MaxY() - P.ViewYMin() - 1)))
+                    Shows(i, j);
+            }
+            Covered.Fill(Points);
+        }
+        Call(RowDone);
+    }
+}
+
+// How many grid steps along i and along j one written fill cell spans: about Pixels canvas
+// pixels where the view shows the grid's steps longest (all but the longest twentieth of a
+// sample of them), so that a file holds about a fill cell a pixel however fine the grid. One
+// where the cells are that large already, and for a grid with gaps, whose cells go one by one.
+std::array<int, 2> FillStrides(const TContext& C, double Pixels) {
+    const THeightGrid& G = C.Grid;
+    const std::size_t Points = std::size_t(G.Columns) * std::size_t(G.Rows);
+    if (std::any_of(G.Z.begin(), G.Z.begin() + std::ptrdiff_t(Points), IsGap)) return {1, 1};
+    // Canvas pixels to a unit of the eye's ratios x/z and y/z.
+    const double PerX = C.Plotter.HalfWidth() * C.Plotter.ScaleX();
+    const double PerY = C.Plotter.HalfHeight() * C.Plotter.ScaleY();
+    std::vector<double> Steps;
+    const auto Stride = [&](bool AlongI) {
+        const int Lines = AlongI ? G.Rows : G.Columns, Along = AlongI ? G.Columns : G.Rows;
+        const int Samples = std::min(Lines, 64);
+        Steps.clear();
+        TViewPoint A{}, B{};
+        for (int s = 0; s < Samples; ++s) {
+            const int Line =
+                int(static_cast<long long>(s) * (Lines - 1) / std::max(Samples - 1, 1));
+            const auto Point = [&](int k, TViewPoint& P) {
+                if (AlongI)
+                    ComputePoint(C, k, Line, P);
+                else
+                    ComputePoint(C, Line, k, P);
+            };
+            Point(0, A);
+            for (int k = 1; k < Along; ++k) {
+                Point(k, B);
+                if (A.Inside && B.Inside)
+                    Steps.push_back(
+                        std::hypot(PerX * (B.X / B.Z - A.X / A.Z), PerY * (B.Y / B.Z - A.Y / A.Z)));
+                A = B;
+            }
+        }
+        if (Steps.empty()) return 1;
+        const auto Long = Steps.begin() + std::ptrdiff_t(Steps.size() * 19 / 20);
+        std::nth_element(Steps.begin(), Long, Steps.end());
+        if (!(*Long > 0.0)) return 1;
+        return int(std::clamp(std::floor(Pixels / *Long), 1.0, double(Along - 1)));
+    };
+    return {Stride(true), Stride(false)};
+}
+
+// The grid points along one axis of Points that bound the fill cells of Stride steps: every
+// Stride-th and the last. Cell c of the grid lies in fill cell c / Stride.
+void Lattice(int Points, int Stride, std::vector<int>& At) {
+    At.clear();
+    for (int p = 0; p < Points - 1; p += Stride)
+        At.push_back(p);
+    At.push_back(Points - 1);
+}
+
+// Where the eye's fractional grid index Eye lies among the fill cells of At, as BackToFront
+// takes it: fill cell c spans c..c+1 as it spans At[c]..At[c+1].
+double LatticeEye(double Eye, const std::vector<int>& At) {
+    const int Stride = At.size() > 1 ? At[1] - At[0] : 1;
+    if (Stride == 1 || !(Eye >= 0.0)) return Eye / Stride; // a NaN stays without a place
+    const int Cells = int(At.size()) - 1;
+    if (Eye >= At.back()) return Cells + (Eye - At.back()) / Stride;
+    const int c = std::min(int(Eye) / Stride, Cells - 1);
+    return c + (Eye - At[std::size_t(c)]) / (At[std::size_t(c) + 1] - At[std::size_t(c)]);
+}
+
+// How the outline P turns: +1 or -1 where it is convex, turning that way at each corner or
+// going straight on; 2 where it has no area, all four points on one line; 0 otherwise.
+int Turn(const std::array<kernel::TPoint, 4>& P) {
+    int Sign = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const kernel::TPoint A = P[k], B = P[(k + 1) % 4], D = P[(k + 2) % 4];
+        const long long Cross = static_cast<long long>(B.X - A.X) * (D.Y - B.Y) -
+                                static_cast<long long>(B.Y - A.Y) * (D.X - B.X);
+        const int S = (Cross > 0) - (Cross < 0);
+        if (S == 0) continue;
+        if (Sign != 0 && S != Sign) return 0;
+        Sign = S;
+    }
+    return Sign == 0 ? 2 : Sign;
+}
+
+// Polygon without its repeated points and those on the line between their neighbours: the
+// same area, fewer points.
+void Simplify(std::vector<kernel::TPoint>& Polygon) {
+    const auto Straight = [](kernel::TPoint A, kernel::TPoint B, kernel::TPoint D) {
+        return static_cast<long long>(B.X - A.X) * (D.Y - B.Y) ==
+               static_cast<long long>(B.Y - A.Y) * (D.X - B.X);
+    };
+    std::size_t n = 0;
+    for (const kernel::TPoint P : Polygon) {
+        while (n >= 2 && Straight(Polygon[n - 2], Polygon[n - 1], P))
+            --n;
+        if (n == 1 && Polygon[0].X == P.X && Polygon[0].Y == P.Y) continue;
+        Polygon[n++] = P;
+    }
+    // Where the outline closes: its last point and its first may lie on a line too.
+    std::size_t First = 0;
+    while (n - First >= 3 && Straight(Polygon[n - 2], Polygon[n - 1], Polygon[First]))
+        --n;
+    while (n - First >= 3 && Straight(Polygon[n - 1], Polygon[First], Polygon[First + 1]))
+        ++First;
+    Polygon.erase(Polygon.begin() + std::ptrdiff_t(n), Polygon.end());
+    Polygon.erase(Polygon.begin(), Polygon.begin() + std::ptrdiff_t(First));
+}
+
+// Colours that no eye tells apart side by side: a shade's steps are finer than the screen's.
+bool Near(kernel::TColor A, kernel::TColor B) {
+    constexpr int Apart = 2;
+    const kernel::TRgb P = kernel::RgbOf(A), Q = kernel::RgbOf(B);
+    return std::abs(int(P.R) - int(Q.R)) <= Apart && std::abs(int(P.G) - int(Q.G)) <= Apart &&
+           std::abs(int(P.B) - int(Q.B)) <= Apart;
+}
+
+// Writes the fill cells that Shown marks (row-major, Strides[0] x Strides[1] grid steps each)
+// back to front in their colours, or the brush's. A run of side by side cells of one colour (or
+// Near it), wholly in the view and convex, turned the same way, goes as one polygon in the
+// first one's colour: filled by nonzero winding it covers what the cells one by one would.
+// Each run also reaches over its nearer neighbours where they turn the same way: they are
+// written later, or hidden by what is, and cover that again, but a renderer that smooths
+// edges then finds the run's colour under their edges rather than a seam of what lies behind.
+void WriteFill(const TContext& C, const TCellOrder& Fine, std::array<int, 2> Strides,
+               const std::vector<std::uint8_t>& Shown) {
+    std::vector<int> AtI, AtJ, RowOrder, RowRank, ColumnOrder, ColumnRank;
+    Lattice(C.Grid.Columns, Strides[0], AtI);
+    Lattice(C.Grid.Rows, Strides[1], AtJ);
+    const int Cells = int(AtI.size()) - 1, CellRows = int(AtJ.size()) - 1;
+    BackToFront(CellRows, LatticeEye(Fine.EyeJ, AtJ), RowOrder, RowRank);
+    BackToFront(Cells, LatticeEye(Fine.EyeI, AtI), ColumnOrder, ColumnRank);
+    // The lattice rows l - 1 to l + 2 around the row of cells l, those that exist.
+    std::array<std::vector<TViewPoint>, 4> Around;
+    for (std::vector<TViewPoint>& Row : Around)
+        Row.resize(AtI.size());
+    int Row0 = 0; // the lattice row of Around[0]
+    const auto At = [&](int r, int k) -> const TViewPoint& {
+        return Around[std::size_t(r - Row0)][std::size_t(k)];
+    };
+    // How cell (k, r) of the lattice turns where it lies wholly in the view; 0 elsewhere.
+    const auto CellTurn = [&](int k, int r) {
+        const TViewPoint &P00 = At(r, k), &P10 = At(r, k + 1), &P11 = At(r + 1, k + 1),
+                         &P01 = At(r + 1, k);
+        if (!(P00.Inside && P10.Inside && P11.Inside && P01.Inside)) return 0;
+        return Turn({kernel::TPoint{P00.CanvasX, P00.CanvasY},
+                     {P10.CanvasX, P10.CanvasY},
+                     {P11.CanvasX, P11.CanvasY},
+                     {P01.CanvasX, P01.CanvasY}});
+    };
+    std::vector<kernel::TPoint> Polygon;
+    std::array<kernel::TPoint, MaxOutline> Outline;
+    const kernel::TColor Background = C.Canvas.Brush.Color;
+
+    // The run under way in row l: cells First..Last, their colour and turn.
+    int l = 0;
+    bool Open = false;
+    int First = 0, Last = 0, Direction = 0, RunTurn = 0;
+    kernel::TColor RunColour = 0;
+    const auto Flush = [&] {
+        if (!Open) return;
+        Open = false;
+        int Left = std::min(First, Last), Right = std::max(First, Last) + 1;
+        int Bottom = l, Top = l + 1;
+        // Over a nearer neighbour (drawn later) where all of its cells turn as the run does, or
+        // have no area.
+        const auto Turns = [&](int K0, int K1, int R0, int R1) {
+            for (int r = R0; r < R1; ++r)
+                for (int k = K0; k < K1; ++k)
+                    if (const int T = CellTurn(k, r); T != RunTurn && T != 2) return false;
+            return true;
+        };
+        if (l + 1 < CellRows && RowRank[std::size_t(l) + 1] > RowRank[std::size_t(l)] &&
+            Turns(Left, Right, l + 1, l + 2))
+            Top = l + 2;
+        if (l > 0 && RowRank[std::size_t(l) - 1] > RowRank[std::size_t(l)] &&
+            Turns(Left, Right, l - 1, l))
+            Bottom = l - 1;
+        if (Right < Cells && ColumnRank[std::size_t(Right)] > ColumnRank[std::size_t(Right) - 1] &&
+            Turns(Right, Right + 1, Bottom, Top))
+            ++Right;
+        if (Left > 0 && ColumnRank[std::size_t(Left) - 1] > ColumnRank[std::size_t(Left)] &&
+            Turns(Left - 1, Left, Bottom, Top))
+            --Left;
+        // Around the cells' union: along the bottom, up the right, back along the top, down the
+        // left.
+        Polygon.clear();
+        const auto Put = [&](int r, int k) {
+            Polygon.push_back({At(r, k).CanvasX, At(r, k).CanvasY});
+        };
+        for (int k = Left; k <= Right; ++k)
+            Put(Bottom, k);
+        for (int r = Bottom + 1; r <= Top; ++r)
+            Put(r, Right);
+        for (int k = Right - 1; k >= Left; --k)
+            Put(Top, k);
+        for (int r = Top - 1; r > Bottom; --r)
+            Put(r, Left);
+        Simplify(Polygon);
+        C.Canvas.Brush.Color = RunColour;
+        C.Canvas.Polygon(Polygon);
+    };
+    C.Kinds.Set(FillKind);
+    for (const int Row : RowOrder) {
+        l = Row;
+        Row0 = std::max(l - 1, 0);
+        for (int r = Row0; r <= std::min(l + 2, CellRows); ++r)
+            for (std::size_t k = 0; k < AtI.size(); ++k)
+                ComputePoint(C, AtI[k], AtJ[std::size_t(r)], Around[std::size_t(r - Row0)][k]);
+        const int High = AtJ[std::size_t(l) + 1] - AtJ[std::size_t(l)];
+        for (const int k : ColumnOrder) {
+            if (!Shown[std::size_t(l) * std::size_t(Cells) + std::size_t(k)]) {
+                Flush();
+                continue;
+            }
+            const TViewPoint &P00 = At(l, k), &P10 = At(l, k + 1);
+            const TViewPoint &P01 = At(l + 1, k), &P11 = At(l + 1, k + 1);
+            const kernel::TColor Colour =
+                C.Fill.Fill ? CellColour(C, AtI[std::size_t(k)], AtJ[std::size_t(l)], P00.Height,
+                                         P10.Height, P11.Height, P01.Height,
+                                         AtI[std::size_t(k) + 1] - AtI[std::size_t(k)], High)
+                            : Background;
+            const int Turned = CellTurn(k, l);
+            if (Turned != 0) {
+                const int Step = k - Last;
+                const bool Next =
+                    Open && (Step == Direction || (Direction == 0 && Step * Step == 1));
+                // A cell of no area adds nothing to a run, nor is written alone.
+                if (Turned == 2) {
+                    if (Next) Last = k, Direction = Step;
+                    continue;
+                }
+                if (Next && Near(Colour, RunColour) && Turned == RunTurn) {
+                    Last = k, Direction = Step;
+                    continue;
+                }
+                Flush();
+                Open = true;
+                First = Last = k;
+                Direction = 0;
+                RunTurn = Turned;
+                RunColour = Colour;
+                continue;
+            }
+            // Cut by the view, or not convex: alone, as the painter's way fills it.
+            Flush();
+            const int n = CellOutline(C, {&P00, &P10, &P11, &P01}, Outline);
+            if (n < 3) continue;
+            const std::span<const kernel::TPoint> Points(Outline.data(), std::size_t(n));
+            if (Thin(Points)) continue;
+            C.Canvas.Brush.Color = Colour;
+            C.Canvas.Polygon(Points);
+        }
+        Flush();
+    }
+    C.Canvas.Brush.Color = Background;
+}
+
+// How large a written fill cell is where the grid's cells are smaller: about two screen pixels
+// (TextScale canvas pixels each), and four canvas pixels at least, as its corners are whole
+// pixels and a smaller cell loses its shape to their rounding.
+constexpr double FillScreenPixels = 2.0;
+constexpr double FillLeastPixels = 4.0;
+
 } // namespace
 
 void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                      const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour,
-                     const THook& RowDone) {
+                     const THook& RowDone, const TMeshFill& Fill) {
     const bool Hide =
         Plotter.Projection() == kernel::kPerspective && Plotter.Clipping() != kernel::kClippingOff;
     if (!Whole(Grid) || !Hide) {
-        DrawHiddenMesh(Plotter, Canvas, Grid, Camera, Colour, RowDone);
+        DrawHiddenMesh(Plotter, Canvas, Grid, Camera, Colour, RowDone, 0, 1, Fill);
         return;
     }
-    // Lines alone: no fill, no light, every line, in the group of the mesh.
-    const TMeshFill Lines;
+    const kernel::TColor Pen = Canvas.Pen.Color, Brush = Canvas.Brush.Color;
     TShades Shades;
     TKinds Kinds(Canvas);
-    const TContext C{Plotter, Canvas, Grid,  Colour, Grid.StepX(), Grid.StepY(), Grid.X0,
-                     Grid.Y0, Hide,   Lines, {},     Shades,       Kinds};
-    Kinds.Set(MeshKind);
+    const TContext C{Plotter, Canvas, Grid, Colour,        Grid.StepX(), Grid.StepY(), Grid.X0,
+                     Grid.Y0, Hide,   Fill, EyeOf(Camera), Shades,       Kinds};
     const int Columns = Grid.Columns, GridRows = Grid.Rows;
     const int CellColumns = Columns - 1, CellRows = GridRows - 1;
-    std::vector<int> RowOrder, RowRank, ColumnOrder, ColumnRank;
-    CellOrder(C, Camera, RowOrder, RowRank, ColumnOrder, ColumnRank);
+    TCellOrder Order;
+    CellOrder(C, Camera, Order);
+    const std::vector<int>&RowRank = Order.RowRank, &ColumnRank = Order.ColumnRank;
+
+    // The grid lines drawn: every one, every k-th and the edges, or none.
+    const auto Drawn = [](int Line, int Every, int Last) {
+        return Every > 0 && (Line % Every == 0 || Line == Last);
+    };
+    const auto LineI = [&](int i) { return Drawn(i, Fill.EveryI, Columns - 1); };
+    const auto LineJ = [&](int j) { return Drawn(j, Fill.EveryJ, GridRows - 1); };
 
     // Segments numbered along the lines they are written in: the rows' first, then the
     // columns'.
@@ -531,9 +906,22 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
     std::vector<TSight> Sight(Across + std::size_t(Columns) * std::size_t(CellRows),
                               TSight::Hidden);
     std::vector<TPiece> Pieces;
+    std::vector<TContourSeen> ContourPieces;
 
-    // Front to back, each segment against the cells before it: those that the painter's way
-    // would fill over it. A cell covers the canvas only after its own segments are seen.
+    // Cells are written where they show, and cells that hide nothing are not written at all:
+    // on a page without pixels the mesh of lines alone is all there is.
+    const bool Fills = Fill.Fill || !Fill.Levels.empty();
+    const std::array<int, 2> Strides =
+        Fills ? FillStrides(C,
+                            std::max(FillLeastPixels,
+                                     FillScreenPixels * std::clamp(Canvas.TextScale(), 1.0, 100.0)))
+              : std::array<int, 2>{1, 1};
+    const std::size_t FillColumns = std::size_t((CellColumns + Strides[0] - 1) / Strides[0]);
+    std::vector<std::uint8_t> Shown(
+        Fills ? FillColumns * std::size_t((CellRows + Strides[1] - 1) / Strides[1]) : 0, 0);
+
+    // Front to back, each segment and contour against the cells before it: those that the
+    // painter's way would fill over it. A cell covers the canvas only after its own are seen.
     const kernel::TRect Clip = Canvas.ClipRect();
     TCoverage Covered(Clip.Right, Clip.Bottom);
     const auto See = [&](const TViewPoint& A, const TViewPoint& B, std::size_t Segment) {
@@ -553,33 +941,46 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
         }
         Sight[Segment] = TSight::Pieces;
     };
-    TRowPair Rows{std::size_t(Columns)};
-    std::array<kernel::TPoint, MaxOutline> Outline;
-    for (auto Row = RowOrder.rbegin(); Row != RowOrder.rend(); ++Row) {
-        const int j = *Row;
-        const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
-        const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
-        // Each segment goes with the nearer of its two cells, as in the painter's way.
-        const bool South = j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)];
-        const bool North =
-            j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)];
-        for (auto Column = ColumnOrder.rbegin(); Column != ColumnOrder.rend(); ++Column) {
-            const int i = *Column;
+    const auto SeeContours = [&](int i, int j) {
+        CellContours(Grid, i, j, Fill.Levels, [&](const TContourPiece& Piece) {
+            const double Z = Fill.Levels[std::size_t(Piece.Level)];
+            TViewPoint A, B;
+            Project(C, Piece.X0, Piece.Y0, Z, A);
+            Project(C, Piece.X1, Piece.Y1, Z, B);
+            kernel::TPoint P, Q;
+            if (!SegmentPixels(C, A, B, P, Q)) return;
+            VisibleStretches(Covered, P, Q, [&](kernel::TPoint From, kernel::TPoint To) {
+                ContourPieces.push_back({Piece.Level, From, To});
+            });
+        });
+    };
+    FrontToBack(
+        C, Order, Covered, RowDone,
+        [&](int i, int j, const TViewPoint& P00, const TViewPoint& P10, const TViewPoint& P11,
+            const TViewPoint& P01) {
             const std::size_t k = std::size_t(i);
-            const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
-            const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
-            const bool West = i == 0 || ColumnRank[k - 1] < ColumnRank[k];
-            const bool East = i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k];
+            // Each segment goes with the nearer of its two cells, as in the painter's way.
+            const bool South =
+                (j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)]) && LineJ(j);
+            const bool North =
+                (j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)]) &&
+                LineJ(j + 1);
+            const bool West = (i == 0 || ColumnRank[k - 1] < ColumnRank[k]) && LineI(i);
+            const bool East =
+                (i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k]) && LineI(i + 1);
             if (East) See(P10, P11, ColumnSegment(i + 1, j));
             if (West) See(P00, P01, ColumnSegment(i, j));
             if (North) See(P01, P11, RowSegment(i, j + 1));
             if (South) See(P00, P10, RowSegment(i, j));
-            const int n = CellOutline(C, {&P00, &P10, &P11, &P01}, Outline);
-            if (n >= 3)
-                Covered.Fill(std::span<const kernel::TPoint>(Outline.data(), std::size_t(n)));
-        }
-        Call(RowDone);
-    }
+            if (!Fill.Levels.empty()) SeeContours(i, j);
+        },
+        Fills,
+        [&](int i, int j) {
+            Shown[std::size_t(j / Strides[1]) * FillColumns + std::size_t(i / Strides[0])] = 1;
+        });
+
+    if (Fills) WriteFill(C, Order, Strides, Shown);
+
     // The pieces of a segment were found in its own direction; stable keeps them so.
     std::stable_sort(Pieces.begin(), Pieces.end(),
                      [](const TPiece& A, const TPiece& B) { return A.Segment < B.Segment; });
@@ -587,7 +988,7 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
     // What is seen, line by line of the grid: a line's seen pieces joined into paths of one
     // colour, and a point of a path left out where the path passes within half a pixel of it:
     // a fine grid gives steps of a pixel or two that a page need not hold.
-    const kernel::TColor Pen = Canvas.Pen.Color;
+    Kinds.Set(MeshKind);
     auto Piece = Pieces.begin();
     std::vector<kernel::TPoint> Path;
     kernel::TColor PathColour = Pen;
@@ -612,7 +1013,10 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
     };
     const auto Write = [&](const TViewPoint& A, const TViewPoint& B, std::size_t Segment) {
         if (Sight[Segment] == TSight::Hidden) return;
-        if (Colour) Canvas.Pen.Color = Colour(A.Height * 0.5 + B.Height * 0.5);
+        if (Colour) {
+            const kernel::TColor Line = Colour(A.Height * 0.5 + B.Height * 0.5);
+            Canvas.Pen.Color = Fill.Fill ? Shades.Get(Line, LineShade) : Line;
+        }
         if (Sight[Segment] == TSight::Seen) {
             kernel::TPoint P, Q;
             if (SegmentPixels(C, A, B, P, Q)) Put(P, Q);
@@ -625,6 +1029,7 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
     };
     TViewPoint A{}, B{};
     for (int j = 0; j < GridRows; ++j) {
+        if (!LineJ(j)) continue;
         Flush();
         ComputePoint(C, 0, j, A);
         for (int i = 0; i < CellColumns; ++i) {
@@ -634,6 +1039,7 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
         }
     }
     for (int i = 0; i < Columns; ++i) {
+        if (!LineI(i)) continue;
         Flush();
         ComputePoint(C, i, 0, A);
         for (int j = 0; j < CellRows; ++j) {
@@ -643,8 +1049,23 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
         }
     }
     Flush();
+
+    // The contours' seen pieces, a level at a time, over the fill and the lines as they are
+    // drawn over them.
+    if (!ContourPieces.empty()) {
+        std::stable_sort(
+            ContourPieces.begin(), ContourPieces.end(),
+            [](const TContourSeen& A, const TContourSeen& B) { return A.Level < B.Level; });
+        Kinds.Set(ContourKind);
+        for (const TContourSeen& P : ContourPieces) {
+            Canvas.Pen.Color = Fill.LevelColours[std::size_t(P.Level)];
+            Canvas.MoveTo(P.From.X, P.From.Y);
+            Canvas.LineTo(P.To.X, P.To.Y);
+        }
+    }
     Kinds.End();
     Canvas.Pen.Color = Pen;
+    Canvas.Brush.Color = Brush;
 }
 
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,

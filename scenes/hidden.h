@@ -59,12 +59,18 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                     const TMeshFill& Fill = {});
 
 /// DrawHiddenMesh's picture for a canvas that keeps no pixels, a file's page: only what is
-/// seen is drawn, each line of the grid as one path of its seen pieces, and nothing is filled.
-/// The pieces are those the painter's way leaves in sight on a bitmap of the canvas's size,
-/// to within a pixel at their ends. Where DrawHiddenMesh would hide nothing it draws as that.
-/// The grid's lines go rows first, then columns; RowDone runs after each row of cells seen.
+/// seen is drawn. The lines and contours are the pieces the painter's way leaves in sight on a
+/// bitmap of the canvas's size, to within a pixel at their ends, each line of the grid one path
+/// of its seen pieces, drawn over all the fill. The fill (with Fill.Fill, or in Canvas's brush
+/// where there are contours to hide) holds only the cells that show a pixel, back to front;
+/// where the grid's cells are smaller than a screen's pixel (TextScale of the canvas's) a
+/// written cell spans several of them, and side by side cells of one colour go as one polygon,
+/// so that the page holds about what it can show however fine the grid. Without fill or
+/// contours nothing is filled. Where DrawHiddenMesh would hide nothing it draws as that. The
+/// fill comes first, then the grid's lines, rows first, then columns, then the contours;
+/// RowDone runs after each row of cells seen.
 void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                      const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
-                     const THook& RowDone = {});
+                     const THook& RowDone = {}, const TMeshFill& Fill = {});
 
 } // namespace scenes

@@ -577,12 +577,12 @@ void SetCell(kernel::TPantoGraph& Plotter, const TCell& Cell) {
     Plotter.SetTransform(Cell.Transform);
 }
 
-// Every how many grid lines one is drawn so that the drawn stand LineSpacing device pixels
-// apart where the view shows them nearest: measured over an eighth of the grid at its start,
-// middle and end, along its middle line across and at the box's middle height. Along: the
-// lines x = constant, else y = constant.
+// Every how many grid lines one is drawn so that the drawn stand LineSpacing screen pixels
+// (Scale device pixels each) apart where the view shows them nearest: measured over an eighth
+// of the grid at its start, middle and end, along its middle line across and at the box's
+// middle height. Along: the lines x = constant, else y = constant.
 int LineStep(const kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const TSurfaceBox& Box,
-             bool Along) {
+             bool Along, double Scale) {
     const int Count = Along ? Grid.Columns : Grid.Rows;
     if (Count < 2) return 1;
     const int Span = std::max(1, (Count - 1) / 8);
@@ -608,12 +608,14 @@ int LineStep(const kernel::TPantoGraph& Plotter, const THeightGrid& Grid, const 
         Nearest = std::min(Nearest, std::hypot(X1 - X0, Y1 - Y0) / Span);
     }
     if (!(Nearest > 0.0)) return Count; // seen edge on: the edges alone
-    return std::clamp(int(std::ceil(LineSpacing / Nearest - 1e-9)), 1, Count);
+    return std::clamp(int(std::ceil(LineSpacing * Scale / Nearest - 1e-9)), 1, Count);
 }
 
-// How the hidden mesh of Cell is filled and lined, as Style asks.
+// How the hidden mesh of Cell is filled and lined, as Style asks, on a canvas whose pixels a
+// screen's pixel takes Scale of.
 TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const THeightGrid& Grid,
-                   const TSurfaceBox& Box, const TSurfaceStyle& Style, const TContourSet& Levels) {
+                   const TSurfaceBox& Box, const TSurfaceStyle& Style, const TContourSet& Levels,
+                   double Scale) {
     TMeshFill F;
     F.Levels = Levels.World;
     F.LevelColours = Levels.OnSurface;
@@ -629,8 +631,8 @@ TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const 
     }
     switch (Style.Lines) {
     case TLines::Auto:
-        F.EveryI = LineStep(Plotter, Grid, Box, true);
-        F.EveryJ = LineStep(Plotter, Grid, Box, false);
+        F.EveryI = LineStep(Plotter, Grid, Box, true, Scale);
+        F.EveryJ = LineStep(Plotter, Grid, Box, false, Scale);
         break;
     case TLines::All:
         break;
@@ -673,11 +675,13 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
         Canvas.Brush.Color = kernel::clWhite;
+        const double Scale = std::clamp(Canvas.TextScale(), 1.0, 100.0);
         if (Seen)
-            DrawVisibleMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone);
+            DrawVisibleMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone,
+                            MeshFill(Plotter, Cell, Grid, Box, Style, Levels, Scale));
         else
             DrawHiddenMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone, Share, Shares,
-                           MeshFill(Plotter, Cell, Grid, Box, Style, Levels));
+                           MeshFill(Plotter, Cell, Grid, Box, Style, Levels, Scale));
     } else {
         Canvas.BeginGroup("mesh");
         DrawColouredMesh(Plotter, Canvas, Grid, Colour, LineDone);
@@ -755,9 +759,9 @@ void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TS
     // Contours on a surface of one colour take the one view's colour on the floor.
     const TContourSet Levels =
         Contours(Box, Style, Colour, L.Cells.empty() ? Style.ViewColour : L.Cells[0].Colour);
-    // A file's page keeps no pixels: a mesh of lines alone is given only what is seen, not the
-    // painter's fills.
-    const bool Seen = Style.Hidden && !Style.Fill && Style.Contours == 0 && !Canvas.NewLayer();
+    // A file's page keeps no pixels: it is given only what is seen, not the painter's layers of
+    // fills.
+    const bool Seen = Style.Hidden && !Canvas.NewLayer();
 
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);

@@ -42,10 +42,11 @@ struct TLight {
 };
 
 /// Which grid lines a filled surface shows: enough to follow its shape (lines at least
-/// LineSpacing device pixels apart), every one, or none.
+/// LineSpacing screen pixels apart), every one, or none.
 enum class TLines : std::uint8_t { Auto, All, None };
 
-/// The nearest that the lines of TLines::Auto stand, in device pixels.
+/// The nearest that the lines of TLines::Auto stand, in screen pixels: device pixels, but on a
+/// page at a printer's resolution its canvas's TextScale of them each.
 inline constexpr double LineSpacing = 6.0;
 
 /// What a picture of a surface shows beyond its mesh; everything off is the plain picture.

@@ -470,28 +470,6 @@ TEST(SurfaceOptions, AUsersSurfaceIsSmoothedAndTheBuiltInOneKeepsItsPalette) {
     EXPECT_FALSE(std::filesystem::exists(Dir.File("x.png")));
 }
 
-TEST(SurfaceOptions, LinesOverAFilledSurfaceStandApartAtAFineGrid) {
-    TTempDir Dir;
-    const auto Segments = [&](const std::string& Name, std::vector<std::string> More) {
-        std::vector<std::string> Arguments = {"--function", "x*x - y*y", "--grid", "400",
-                                              "--no-axes",  "--view",    "0,90"};
-        Arguments.insert(Arguments.end(), More.begin(), More.end());
-        Arguments.insert(Arguments.end(), {"--export", Name});
-        EXPECT_EQ(Crestoma(Dir, Arguments).Code, 0);
-        return testsupport::SvgLines(ReadAll(Dir.File(Name))).size();
-    };
-    // From above, 400 lines a side on about 700 pixels: every line would be under 2 pixels
-    // from the next; auto keeps about one in four, none keeps none, all keeps each.
-    const std::size_t All = Segments("all.svg", {"--lines", "all"});
-    const std::size_t Auto = Segments("auto.svg", {});
-    const std::size_t None = Segments("none.svg", {"--lines", "none"});
-    EXPECT_GE(All, 2u * 399u * 400u * 9u / 10u);
-    EXPECT_LE(Auto * 3, All);
-    EXPECT_GE(Auto * 8, All);
-    // The colour bar's frame and ticks alone.
-    EXPECT_LT(None, 40u);
-}
-
 // The lines of every <g class="Kind"> of an SVG document.
 std::vector<testsupport::TCanvasLine> KindLines(const std::string& Svg, const std::string& Kind) {
     std::vector<testsupport::TCanvasLine> Lines;
@@ -502,6 +480,33 @@ std::vector<testsupport::TCanvasLine> KindLines(const std::string& Svg, const st
         Lines.insert(Lines.end(), Part.begin(), Part.end());
     }
     return Lines;
+}
+
+TEST(SurfaceOptions, LinesOverAFilledSurfaceStandApartAtAFineGrid) {
+    TTempDir Dir;
+    // The length of the grid lines drawn, in pixels: a file holds each line's seen pieces as
+    // paths, straight runs in one piece, so that it is their length that tells how many.
+    const auto GridLines = [&](const std::string& Name, std::vector<std::string> More) {
+        std::vector<std::string> Arguments = {"--function", "x*x - y*y", "--grid", "400",
+                                              "--no-axes",  "--view",    "0,90"};
+        Arguments.insert(Arguments.end(), More.begin(), More.end());
+        Arguments.insert(Arguments.end(), {"--export", Name});
+        EXPECT_EQ(Crestoma(Dir, Arguments).Code, 0);
+        double Length = 0;
+        for (const auto& L : KindLines(ReadAll(Dir.File(Name)), "mesh"))
+            Length += std::hypot(L.X2 - L.X1, L.Y2 - L.Y1);
+        return Length;
+    };
+    // From above, 400 lines a side on about 300 pixels: every line under a pixel from the
+    // next; auto keeps about one in eight, none keeps none, all keeps each, as much of it as
+    // the fill of the cells beside it leaves on the pixels.
+    const double All = GridLines("all.svg", {"--lines", "all"});
+    const double Auto = GridLines("auto.svg", {});
+    const double None = GridLines("none.svg", {"--lines", "none"});
+    EXPECT_GE(All, 2 * 400 * 200.0);
+    EXPECT_LE(Auto * 4, All);
+    EXPECT_GE(Auto * 12, All);
+    EXPECT_EQ(None, 0.0);
 }
 
 TEST(SurfaceOptions, ContoursOfABowlSeenFromAboveAreRingsInTheirOwnGroup) {

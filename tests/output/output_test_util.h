@@ -8,8 +8,11 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace outputtest {
@@ -77,6 +80,38 @@ inline TRgbImage RenderPdf(const std::string& Path, int Dpi) {
                                static_cast<unsigned char>(R.Out[i + 1]) << 8 |
                                static_cast<unsigned char>(R.Out[i + 2]) << 16);
     return Image;
+}
+
+/// Of the pixels in colour (not grey: the fill and the colour bar, not text and axes) in either
+/// picture, those whose colour the other has within Apart in each of red, green and blue, at
+/// the same pixel or one beside it (a renderer may put a line's pixel one off), and all of them.
+inline std::pair<long long, long long> ColoursAgree(const TRgbImage& A, const TRgbImage& B,
+                                                    int Apart) {
+    const auto Coloured = [](kernel::TColor C) {
+        const kernel::TRgb P = kernel::RgbOf(C);
+        return std::max({P.R, P.G, P.B}) - std::min({P.R, P.G, P.B}) > 12;
+    };
+    const auto Close = [Apart](kernel::TColor P, kernel::TColor Q) {
+        const kernel::TRgb C = kernel::RgbOf(P), D = kernel::RgbOf(Q);
+        return std::abs(int(C.R) - int(D.R)) <= Apart && std::abs(int(C.G) - int(D.G)) <= Apart &&
+               std::abs(int(C.B) - int(D.B)) <= Apart;
+    };
+    const int Width = std::min(A.Width, B.Width), Height = std::min(A.Height, B.Height);
+    long long Agree = 0, All = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            if (!Coloured(A.At(x, y)) && !Coloured(B.At(x, y))) continue;
+            ++All;
+            bool Found = false;
+            for (int dy = -1; dy <= 1 && !Found; ++dy)
+                for (int dx = -1; dx <= 1 && !Found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    Found = u >= 0 && v >= 0 && u < Width && v < Height &&
+                            Close(A.At(x, y), B.At(u, v));
+                }
+            Agree += Found;
+        }
+    return {Agree, All};
 }
 
 } // namespace outputtest

@@ -2,12 +2,15 @@
 // them when rendered at 96 dpi; text in the embedded face the raster measures with, and filled
 // polygons.
 #include "output_test_util.h"
+#include "scenes/surface_picture.h"
 #include "tests/support/temp_dir.h"
 #include "wireplot/output/file.h"
 #include "wireplot/output/pdf.h"
+#include "wireplot/output/png.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -324,3 +327,35 @@ TEST(Pdf, ALongRunOfLinesIsCutIntoPathsOfBoundedSize) {
 }
 
 } // namespace
+
+// A filled surface of a fine grid on a PDF page holds what the page can show, and rendered it
+// has the PNG's colours.
+TEST(Pdf, AFilledSurfaceOfAFineGridHoldsWhatIsSeenAndRendersAsThePng) {
+    scenes::THeightGrid Grid;
+    Grid.Columns = Grid.Rows = 600;
+    for (int j = 0; j < 600; ++j)
+        for (int i = 0; i < 600; ++i)
+            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");
+    output::TPdfCanvas Pdf(700, 700);
+    output::TRasterCanvas Raster(700, 700);
+    scenes::DrawSurfacePicture(Pdf, Grid, Box, Style);
+    scenes::DrawSurfacePicture(Raster, Grid, Box, Style);
+    const std::string Document = Pdf.Document("fill", "test");
+    EXPECT_LE(Document.size(), 3u << 20);
+    testsupport::TTempDir Dir;
+    const std::string Path = Dir.File("fill.pdf"), Png = Dir.File("fill.png");
+    output::WriteFile(Path, Document);
+    output::WriteFile(Png, output::PngBytes(Raster));
+    const outputtest::TRgbImage Page = outputtest::RenderPdf(Path, 96),
+                                FromPng = outputtest::ReadPng(Png);
+    ASSERT_EQ(Page.Width, 700);
+    ASSERT_EQ(FromPng.Width, 700);
+    for (const auto& [One, Other] : {std::pair{&Page, &FromPng}, std::pair{&FromPng, &Page}}) {
+        const auto [Agree, All] = outputtest::ColoursAgree(*One, *Other, 16);
+        ASSERT_GT(All, 60000);
+        EXPECT_GE(Agree * 100, All * 95) << Agree << " of " << All;
+    }
+}

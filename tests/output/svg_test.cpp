@@ -287,3 +287,49 @@ TEST(Svg, RectanglesSideBySideRenderAsTheRasterFillsThem) {
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(Image.At(x, y), Raster.Pixel(x, y)) << x << ", " << y;
 }
+
+// A filled surface of a fine grid as a file holds what the page can show: far fewer polygons
+// than cells, a few megabytes, and rendered (smoothed, so that a seam between neighbours would
+// show) it has the PNG's colours.
+TEST(Svg, AFilledSurfaceOfAFineGridHoldsWhatIsSeenAndRendersAsThePng) {
+    scenes::THeightGrid Grid;
+    Grid.Columns = Grid.Rows = 600;
+    for (int j = 0; j < 600; ++j)
+        for (int i = 0; i < 600; ++i)
+            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
+    const scenes::TSurfaceStyle Style =
+        scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");
+    ASSERT_TRUE(Style.Fill);
+    output::TSvgCanvas Svg(700, 700);
+    output::TRasterCanvas Raster(700, 700);
+    scenes::DrawSurfacePicture(Svg, Grid, Box, Style);
+    scenes::DrawSurfacePicture(Raster, Grid, Box, Style);
+    const std::string Document = Svg.Document();
+    std::size_t Polygons = 0;
+    for (std::size_t At = Document.find("<polygon"); At != std::string::npos;
+         At = Document.find("<polygon", At + 1))
+        ++Polygons;
+    EXPECT_GT(Polygons, 1000u);
+    EXPECT_LT(Polygons, 599u * 599u / 10u);
+    EXPECT_LE(Document.size(), 6u << 20);
+
+    testsupport::TTempDir Dir;
+    const std::string Path = Dir.File("fill.svg"), Rendered = Dir.File("fill-svg.png"),
+                      Png = Dir.File("fill.png");
+    output::WriteFile(Path, Document);
+    output::WriteFile(Png, output::PngBytes(Raster));
+    const auto Render =
+        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Rendered, Path});
+    ASSERT_EQ(Render.Code, 0) << Render.Err;
+    const outputtest::TRgbImage FromSvg = outputtest::ReadPng(Rendered),
+                                FromPng = outputtest::ReadPng(Png);
+    ASSERT_EQ(FromSvg.Width, 700);
+    ASSERT_EQ(FromPng.Width, 700);
+    for (const auto& [One, Other] :
+         {std::pair{&FromSvg, &FromPng}, std::pair{&FromPng, &FromSvg}}) {
+        const auto [Agree, All] = outputtest::ColoursAgree(*One, *Other, 16);
+        ASSERT_GT(All, 60000);
+        EXPECT_GE(Agree * 100, All * 95) << Agree << " of " << All;
+    }
+}

@@ -1,6 +1,7 @@
 // Hidden lines: what lies behind the surface is covered, what lies in front is drawn whole.
 #include "scenes/hidden.h"
 
+#include "scenes/colour_map.h"
 #include "scenes/surface.h"
 #include "tests/support/recording_canvas.h"
 #include "wireplot/kernel/viewing.h"
@@ -466,4 +467,127 @@ TEST(VisibleMesh, WithoutPerspectiveDrawsTheWholeMesh) {
             scenes::DrawVisibleMesh(Plotter, *Canvas, scenes::BuiltInHeights(), View.Camera);
     }
     EXPECT_EQ(Sorted(Seen.Lines), Sorted(Plain.Lines));
+}
+
+// A wall across the grid, taller than the eye stands, between a front floor and a back floor
+// that it hides wholly: each floor ripples across its middle, so that contours run along it.
+// Front floor black, back floor red, the wall blue.
+THeightGrid Wall() {
+    THeightGrid Grid;
+    Grid.Columns = Grid.Rows = 41;
+    Grid.Z.assign(41 * 41, 0.0);
+    for (int j = 0; j < 41; ++j)
+        for (int i = 0; i < 41; ++i) {
+            // Away from the grid's sides, where the wall's ends stand.
+            const double Ripple = i > 5 && i < 35 ? 0.02 * (i % 2) : 0.0;
+            Grid.At(i, j) = j < 14 ? Ripple : j <= 16 ? 3.0 : j < 36 ? -0.1 - Ripple : -0.1;
+        }
+    return Grid;
+}
+
+kernel::TColor WallColour(double Z) {
+    if (Z < -0.05) return kernel::clRed;
+    if (Z < 0.05) return kernel::clBlack;
+    return kernel::clBlue;
+}
+
+// A filled picture as a file's page has it: no cell that lies wholly behind nearer ones is
+// written, nor a contour where they hide it; contours in sight are there.
+TEST(VisibleMesh, AFilledPageLeavesOutTheCellsAndContoursAWallHides) {
+    const TCamera Camera{0, 10, 8};
+    const double Levels[] = {-0.11, 0.01};
+    const kernel::TColor LevelColours[] = {kernel::clFuchsia, kernel::clGreen};
+    scenes::TMeshFill Fill;
+    Fill.Fill = true;
+    Fill.Levels = Levels;
+    Fill.LevelColours = LevelColours;
+    output::TRasterCanvas Painted(300, 300);
+    testsupport::TRecordingCanvas Seen(300, 300);
+    int Rows = 0;
+    {
+        kernel::TPantoGraph Plotter(Painted);
+        Aim(Plotter, {Camera});
+        scenes::DrawHiddenMesh(Plotter, Painted, Wall(), Camera, WallColour, {}, 0, 1, Fill);
+    }
+    {
+        kernel::TPantoGraph Plotter(Seen);
+        Aim(Plotter, {Camera});
+        scenes::DrawVisibleMesh(
+            Plotter, Seen, Wall(), Camera, WallColour, [&] { ++Rows; }, Fill);
+    }
+    EXPECT_EQ(Rows, 40);
+    // The painter's picture shows nothing of the back floor or its contour.
+    ASSERT_EQ(Count(Painted, kernel::clRed), 0);
+    ASSERT_EQ(Count(Painted, kernel::clFuchsia), 0);
+    ASSERT_GT(Count(Painted, kernel::clGreen), 50);
+    std::size_t Red = 0, Black = 0, Blue = 0;
+    for (const testsupport::TCanvasPolygon& P : Seen.Polygons) {
+        Red += P.Color == kernel::clRed;
+        Black += P.Color == kernel::clBlack;
+        Blue += P.Color == kernel::clBlue;
+    }
+    EXPECT_EQ(Red, 0u);
+    EXPECT_GT(Black, 0u);
+    EXPECT_GT(Blue, 0u);
+    // Far fewer than the 40 x 40 cells: the back floor's are not there, the rest in runs.
+    EXPECT_LT(Seen.Polygons.size(), 40u * 40u / 4u);
+    std::size_t Front = 0, Back = 0;
+    for (const testsupport::TCanvasLine& L : Seen.Lines) {
+        Front += L.Color == kernel::clGreen;
+        Back += L.Color == kernel::clFuchsia;
+    }
+    EXPECT_GT(Front, 20u);
+    EXPECT_EQ(Back, 0u);
+}
+
+// A smooth bump, lit, from a few sides: the fill written for a page, put on pixels in its
+// order, gives the painter's picture, pixel for pixel within the steps of a shade that a run
+// of one colour takes in.
+TEST(VisibleMesh, AFilledPageOnPixelsIsThePaintersPicture) {
+    THeightGrid Grid;
+    Grid.Columns = Grid.Rows = 25;
+    for (int j = 0; j < 25; ++j)
+        for (int i = 0; i < 25; ++i)
+            Grid.Z.push_back(1.5 * std::exp(-(Grid.X(i) * Grid.X(i) + Grid.Y(j) * Grid.Y(j))) +
+                             0.3 * std::sin(2 * Grid.X(i)));
+    scenes::TMeshFill Fill;
+    Fill.Fill = true;
+    Fill.Lit = true;
+    Fill.Towards = {0.5, -0.5, 0.7071};
+    Fill.EveryI = Fill.EveryJ = 0;
+    const scenes::THeightColour Colour = scenes::HeightColour(-0.3, 1.8);
+    for (const TCamera Camera : {TCamera{30, 30, 8}, TCamera{200, 15, 8}, TCamera{-60, 60, 6}}) {
+        SCOPED_TRACE(testing::Message() << "azimuth " << Camera.Azimuth);
+        output::TRasterCanvas Painted(300, 300), Replayed(300, 300);
+        testsupport::TRecordingCanvas Seen(300, 300);
+        {
+            kernel::TPantoGraph Plotter(Painted);
+            Aim(Plotter, {Camera});
+            scenes::DrawHiddenMesh(Plotter, Painted, Grid, Camera, Colour, {}, 0, 1, Fill);
+        }
+        {
+            kernel::TPantoGraph Plotter(Seen);
+            Aim(Plotter, {Camera});
+            scenes::DrawVisibleMesh(Plotter, Seen, Grid, Camera, Colour, {}, Fill);
+        }
+        ASSERT_FALSE(Seen.Polygons.empty());
+        EXPECT_LT(Seen.Polygons.size(), 24u * 24u);
+        EXPECT_TRUE(Seen.Lines.empty());
+        for (const testsupport::TCanvasPolygon& P : Seen.Polygons) {
+            Replayed.Brush.Color = P.Color;
+            Replayed.Polygon(P.Points);
+        }
+        int Inked = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const kernel::TRgb A = kernel::RgbOf(Painted.Pixel(x, y)),
+                                   B = kernel::RgbOf(Replayed.Pixel(x, y));
+                Inked += Painted.Pixel(x, y) != kernel::clWhite;
+                ASSERT_LE(std::max({std::abs(int(A.R) - int(B.R)), std::abs(int(A.G) - int(B.G)),
+                                    std::abs(int(A.B) - int(B.B))}),
+                          2)
+                    << x << ", " << y;
+            }
+        EXPECT_GT(Inked, 5000);
+    }
 }
