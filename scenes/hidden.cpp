@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -567,12 +568,30 @@ struct TContourSeen {
 // cover, then the cell covers the canvas. With Tell, Shows(i, j) is told first of each cell that
 // a renderer which smooths edges may show: nearer cells have not covered every pixel that its
 // outline's box, widened by half a pixel, meets. RowDone runs after each row of cells.
+// With C.Fill.Delay 0 or more, what See looks against is LinesCovered, which a row's cells
+// cover only once that many more rows have been seen (TMeshFill::Delay).
 template <class TSee, class TShows>
 void FrontToBack(const TContext& C, const TCellOrder& Order, TCoverage& Covered,
-                 const THook& RowDone, TSee&& See, bool Tell, TShows&& Shows) {
-    TRowPair Rows{std::size_t(C.Grid.Columns)};
+                 TCoverage& LinesCovered, const THook& RowDone, TSee&& See, bool Tell,
+                 TShows&& Shows) {
+    TRowPair Rows{std::size_t(C.Grid.Columns)}, Later{std::size_t(C.Grid.Columns)};
     std::array<kernel::TPoint, MaxOutline> Outline;
-    for (auto Row = Order.Rows.rbegin(); Row != Order.Rows.rend(); ++Row) {
+    const int Delay = C.Fill.Delay;
+    // The cells of the row at Position, front to back, covering LinesCovered.
+    const auto CoverLines = [&](std::ptrdiff_t Position) {
+        const int j = *(Order.Rows.rbegin() + Position);
+        const std::vector<TViewPoint>& Lower = Later.Get(C, j, j + 1);
+        const std::vector<TViewPoint>& Upper = Later.Get(C, j + 1, j);
+        for (int i = 0; i + 1 < C.Grid.Columns; ++i) {
+            const std::size_t k = std::size_t(i);
+            const int n =
+                CellOutline(C, {&Lower[k], &Lower[k + 1], &Upper[k + 1], &Upper[k]}, Outline);
+            if (n >= 3)
+                LinesCovered.Fill(std::span<const kernel::TPoint>(Outline.data(), std::size_t(n)));
+        }
+    };
+    std::ptrdiff_t Position = 0;
+    for (auto Row = Order.Rows.rbegin(); Row != Order.Rows.rend(); ++Row, ++Position) {
         const int j = *Row;
         const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
         const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
@@ -601,7 +620,9 @@ void FrontToBack(const TContext& C, const TCellOrder& Order, TCoverage& Covered,
                     Shows(i, j);
             }
             Covered.Fill(Points);
+            if (Delay < 0 && &LinesCovered != &Covered) LinesCovered.Fill(Points);
         }
+        if (Delay >= 0 && Position >= Delay) CoverLines(Position - Delay);
         Call(RowDone);
     }
 }
@@ -924,12 +945,16 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
     // painter's way would fill over it. A cell covers the canvas only after its own are seen.
     const kernel::TRect Clip = Canvas.ClipRect();
     TCoverage Covered(Clip.Right, Clip.Bottom);
+    // The lines' own, lagging the cells' where cells are finer than a pixel.
+    std::optional<TCoverage> Lagging;
+    if (Fill.Delay >= 0) Lagging.emplace(Clip.Right, Clip.Bottom);
+    TCoverage& LinesCovered = Lagging ? *Lagging : Covered;
     const auto See = [&](const TViewPoint& A, const TViewPoint& B, std::size_t Segment) {
         if (!std::isfinite(A.Height) || !std::isfinite(B.Height)) return;
         kernel::TPoint P, Q;
         if (!SegmentPixels(C, A, B, P, Q)) return;
         const std::size_t First = Pieces.size();
-        VisibleStretches(Covered, P, Q, [&](kernel::TPoint From, kernel::TPoint To) {
+        VisibleStretches(LinesCovered, P, Q, [&](kernel::TPoint From, kernel::TPoint To) {
             Pieces.push_back({Segment, From, To});
         });
         if (Pieces.size() == First) return;
@@ -949,13 +974,13 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
             Project(C, Piece.X1, Piece.Y1, Z, B);
             kernel::TPoint P, Q;
             if (!SegmentPixels(C, A, B, P, Q)) return;
-            VisibleStretches(Covered, P, Q, [&](kernel::TPoint From, kernel::TPoint To) {
+            VisibleStretches(LinesCovered, P, Q, [&](kernel::TPoint From, kernel::TPoint To) {
                 ContourPieces.push_back({Piece.Level, From, To});
             });
         });
     };
     FrontToBack(
-        C, Order, Covered, RowDone,
+        C, Order, Covered, LinesCovered, RowDone,
         [&](int i, int j, const TViewPoint& P00, const TViewPoint& P10, const TViewPoint& P11,
             const TViewPoint& P01) {
             const std::size_t k = std::size_t(i);
@@ -1111,39 +1136,84 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
     const auto LineI = [&](int i) { return Drawn(i, Fill.EveryI, Grid.Columns - 1); };
     const auto LineJ = [&](int j) { return Drawn(j, Fill.EveryJ, Grid.Rows - 1); };
 
+    // Each segment is drawn once, by the later of its two cells, after that cell's fill has
+    // covered the earlier one's outline; an edge of the grid by its only cell.
+    const auto SouthOf = [&](int j) {
+        return (j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)]) && LineJ(j);
+    };
+    const auto NorthOf = [&](int j) {
+        return (j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)]) &&
+               LineJ(j + 1);
+    };
+    const auto CellLines = [&](const std::vector<TViewPoint>& Lower,
+                               const std::vector<TViewPoint>& Upper, int i, int j, bool South,
+                               bool North) {
+        const std::size_t k = std::size_t(i);
+        const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
+        const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
+        const bool West = (i == 0 || ColumnRank[k - 1] < ColumnRank[k]) && LineI(i);
+        const bool East =
+            (i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k]) && LineI(i + 1);
+        if (South) DrawSegment(C, P00, i, j, P10, i + 1, j);
+        if (North) DrawSegment(C, P01, i, j + 1, P11, i + 1, j + 1);
+        if (West) DrawSegment(C, P00, i, j, P01, i, j + 1);
+        if (East) DrawSegment(C, P10, i + 1, j, P11, i + 1, j + 1);
+    };
+    const auto Fills = [&](const std::vector<TViewPoint>& Lower,
+                           const std::vector<TViewPoint>& Upper, int i, int j) {
+        const std::size_t k = std::size_t(i);
+        FillCell(C, {&Lower[k], &Lower[k + 1], &Upper[k + 1], &Upper[k]}, i, j);
+    };
+
     TRowPair Rows(std::size_t(Grid.Columns));
     const auto ShareStart = [&](int k) {
-        return RowOrder.begin() +
-               std::ptrdiff_t(std::size_t(k) * RowOrder.size() / std::size_t(Shares));
+        return std::ptrdiff_t(std::size_t(k) * RowOrder.size() / std::size_t(Shares));
     };
-    for (auto Row = ShareStart(Share); Row != ShareStart(Share + 1); ++Row) {
-        const int j = *Row;
-        const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
-        const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
-        // Each segment is drawn once, by the later of its two cells, after that cell's fill
-        // has covered the earlier one's outline; an edge of the grid by its only cell.
-        const bool South =
-            (j == 0 || RowRank[std::size_t(j - 1)] < RowRank[std::size_t(j)]) && LineJ(j);
-        const bool North =
-            (j == CellRows - 1 || RowRank[std::size_t(j) + 1] < RowRank[std::size_t(j)]) &&
-            LineJ(j + 1);
-        for (const int i : ColumnOrder) {
-            const std::size_t k = std::size_t(i);
-            const TViewPoint &P00 = Lower[k], &P10 = Lower[k + 1];
-            const TViewPoint &P01 = Upper[k], &P11 = Upper[k + 1];
-            if (Hide) {
-                FillCell(C, {&P00, &P10, &P11, &P01}, i, j);
-                if (!Fill.Levels.empty()) DrawContours(C, i, j);
+    const std::ptrdiff_t Begin = ShareStart(Share), End = ShareStart(Share + 1);
+    const int Delay = Hide ? Fill.Delay : -1;
+    if (Delay < 0) {
+        for (std::ptrdiff_t Position = Begin; Position != End; ++Position) {
+            const int j = RowOrder[std::size_t(Position)];
+            const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
+            const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
+            const bool South = SouthOf(j), North = NorthOf(j);
+            for (const int i : ColumnOrder) {
+                if (Hide) {
+                    Fills(Lower, Upper, i, j);
+                    if (!Fill.Levels.empty()) DrawContours(C, i, j);
+                }
+                CellLines(Lower, Upper, i, j, South, North);
             }
-            const bool West = (i == 0 || ColumnRank[k - 1] < ColumnRank[k]) && LineI(i);
-            const bool East =
-                (i == CellColumns - 1 || ColumnRank[k + 1] < ColumnRank[k]) && LineI(i + 1);
-            if (South) DrawSegment(C, P00, i, j, P10, i + 1, j);
-            if (North) DrawSegment(C, P01, i, j + 1, P11, i + 1, j + 1);
-            if (West) DrawSegment(C, P00, i, j, P01, i, j + 1);
-            if (East) DrawSegment(C, P10, i + 1, j, P11, i + 1, j + 1);
+            Call(RowDone);
         }
-        Call(RowDone);
+    } else {
+        // A row's lines and contours over the fill of Delay rows after it. The share holding
+        // that later row draws them, the last share the last rows' after its own: the shares
+        // one after another still draw what the whole does.
+        TRowPair Over(std::size_t(Grid.Columns));
+        const auto Lines = [&](std::ptrdiff_t Position) {
+            const int j = RowOrder[std::size_t(Position)];
+            const std::vector<TViewPoint>& Lower = Over.Get(C, j, j + 1);
+            const std::vector<TViewPoint>& Upper = Over.Get(C, j + 1, j);
+            const bool South = SouthOf(j), North = NorthOf(j);
+            for (const int i : ColumnOrder) {
+                if (!Fill.Levels.empty()) DrawContours(C, i, j);
+                CellLines(Lower, Upper, i, j, South, North);
+            }
+        };
+        for (std::ptrdiff_t Position = Begin; Position != End; ++Position) {
+            const int j = RowOrder[std::size_t(Position)];
+            const std::vector<TViewPoint>& Lower = Rows.Get(C, j, j + 1);
+            const std::vector<TViewPoint>& Upper = Rows.Get(C, j + 1, j);
+            for (const int i : ColumnOrder)
+                Fills(Lower, Upper, i, j);
+            if (Position >= Delay) Lines(Position - Delay);
+            Call(RowDone);
+        }
+        if (End == std::ptrdiff_t(RowOrder.size()))
+            for (std::ptrdiff_t Position = std::max<std::ptrdiff_t>(0, End - Delay); Position < End;
+                 ++Position)
+                Lines(Position);
     }
     Kinds.End();
     Canvas.Pen.Color = Pen;

@@ -39,6 +39,11 @@ struct TMeshFill {
     /// fill in LevelColours' colour of it, so that nearer cells hide it as they hide lines.
     std::span<const double> Levels;
     std::span<const kernel::TColor> LevelColours;
+    /// When a row's lines and contours are drawn over the fill: -1 right after each cell's own
+    /// fill, the painter's exact order; 0 once the whole row is filled; n once n more rows are.
+    /// Where cells are finer than a pixel, the cells beside a line touch its pixels without
+    /// lying in front of it, and would cut it into dashes.
+    int Delay = -1;
 };
 
 /// Draws Grid as DrawMesh does, with Plotter's settings (viewport, the viewing matrix of

@@ -629,10 +629,15 @@ TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const 
         F.Towards = {std::cos(Elevation) * std::sin(Azimuth),
                      -std::cos(Elevation) * std::cos(Azimuth), std::sin(Elevation)};
     }
+    // Lines 6 pixels apart are every k-th; k / 6 rows of cells then lie within a pixel.
+    const int StepI = LineStep(Plotter, Grid, Box, true, Scale);
+    const int StepJ = LineStep(Plotter, Grid, Box, false, Scale);
+    const int PerPixel = int(LineSpacing);
+    F.Delay = StepJ >= PerPixel ? StepJ / PerPixel : StepI >= PerPixel ? 0 : -1;
     switch (Style.Lines) {
     case TLines::Auto:
-        F.EveryI = LineStep(Plotter, Grid, Box, true, Scale);
-        F.EveryJ = LineStep(Plotter, Grid, Box, false, Scale);
+        F.EveryI = StepI;
+        F.EveryJ = StepJ;
         break;
     case TLines::All:
         break;

@@ -322,26 +322,64 @@ TEST(HiddenMesh, ItsSharesOneAfterAnotherDrawTheWhole) {
     THeightGrid Grid = scenes::BuiltInHeights();
     Grid.Z[100] = std::numeric_limits<double>::quiet_NaN();
     const TCamera Cameras[] = {{45, 30, 5}, {200, -25, 12}, {0, 90, 9}};
-    for (const TCamera& Camera : Cameras)
-        for (const int Shares : {1, 2, 3, 7, 50}) {
-            SCOPED_TRACE(testing::Message() << Camera.Azimuth << " in " << Shares);
-            testsupport::TRecordingCanvas Whole(400, 400), Parts(400, 400);
-            int WholeRows = 0, PartRows = 0;
-            {
-                kernel::TPantoGraph Plotter(Whole);
-                Aim(Plotter, {Camera});
-                scenes::DrawHiddenMesh(Plotter, Whole, Grid, Camera, {}, [&] { ++WholeRows; });
+    // Lines with each cell, after each row, and some rows later, past shares of one row.
+    for (const int Delay : {-1, 0, 3})
+        for (const TCamera& Camera : Cameras)
+            for (const int Shares : {1, 2, 3, 7, 50}) {
+                SCOPED_TRACE(testing::Message()
+                             << Camera.Azimuth << " in " << Shares << " delay " << Delay);
+                scenes::TMeshFill Fill;
+                Fill.Fill = Delay >= 0;
+                Fill.Delay = Delay;
+                testsupport::TRecordingCanvas Whole(400, 400), Parts(400, 400);
+                int WholeRows = 0, PartRows = 0;
+                {
+                    kernel::TPantoGraph Plotter(Whole);
+                    Aim(Plotter, {Camera});
+                    scenes::DrawHiddenMesh(
+                        Plotter, Whole, Grid, Camera, {}, [&] { ++WholeRows; }, 0, 1, Fill);
+                }
+                for (int k = 0; k < Shares; ++k) {
+                    kernel::TPantoGraph Plotter(Parts);
+                    Aim(Plotter, {Camera});
+                    scenes::DrawHiddenMesh(
+                        Plotter, Parts, Grid, Camera, {}, [&] { ++PartRows; }, k, Shares, Fill);
+                }
+                ASSERT_GT(Whole.Calls.size(), 1000u);
+                EXPECT_EQ(Parts.Calls, Whole.Calls);
+                EXPECT_EQ(PartRows, WholeRows);
             }
-            for (int k = 0; k < Shares; ++k) {
-                kernel::TPantoGraph Plotter(Parts);
-                Aim(Plotter, {Camera});
-                scenes::DrawHiddenMesh(
-                    Plotter, Parts, Grid, Camera, {}, [&] { ++PartRows; }, k, Shares);
-            }
-            ASSERT_GT(Whole.Calls.size(), 1000u);
-            EXPECT_EQ(Parts.Calls, Whole.Calls);
-            EXPECT_EQ(PartRows, WholeRows);
-        }
+}
+
+// Over a fill whose cells are finer than a pixel, every 20th line is at least as whole as the
+// lines of a grid 20 times coarser at the same places: the cells beside a line do not cut it
+// into dashes (drawn with each cell, they leave 85 to 92 % of it).
+TEST(HiddenMesh, LinesOverAFillFinerThanAPixelAreWhole) {
+    const auto Flat = [](int Points) {
+        THeightGrid Grid{Points, Points, -2, 2, -2, 2, {}};
+        Grid.Z.assign(std::size_t(Points) * std::size_t(Points), 0.0);
+        return Grid;
+    };
+    constexpr kernel::TColor Base = 0xE0C080;
+    const auto LinePixels = [&](const THeightGrid& Grid, TCamera Camera, int Every, int Delay) {
+        output::TRasterCanvas Picture(300, 300);
+        kernel::TPantoGraph Plotter(Picture);
+        Aim(Plotter, {Camera});
+        scenes::TMeshFill Fill;
+        Fill.Fill = true;
+        Fill.Base = Base;
+        Fill.EveryI = Fill.EveryJ = Every;
+        Fill.Delay = Delay;
+        scenes::DrawHiddenMesh(Plotter, Picture, Grid, Camera, {}, {}, 0, 1, Fill);
+        return Picture.Width() * Picture.Height() - Count(Picture, kernel::clWhite) -
+               Count(Picture, Base);
+    };
+    for (const TCamera Camera : {TCamera{0, 90, 9}, TCamera{30, 40, 9}}) {
+        SCOPED_TRACE(Camera.Azimuth);
+        const int Coarse = LinePixels(Flat(21), Camera, 1, -1);
+        ASSERT_GT(Coarse, 2000);
+        EXPECT_GE(LinePixels(Flat(401), Camera, 20, 3), Coarse);
+    }
 }
 
 } // namespace
