@@ -93,11 +93,26 @@ void TPixelLayer::Clear() {
 }
 
 void TPixelLayer::Merge(kernel::TFigureCanvas& Drawn) {
-    const auto& Layer = dynamic_cast<const TPixelLayer&>(Drawn);
+    auto& Layer = dynamic_cast<TPixelLayer&>(Drawn);
     if (!Layer.SizeOf(Width_, Height_)) throw std::invalid_argument("a layer of another size");
     for (const kernel::TColor Color : Layer.Asked())
         Ask(Color);
-    Layer.ForEachPixel([&](int X, int Y, kernel::TColor Color) { Put(X, Y, Color); });
+    // Tile by tile: one drawn only there is taken over whole.
+    for (std::size_t t = 0; t < Tiles_.size(); ++t) {
+        std::unique_ptr<TTile>& From = Layer.Tiles_[t];
+        if (!From) continue;
+        std::unique_ptr<TTile>& Into = Tiles_[t];
+        if (!Into) {
+            Into = std::move(From);
+            continue;
+        }
+        for (std::size_t i = 0; i < std::size_t(TilePixels); ++i)
+            if (From->Drawn[i]) {
+                Into->Colour[i] = From->Colour[i];
+                Into->Drawn[i] = true;
+            }
+    }
+    Layer.Clear();
     PenX_ = Layer.PenX_;
     PenY_ = Layer.PenY_;
 }

@@ -34,7 +34,7 @@ public:
     kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
     void Polygon(std::span<const kernel::TPoint> Points) override;
     /// Puts Layer, a pixel layer of this size, over what is drawn here, as drawing it here
-    /// would have; the pen is left where Layer's was.
+    /// would have; the pen is left where Layer's was, and Layer is left empty.
     void Merge(kernel::TFigureCanvas& Layer) override;
 
     /// The colours that lines and fills asked for, each once, in the order first asked: the
@@ -111,7 +111,7 @@ public:
     void Polygon(std::span<const kernel::TPoint> Points) override;
     /// A smooth layer of this one's size, for drawing apart on another thread.
     std::unique_ptr<kernel::TFigureCanvas> NewLayer() const override;
-    /// Puts Layer, a smooth layer of this size, over what is drawn here.
+    /// Puts Layer, a smooth layer of this size, over what is drawn here; Layer is left empty.
     void Merge(kernel::TFigureCanvas& Layer) override;
     void SetAntialias(bool) override {}
 
