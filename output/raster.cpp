@@ -25,7 +25,7 @@ void TRasterCanvas::MoveTo(int X, int Y) {
 }
 
 void TRasterCanvas::SetAntialias(bool On) {
-    if (On && !Smooth_) {
+    if (On && !Smooth_ && TSmoothLayer::Fits(Width_, Height_)) {
         Smooth_ = std::make_unique<TSmoothLayer>(Width_, Height_);
         Smooth_->MoveTo(PenX_, PenY_);
     } else if (!On && Smooth_) {

@@ -85,7 +85,7 @@ void TBitmapCanvas::MoveTo(int X, int Y) {
 }
 
 void TBitmapCanvas::SetAntialias(bool On) {
-    if (On && !Smooth_) {
+    if (On && !Smooth_ && output::TSmoothLayer::Fits(Image_.width(), Image_.height())) {
         Smooth_ = std::make_unique<output::TSmoothLayer>(Image_.width(), Image_.height());
         Smooth_->MoveTo(PenX_, PenY_);
     } else if (!On && Smooth_) {

@@ -177,6 +177,16 @@ TEST(SmoothCanvas, TextIsWrittenOverWhatWasDrawnBeforeItAndUnderWhatComesAfter) 
     EXPECT_GT(Light, 20) << "the text stands white on the black drawn before it";
 }
 
+TEST(SmoothCanvas, APictureTooLargeToSmoothIsDrawnPixelForPixel) {
+    output::TRasterCanvas Picture(5000, 4000);
+    Picture.SetAntialias(true);
+    Picture.MoveTo(0, 0);
+    Picture.LineTo(4999, 1000);
+    Picture.SetAntialias(false);
+    EXPECT_TRUE(Picture.Indexed()) << "black and white alone";
+    EXPECT_EQ(Picture.Pixel(4999, 1000), kernel::clBlack);
+}
+
 TEST(SmoothCanvas, EndsFarOutsideDrawOnlyWhatCrossesThePicture) {
     output::TRasterCanvas Picture(50, 50);
     Picture.SetAntialias(true);

@@ -97,6 +97,12 @@ template <class TPut> void TPixelLayer::ForEachPixel(TPut&& Put) const {
 class WIREPLOT_OUTPUT_EXPORT TSmoothLayer final : public kernel::TFigureCanvas {
 public:
     static constexpr int Factor = 3;
+    /// The most pixels a smoothed picture has: beyond, nine fine pixels each would take more
+    /// memory than the picture is worth, and its pixels are small enough to go unsmoothed.
+    static constexpr long long MaxPixels = 4096LL * 4096;
+    static bool Fits(int Width, int Height) {
+        return static_cast<long long>(Width) * Height <= MaxPixels;
+    }
 
     TSmoothLayer(int Width, int Height);
     ~TSmoothLayer() override;

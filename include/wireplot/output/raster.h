@@ -72,6 +72,7 @@ public:
     /// Smoothed, lines, rectangles and polygons are drawn on a TSmoothLayer (and layers are
     /// smooth layers), put onto the pixels before text and when smoothing is turned off: only
     /// then do Pixels(), Colours() and Pixel() show them. Their shades soon pass a palette.
+    /// A picture over TSmoothLayer::MaxPixels stays unsmoothed.
     void SetAntialias(bool On) override;
 
     int Width() const { return Width_; }
