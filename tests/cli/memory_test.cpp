@@ -22,14 +22,17 @@ using testsupport::TTempDir;
 constexpr int ExportLimitMb = 100;
 constexpr int PrintLimitMb = 200;
 
-// crestoma with Arguments, its address space limited to LimitMb megabytes.
+// crestoma with Arguments, its address space limited to LimitMb megabytes. One malloc arena:
+// each thread's own reserves 64 MB of address space up front, which under load, as threads
+// start, can pass the limit with a few megabytes in use.
 TProcessResult Limited(const TTempDir& Dir, int LimitMb, std::vector<std::string> Arguments) {
     Arguments.insert(Arguments.begin(),
                      {"sh", "-c",
                       "ulimit -v " + std::to_string(LimitMb * 1024) + " && exec \"$0\" \"$@\"",
                       CRESTOMA_PROGRAM});
     return RunProcess("/bin/sh", Arguments,
-                      {{"CUPS_SERVER", "/nonexistent/cups.sock"},
+                      {{"MALLOC_ARENA_MAX", "1"},
+                       {"CUPS_SERVER", "/nonexistent/cups.sock"},
                        {"QT_QPA_PLATFORM", "offscreen"},
                        {"XDG_RUNTIME_DIR", Dir.Path()}},
                       {"DISPLAY", "WAYLAND_DISPLAY"}, Dir.Path());
