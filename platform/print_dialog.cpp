@@ -33,7 +33,9 @@ void PrintWithDialog(QWidget* Parent, const QString& Title,
                                                                   : Device.outputFileName())
                            .toStdString());
     const QSize Page = Device.pageLayout().paintRectPixels(Device.resolution()).size();
-    TPainterCanvas Canvas(Painter, Page, TPrinter::LineWidthMm / 25.4 * Device.resolution());
+    // Text, and what is measured in a screen's pixels, as large on paper as Print makes it.
+    TPainterCanvas Canvas(Painter, Page, TPrinter::LineWidthMm / 25.4 * Device.resolution(),
+                          Device.resolution() / 96.0);
     try {
         DrawPage(Canvas);
     } catch (...) {
