@@ -14,12 +14,11 @@ inline double GapIfNotFinite(double Z) {
     return std::isfinite(Z) ? Z : std::numeric_limits<double>::quiet_NaN();
 }
 
-/// How many bytes the UTF-8 character at Text[At] takes; 0 when none begins there.
-std::size_t CharacterSize(std::string_view Text, std::size_t At);
 /// The characters before byte Position of Text: what a user counts, whatever the encoding's
 /// bytes. A byte that begins no character counts as one.
 std::size_t CharactersBefore(std::string_view Text, std::size_t Position);
-/// User text inside a message: one line, printable, at most Limit characters.
+/// User text inside a message: one line, printable, at most Limit characters; control
+/// characters, backslashes and bytes that are no UTF-8 as \xNN.
 std::string Shown(std::string_view Text, std::size_t Limit = 40);
 /// Shown in double quotes.
 std::string Quoted(std::string_view Text, std::size_t Limit = 40);
