@@ -5,6 +5,7 @@
 // wide, antialiased; cells filled antialiased, which leaves seams between them, and aliased,
 // which does not). Cairo's canvas writes no text; ours does. Built when Cairo is found
 // (build/bench/antialias_cairo_bench).
+#include "bench/sine_surface.h"
 #include "scenes/surface_picture.h"
 #include "scenes/threads.h"
 #include "wireplot/output/raster.h"
@@ -21,16 +22,7 @@ constexpr int Points = 1000;
 constexpr int Side = 2000;
 
 const scenes::TFittedSurface& Surface() {
-    static const scenes::TFittedSurface Fitted = [] {
-        scenes::TFittedSurface S;
-        S.Grid = {Points, Points, -2, 2, -2, 2, {}};
-        S.Grid.Z.resize(std::size_t(Points) * Points);
-        for (int j = 0; j < Points; ++j)
-            for (int i = 0; i < Points; ++i)
-                S.Grid.At(i, j) = std::sin(3 * S.Grid.X(i)) * std::cos(2 * S.Grid.Y(j));
-        S.Box = scenes::FitIntoBuiltInBox(S.Grid);
-        return S;
-    }();
+    static const scenes::TFittedSurface Fitted = SineSurface(Points);
     return Fitted;
 }
 

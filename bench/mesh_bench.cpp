@@ -1,6 +1,7 @@
 // Nanoseconds per mesh segment: a 1000 x 1000 surface in the four views of the surface scene,
 // onto a canvas that does nothing (the scene and the kernel alone) and onto a 2000 x 2000
 // raster (as an export to PNG draws it).
+#include "bench/sine_surface.h"
 #include "scenes/surface.h"
 #include "wireplot/output/raster.h"
 
@@ -24,15 +25,8 @@ private:
     int Side_;
 };
 
-// sin(3x) cos(2y) over -2..2, fitted into the scene's box as a formula's grid is.
 scenes::THeightGrid Grid(int Side) {
-    scenes::THeightGrid G{Side, Side, -2, 2, -2, 2, {}};
-    G.Z.resize(std::size_t(Side) * Side);
-    for (int j = 0; j < Side; ++j)
-        for (int i = 0; i < Side; ++i)
-            G.At(i, j) = std::sin(3 * G.X(i)) * std::cos(2 * G.Y(j));
-    scenes::FitIntoBuiltInBox(G);
-    return G;
+    return SineSurface(Side).Grid;
 }
 
 // Segments a view draws at most: every line of both families.

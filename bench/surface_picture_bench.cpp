@@ -6,6 +6,7 @@
 // default picture of a formula (filled, lit, coloured by height, lines every few pixels,
 // smoothed) and its hidden mesh (--no-fill, smoothed), one view into 2000 x 2000 pixels on every
 // core; the Unsmoothed pair with --no-antialias.
+#include "bench/sine_surface.h"
 #include "scenes/surface_picture.h"
 #include "scenes/threads.h"
 #include "wireplot/output/raster.h"
@@ -20,16 +21,7 @@ constexpr int Points = 1000;
 constexpr int Side = 1000;
 
 const scenes::TFittedSurface& Surface() {
-    static const scenes::TFittedSurface Fitted = [] {
-        scenes::TFittedSurface S;
-        S.Grid = {Points, Points, -2, 2, -2, 2, {}};
-        S.Grid.Z.resize(std::size_t(Points) * Points);
-        for (int j = 0; j < Points; ++j)
-            for (int i = 0; i < Points; ++i)
-                S.Grid.At(i, j) = std::sin(3 * S.Grid.X(i)) * std::cos(2 * S.Grid.Y(j));
-        S.Box = scenes::FitIntoBuiltInBox(S.Grid);
-        return S;
-    }();
+    static const scenes::TFittedSurface Fitted = SineSurface(Points);
     return Fitted;
 }
 

@@ -12,6 +12,7 @@
 // timed in the processor time of this one thread, which a machine shared with other work
 // leaves nearly unchanged.
 //     build/bench/views_bench [frames [grid ...]]
+#include "bench/sine_surface.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
 #include "scenes/surface_picture.h"
@@ -38,14 +39,7 @@ double Ms(bool Wall = false) {
 }
 
 scenes::TFittedSurface Surface(int N) {
-    scenes::TFittedSurface S{{N, N, -2, 2, -2, 2, {}}, {}};
-    scenes::THeightGrid& G = S.Grid;
-    G.Z.resize(std::size_t(N) * N);
-    for (int j = 0; j < N; ++j)
-        for (int i = 0; i < N; ++i)
-            G.At(i, j) = std::sin(3 * G.X(i)) * std::cos(2 * G.Y(j));
-    S.Box = scenes::FitIntoBuiltInBox(G);
-    return S;
+    return SineSurface(N);
 }
 
 using TDraw = std::function<void(kernel::TFigureCanvas&, scenes::TCamera)>;
