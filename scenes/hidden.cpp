@@ -2,6 +2,7 @@
 
 #include "scenes/contours.h"
 #include "wireplot/kernel/algebra.h"
+#include "wireplot/kernel/line_steps.h"
 
 #include <algorithm>
 #include <array>
@@ -485,36 +486,21 @@ private:
 // them, and a line of one or two pixels shows when any of them is uncovered.
 template <class TRun>
 void VisibleStretches(const TCoverage& Covered, kernel::TPoint P, kernel::TPoint Q, TRun&& Run) {
-    const int dx = std::abs(Q.X - P.X), dy = std::abs(Q.Y - P.Y);
-    const bool XMajor = dx >= dy;
-    const int a = XMajor ? dx : dy, b = XMajor ? dy : dx;
+    const int a = std::max(std::abs(Q.X - P.X), std::abs(Q.Y - P.Y));
     if (a <= 1) {
         if (!Covered.Covered(P.X, P.Y) || !Covered.Covered(Q.X, Q.Y)) Run(P, Q);
         return;
     }
-    const int Sx = Q.X > P.X ? 1 : -1, Sy = Q.Y > P.Y ? 1 : -1;
-    int x = P.X, y = P.Y;
-    long long Rest = a;
     bool Open = false;
     kernel::TPoint From = P, Last = P;
-    for (int u = 1; u <= a; ++u) {
-        Rest += 2LL * b;
-        const bool Minor = Rest >= 2LL * a;
-        if (Minor) Rest -= 2LL * a;
-        if (XMajor) {
-            x += Sx;
-            if (Minor) y += Sy;
-        } else {
-            y += Sy;
-            if (Minor) x += Sx;
-        }
-        if (u == a) break;
+    kernel::StepLine(P.X, P.Y, Q.X, Q.Y, [&](int u, int x, int y) {
+        if (u == 0 || u == a) return;
         const bool Seen = !Covered.Covered(x, y);
         if (Seen && !Open) From = u == 1 ? P : kernel::TPoint{x, y};
         if (!Seen && Open) Run(From, Last);
         Open = Seen;
         Last = {x, y};
-    }
+    });
     if (Open) Run(From, Q);
 }
 

@@ -1,11 +1,10 @@
-// The one rule by which a canvas line becomes pixels, shared by the raster canvas and the
-// window's bitmap so that a picture is the same pixels wherever it is drawn.
-//
-// From (X0, Y0) the line takes a steps along its major axis and b <= a along the minor one;
-// step u of the major axis is step floor((2 b u + a) / (2 a)) of the minor axis, halves rounded
-// away from the start. Both ends are drawn. The pixels inside the picture are found without
-// stepping through those outside it, so the ends may lie anywhere in int's range.
+// A canvas line as pixels of a picture, by the rule of kernel::StepLine
+// (wireplot/kernel/line_steps.h), shared by the raster canvas and the window's bitmap so that a
+// picture is the same pixels wherever it is drawn. The pixels inside the picture are found
+// without stepping through those outside it, so the ends may lie anywhere in int's range.
 #pragma once
+
+#include "wireplot/kernel/line_steps.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -57,27 +56,7 @@ void RasterizeLine(int X0, int Y0, int X1, int Y1, int Width, int Height, TPlot&
     // finding where the line enters and leaves the picture.
     if (X0 >= 0 && X0 < Width && Y0 >= 0 && Y0 < Height && X1 >= 0 && X1 < Width && Y1 >= 0 &&
         Y1 < Height) {
-        const int dx = std::abs(X1 - X0), dy = std::abs(Y1 - Y0);
-        const bool XMajor = dx >= dy;
-        const int a = XMajor ? dx : dy, b = XMajor ? dy : dx;
-        const int Sx = X1 > X0 ? 1 : -1, Sy = Y1 > Y0 ? 1 : -1;
-        int x = X0, y = Y0;
-        // The remainder of (2 b u + a) / (2 a), as below, in 64 bits: 2 a need not fit an int.
-        long long Rest = a;
-        for (int u = 0;; ++u) {
-            Plot(x, y);
-            if (u == a) break;
-            Rest += 2LL * b;
-            const bool Minor = Rest >= 2LL * a;
-            if (Minor) Rest -= 2LL * a;
-            if (XMajor) {
-                x += Sx;
-                if (Minor) y += Sy;
-            } else {
-                y += Sy;
-                if (Minor) x += Sx;
-            }
-        }
+        kernel::StepLine(X0, Y0, X1, Y1, [&](int, int x, int y) { Plot(x, y); });
         return;
     }
     const long long dx = std::llabs(static_cast<long long>(X1) - X0);
