@@ -4,11 +4,15 @@
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+#include "wireplot/output/file.h"
+#include "wireplot/output/png.h"
 #include "wireplot/output/raster.h"
 
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -112,6 +116,31 @@ inline std::pair<long long, long long> ColoursAgree(const TRgbImage& A, const TR
             Agree += Found;
         }
     return {Agree, All};
+}
+
+/// sin(3x) cos(2y) on Side x Side points over the grid's own -2..2.
+inline scenes::THeightGrid SineGrid(int Side) {
+    scenes::THeightGrid Grid;
+    Grid.Columns = Grid.Rows = Side;
+    for (int j = 0; j < Side; ++j)
+        for (int i = 0; i < Side; ++i)
+            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    return Grid;
+}
+
+/// Document rendered by rsvg-convert, and Raster as its PNG file read back, both written into
+/// Dir under Stem; an image is empty when it cannot be made.
+inline std::pair<TRgbImage, TRgbImage> RenderedSvgAndPng(const std::string& Document,
+                                                         const output::TRasterCanvas& Raster,
+                                                         const testsupport::TTempDir& Dir,
+                                                         const std::string& Stem) {
+    const std::string Path = Dir.File(Stem + ".svg"), Rendered = Dir.File(Stem + "-svg.png"),
+                      Png = Dir.File(Stem + ".png");
+    output::WriteFile(Path, Document);
+    output::WriteFile(Png, output::PngBytes(Raster));
+    const testsupport::TProcessResult Render =
+        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Rendered, Path});
+    return {Render.Code == 0 ? ReadPng(Rendered) : TRgbImage{}, ReadPng(Png)};
 }
 
 } // namespace outputtest

@@ -331,11 +331,7 @@ TEST(Pdf, ALongRunOfLinesIsCutIntoPathsOfBoundedSize) {
 // A filled surface of a fine grid on a PDF page holds what the page can show, and rendered it
 // has the PNG's colours.
 TEST(Pdf, AFilledSurfaceOfAFineGridHoldsWhatIsSeenAndRendersAsThePng) {
-    scenes::THeightGrid Grid;
-    Grid.Columns = Grid.Rows = 600;
-    for (int j = 0; j < 600; ++j)
-        for (int i = 0; i < 600; ++i)
-            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    scenes::THeightGrid Grid = outputtest::SineGrid(600);
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
     const scenes::TSurfaceStyle Style =
         scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");

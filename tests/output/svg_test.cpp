@@ -227,11 +227,7 @@ std::pair<long long, long long> InkNear(const outputtest::TRgbImage& A,
 // A hidden-line mesh as a file holds only what is seen: no cell's fill, a few megabytes at a
 // fine grid, and rendered it shows what the PNG shows.
 TEST(Svg, AHiddenLineMeshHoldsWhatIsSeenAndRendersAsThePng) {
-    scenes::THeightGrid Grid;
-    Grid.Columns = Grid.Rows = 300;
-    for (int j = 0; j < 300; ++j)
-        for (int i = 0; i < 300; ++i)
-            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    scenes::THeightGrid Grid = outputtest::SineGrid(300);
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
     scenes::TSurfaceRequest Mesh;
     Mesh.Fill = false;
@@ -245,16 +241,8 @@ TEST(Svg, AHiddenLineMeshHoldsWhatIsSeenAndRendersAsThePng) {
     EXPECT_EQ(Document.find("<polygon"), std::string::npos);
     EXPECT_LE(Document.size(), 4u << 20);
 
-    testsupport::TTempDir Dir;
-    const std::string Path = Dir.File("mesh.svg"), Rendered = Dir.File("mesh-svg.png"),
-                      Png = Dir.File("mesh.png");
-    output::WriteFile(Path, Document);
-    output::WriteFile(Png, output::PngBytes(Raster));
-    const auto Render =
-        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Rendered, Path});
-    ASSERT_EQ(Render.Code, 0) << Render.Err;
-    const outputtest::TRgbImage FromSvg = outputtest::ReadPng(Rendered),
-                                FromPng = outputtest::ReadPng(Png);
+    const testsupport::TTempDir Dir;
+    const auto [FromSvg, FromPng] = outputtest::RenderedSvgAndPng(Document, Raster, Dir, "mesh");
     ASSERT_EQ(FromSvg.Width, 1000);
     ASSERT_EQ(FromPng.Width, 1000);
     const auto [SvgNear, SvgAll] = InkNear(FromSvg, FromPng);
@@ -292,11 +280,7 @@ TEST(Svg, RectanglesSideBySideRenderAsTheRasterFillsThem) {
 // than cells, a few megabytes, and rendered (smoothed, so that a seam between neighbours would
 // show) it has the PNG's colours.
 TEST(Svg, AFilledSurfaceOfAFineGridHoldsWhatIsSeenAndRendersAsThePng) {
-    scenes::THeightGrid Grid;
-    Grid.Columns = Grid.Rows = 600;
-    for (int j = 0; j < 600; ++j)
-        for (int i = 0; i < 600; ++i)
-            Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
+    scenes::THeightGrid Grid = outputtest::SineGrid(600);
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
     const scenes::TSurfaceStyle Style =
         scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");
@@ -314,16 +298,8 @@ TEST(Svg, AFilledSurfaceOfAFineGridHoldsWhatIsSeenAndRendersAsThePng) {
     EXPECT_LT(Polygons, 599u * 599u / 10u);
     EXPECT_LE(Document.size(), 6u << 20);
 
-    testsupport::TTempDir Dir;
-    const std::string Path = Dir.File("fill.svg"), Rendered = Dir.File("fill-svg.png"),
-                      Png = Dir.File("fill.png");
-    output::WriteFile(Path, Document);
-    output::WriteFile(Png, output::PngBytes(Raster));
-    const auto Render =
-        testsupport::RunProcess("/usr/bin/rsvg-convert", {"rsvg-convert", "-o", Rendered, Path});
-    ASSERT_EQ(Render.Code, 0) << Render.Err;
-    const outputtest::TRgbImage FromSvg = outputtest::ReadPng(Rendered),
-                                FromPng = outputtest::ReadPng(Png);
+    const testsupport::TTempDir Dir;
+    const auto [FromSvg, FromPng] = outputtest::RenderedSvgAndPng(Document, Raster, Dir, "fill");
     ASSERT_EQ(FromSvg.Width, 700);
     ASSERT_EQ(FromPng.Width, 700);
     for (const auto& [One, Other] :
