@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-namespace app {
+namespace wireplot::app {
 
 void PrintToFile(const TProgramInfo& Info, const std::string& Path) {
     // Straight into the file as it is drawn: a page of any size takes little memory, and
@@ -17,4 +17,4 @@ void PrintToFile(const TProgramInfo& Info, const std::string& Path) {
     Job.End();
 }
 
-} // namespace app
+} // namespace wireplot::app

@@ -18,7 +18,7 @@
 #define PLOT_VERSION "0"
 #endif
 
-namespace app {
+namespace wireplot::app {
 
 namespace {
 
@@ -141,4 +141,4 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info) {
     return WindowJob(Argc, Argv, Taken);
 }
 
-} // namespace app
+} // namespace wireplot::app

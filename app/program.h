@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace app {
+namespace wireplot::app {
 
 struct TProgramInfo {
     cli::TProgram Program; ///< name, texts and picture size, as the launcher has them
@@ -35,4 +35,4 @@ int RunWindowProgram(int& Argc, char** Argv, const TProgramInfo& Info);
 /// std::runtime_error.
 void PrintToFile(const TProgramInfo& Info, const std::string& Path);
 
-} // namespace app
+} // namespace wireplot::app

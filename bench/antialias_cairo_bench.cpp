@@ -16,13 +16,15 @@
 #include <cmath>
 #include <string_view>
 
+using namespace wireplot;
+
 namespace {
 
 constexpr int Points = 1000;
 constexpr int Side = 2000;
 
 const scenes::TFittedSurface& Surface() {
-    static const scenes::TFittedSurface Fitted = SineSurface(Points);
+    static const scenes::TFittedSurface Fitted = bench::SineSurface(Points);
     return Fitted;
 }
 

@@ -10,10 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace wireplot;
+
 namespace {
 
 void ComputeHeights(benchmark::State& State) {
-    scenes::THeightGrid Heights;
+    input::THeightGrid Heights;
     for (auto _ : State) {
         scenes::ComputeHeights(Heights, [] {});
         benchmark::DoNotOptimize(Heights.Z.data());

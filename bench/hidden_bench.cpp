@@ -15,15 +15,17 @@
 #include <type_traits>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
 constexpr int Points = 1000;
 constexpr int Side = 1000;
 constexpr double Segments = 2.0 * Points * (Points - 1);
 
-const scenes::THeightGrid& Grid() {
-    static const scenes::THeightGrid Heights = [] {
-        scenes::THeightGrid G;
+const input::THeightGrid& Grid() {
+    static const input::THeightGrid Heights = [] {
+        input::THeightGrid G;
         G.Columns = G.Rows = Points;
         G.Z.resize(std::size_t(Points) * Points);
         for (int j = 0; j < Points; ++j)
@@ -58,7 +60,7 @@ public:
 };
 
 template <class TCanvas, bool Hidden> void Mesh(benchmark::State& State, scenes::TCamera Camera) {
-    const scenes::THeightGrid& G = Grid();
+    const input::THeightGrid& G = Grid();
     TCanvas Canvas;
     for (auto _ : State) {
         kernel::TPantoGraph Plotter(Canvas);

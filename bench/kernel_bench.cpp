@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace kernel;
+using namespace wireplot::kernel;
 
 // Counts every allocation of the program, to show that drawing a point makes none.
 std::size_t Allocations = 0;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 
+using namespace wireplot;
+
 namespace {
 
 class NullCanvas final : public kernel::TCanvas {
@@ -25,17 +27,17 @@ private:
     int Side_;
 };
 
-scenes::THeightGrid Grid(int Side) {
-    return SineSurface(Side).Grid;
+input::THeightGrid Grid(int Side) {
+    return bench::SineSurface(Side).Grid;
 }
 
 // Segments a view draws at most: every line of both families.
-double Segments(const scenes::THeightGrid& G) {
+double Segments(const input::THeightGrid& G) {
     return 2.0 * G.Columns * (G.Rows - 1);
 }
 
 void FourViewsNull(benchmark::State& State) {
-    const scenes::THeightGrid G = Grid(int(State.range(0)));
+    const input::THeightGrid G = Grid(int(State.range(0)));
     NullCanvas Canvas(2000);
     for (auto _ : State)
         scenes::DrawSurface(Canvas, G);
@@ -47,7 +49,7 @@ BENCHMARK(FourViewsNull)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // View 0 alone, wholly inside its pyramid.
 void OneViewNull(benchmark::State& State) {
-    const scenes::THeightGrid G = Grid(int(State.range(0)));
+    const input::THeightGrid G = Grid(int(State.range(0)));
     NullCanvas Canvas(1000);
     const scenes::TSurfaceView& V = scenes::SurfaceViews[0];
     for (auto _ : State)
@@ -58,7 +60,7 @@ void OneViewNull(benchmark::State& State) {
 BENCHMARK(OneViewNull)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void FourViewsRaster(benchmark::State& State) {
-    const scenes::THeightGrid G = Grid(int(State.range(0)));
+    const input::THeightGrid G = Grid(int(State.range(0)));
     output::TRasterCanvas Picture(2000, 2000);
     for (auto _ : State) {
         scenes::DrawSurface(Picture, G);

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace wireplot;
+
 namespace {
 
 void DrawSpheresIntoBitmap(benchmark::State& State) {

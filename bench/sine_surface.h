@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstddef>
 
+namespace wireplot::bench {
+
 inline scenes::TFittedSurface SineSurface(int Side) {
     scenes::TFittedSurface S{{Side, Side, -2, 2, -2, 2, {}}, {}};
-    scenes::THeightGrid& G = S.Grid;
+    input::THeightGrid& G = S.Grid;
     G.Z.resize(std::size_t(Side) * std::size_t(Side));
     for (int j = 0; j < Side; ++j)
         for (int i = 0; i < Side; ++i)
@@ -18,3 +20,5 @@ inline scenes::TFittedSurface SineSurface(int Side) {
     S.Box = scenes::FitIntoBuiltInBox(G);
     return S;
 }
+
+} // namespace wireplot::bench

@@ -13,7 +13,8 @@
 
 namespace {
 
-using namespace scenes;
+using namespace wireplot::input;
+using wireplot::scenes::FitIntoBuiltInBox;
 
 constexpr const char* Formula = "sin(3*x)*cos(2*y) + x*y*(x^2-y^2)/(x^2+y^2)";
 

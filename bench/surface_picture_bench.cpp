@@ -15,13 +15,15 @@
 
 #include <cmath>
 
+using namespace wireplot;
+
 namespace {
 
 constexpr int Points = 1000;
 constexpr int Side = 1000;
 
 const scenes::TFittedSurface& Surface() {
-    static const scenes::TFittedSurface Fitted = SineSurface(Points);
+    static const scenes::TFittedSurface Fitted = bench::SineSurface(Points);
     return Fitted;
 }
 
@@ -99,7 +101,7 @@ void MeshUnsmoothed(benchmark::State& S) {
 // (Decimated), filled and lit as by default, into 800 x 800 pixels on every core.
 void CoarseFrame(benchmark::State& State) {
     const scenes::TFittedSurface& S = Surface();
-    const scenes::THeightGrid Coarse = scenes::Decimated(S.Grid);
+    const input::THeightGrid Coarse = scenes::Decimated(S.Grid);
     scenes::TSurfaceRequest Request;
     Request.View = scenes::TCamera{60, 30, 15};
     // As the window draws it while the mouse moves.

@@ -27,6 +27,8 @@
 #include <functional>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
 constexpr int Side = 1000;
@@ -39,7 +41,7 @@ double Ms(bool Wall = false) {
 }
 
 scenes::TFittedSurface Surface(int N) {
-    return SineSurface(N);
+    return bench::SineSurface(N);
 }
 
 using TDraw = std::function<void(kernel::TFigureCanvas&, scenes::TCamera)>;
@@ -98,7 +100,7 @@ int main(int Argc, char** Argv) {
                         MedianFrame(Home, FullFrames, Picture(Full, Shown), true), Cores);
         scenes::SetThreads(1);
     }
-    const scenes::THeightGrid BuiltIn = scenes::BuiltInHeights();
+    const input::THeightGrid BuiltIn = scenes::BuiltInHeights();
     std::printf("built-in surface view %.2f ms/frame\n",
                 MedianFrame(Home, Frames, [&](kernel::TFigureCanvas& Canvas, scenes::TCamera C) {
                     scenes::DrawSurfaceView(Canvas, C, BuiltIn, scenes::SurfaceViews[0].Color);

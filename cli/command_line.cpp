@@ -13,7 +13,7 @@
 #define PLOT_VERSION "0"
 #endif
 
-namespace cli {
+namespace wireplot::cli {
 
 namespace {
 
@@ -314,4 +314,4 @@ int FailForCurrent(const TProgram& Program) {
     }
 }
 
-} // namespace cli
+} // namespace wireplot::cli

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace wireplot::cli {
 
 struct TCommand;
 struct TProgram;
@@ -99,4 +99,4 @@ int Fail(const TProgram& Program, const std::string& Text, int Code);
 /// (EUsage), 1 for anything else, out of memory in plain words.
 int FailForCurrent(const TProgram& Program);
 
-} // namespace cli
+} // namespace wireplot::cli

@@ -11,7 +11,7 @@
 #include <exception>
 #include <unistd.h>
 
-namespace cli {
+namespace wireplot::cli {
 
 std::string FindCompanion(const std::string& ProgramName, const std::string& Name) {
     char Self[PATH_MAX];
@@ -73,4 +73,4 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
     return Fail(Program, "cannot start " + Path + ": " + std::strerror(errno), 1);
 }
 
-} // namespace cli
+} // namespace wireplot::cli

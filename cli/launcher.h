@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace cli {
+namespace wireplot::cli {
 
 /// Runs the command line; returns the exit code, or replaces the process with the program's
 /// Qt executable (Program.Name + "-window") for the window and --print-to.
@@ -16,4 +16,4 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program);
 /// empty when it is in neither.
 std::string FindCompanion(const std::string& ProgramName, const std::string& Name);
 
-} // namespace cli
+} // namespace wireplot::cli

@@ -2,6 +2,8 @@
 #include "cli/launcher.h"
 #include "crestoma/program.h"
 
+using namespace wireplot;
+
 int main(int argc, char** argv) {
     return cli::RunLauncher(argc, argv, crestoma::Program());
 }

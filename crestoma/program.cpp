@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace crestoma {
+namespace wireplot::crestoma {
 
 plot::TSurface ChooseSurface(const cli::TCommand& Command) {
     const auto Function = Command.Value("function");
@@ -175,4 +175,4 @@ cli::TProgram Program(const plot::TPicture& Picture) {
     return P;
 }
 
-} // namespace crestoma
+} // namespace wireplot::crestoma

@@ -4,7 +4,7 @@
 #include "cli/command_line.h"
 #include "wireplot/plot/picture.h"
 
-namespace crestoma {
+namespace wireplot::crestoma {
 
 /// The surface the command line asks for: --function (with --range and --grid) or --data
 /// (with --range), else the built-in one. Throws cli::EUsage for bad input (exit code 2),
@@ -23,4 +23,4 @@ plot::TPicture ChoosePicture(const cli::TCommand& Command);
 /// CRESTOMA drawing Picture; its own options choose another.
 cli::TProgram Program(const plot::TPicture& Picture = plot::TPicture());
 
-} // namespace crestoma
+} // namespace wireplot::crestoma

@@ -20,15 +20,15 @@
 #include <optional>
 #include <utility>
 
-namespace crestoma {
+namespace wireplot::crestoma {
 
 TSurface* Surface = nullptr;
 bool DrawingOnScreen = false;
 
 namespace {
 
-scenes::TSurfaceSource& Shown() {
-    static scenes::TSurfaceSource Source;
+plot::TSurfaceSource& Shown() {
+    static plot::TSurfaceSource Source;
     return Source;
 }
 
@@ -182,7 +182,7 @@ void TSurface::PrepareViewHeights() {
         ViewHeights = Shown().Fitted();
         // While a view of a large grid is turned, every k-th line, hidden lines and axes
         // included: the pace of the mouse.
-        scenes::THeightGrid Coarse = scenes::Decimated(ViewHeights->Grid);
+        input::THeightGrid Coarse = scenes::Decimated(ViewHeights->Grid);
         if (Coarse.Columns < ViewHeights->Grid.Columns || Coarse.Rows < ViewHeights->Grid.Rows)
             CoarseHeights = std::make_shared<const scenes::TFittedSurface>(
                 scenes::TFittedSurface{std::move(Coarse), ViewHeights->Box});
@@ -302,7 +302,7 @@ void TSurface::Redraw() {
     DrawButtonClick();
 }
 
-void ShowSurface(scenes::TSurfaceSource Source, scenes::TSurfaceStyle Style) {
+void ShowSurface(plot::TSurfaceSource Source, scenes::TSurfaceStyle Style) {
     Shown() = std::move(Source);
     crestoma::Style() = std::move(Style);
 }
@@ -316,7 +316,7 @@ const scenes::TSurfaceStyle& ShownStyle() {
     return Style();
 }
 
-const scenes::TSurfaceSource& ShownSurface() {
+const plot::TSurfaceSource& ShownSurface() {
     return Shown();
 }
 
@@ -344,7 +344,7 @@ void DrawSurface(kernel::TFigureCanvas& Canvas) {
     platform::TImage* Picture = Surface && Surface->Image->Owns(Canvas) ? Surface->Image : nullptr;
     const platform::TImage::TDrawing OnPicture(Picture, SurfaceScene);
     // A copy: the surface drawn stays alive whatever a message handled meanwhile does.
-    const scenes::TSurfaceSource Source = Shown();
+    const plot::TSurfaceSource Source = Shown();
     const scenes::TSurfaceStyle Drawn = Style();
     if (Source.BuiltIn()) {
         plot::DrawPicture(Canvas, Source, Drawn, {RefreshPicture, platform::ProcessMessages});
@@ -369,4 +369,4 @@ void DrawSurface(kernel::TFigureCanvas& Canvas) {
     }
 }
 
-} // namespace crestoma
+} // namespace wireplot::crestoma

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace crestoma {
+namespace wireplot::crestoma {
 
 class TSurface : public platform::TForm {
     Q_OBJECT
@@ -82,11 +82,11 @@ private:
 
 /// Makes Source the surface that windows created afterwards show, and that DrawSurface draws,
 /// in Style; the built-in surface in its plain style until then.
-void ShowSurface(scenes::TSurfaceSource Source, scenes::TSurfaceStyle Style = {});
+void ShowSurface(plot::TSurfaceSource Source, scenes::TSurfaceStyle Style = {});
 /// ShowSurface for the surface and style of Picture.
 void ShowPicture(const plot::TPicture& Picture);
 /// The surface shown.
-const scenes::TSurfaceSource& ShownSurface();
+const plot::TSurfaceSource& ShownSurface();
 /// The style it is shown in.
 const scenes::TSurfaceStyle& ShownStyle();
 
@@ -103,4 +103,4 @@ void RefreshPicture();
 /// picture after each mesh line while DrawingOnScreen.
 void DrawSurface(kernel::TFigureCanvas& Canvas);
 
-} // namespace crestoma
+} // namespace wireplot::crestoma

@@ -3,6 +3,8 @@
 #include "crestoma/program.h"
 #include "crestoma/surfform.h"
 
+using namespace wireplot;
+
 int main(int argc, char** argv) {
     app::TProgramInfo Info;
     Info.Program = crestoma::Program();
@@ -10,7 +12,7 @@ int main(int argc, char** argv) {
     Info.DrawPage = [](kernel::TFigureCanvas& Canvas) {
         try {
             crestoma::DrawSurface(Canvas);
-        } catch (const scenes::TInputError& Error) {
+        } catch (const input::TInputError& Error) {
             throw cli::EUsage(Error.what());
         }
     };

@@ -6,6 +6,8 @@
 #include <exception>
 #include <string>
 
+namespace plot = wireplot::plot;
+
 int main(int argc, char** argv) {
     const std::string Stem = argc > 1 ? argv[1] : "surface";
     try {

@@ -12,6 +12,8 @@
 #include <exception>
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
 constexpr int Width = 480, Height = 360;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
 void Check(bool Condition) {

@@ -17,7 +17,7 @@
 #include <iostream>
 #include <limits>
 
-using namespace kernel;
+using namespace wireplot::kernel;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace scenes;
+using namespace wireplot::input;
 
 void Check(bool Condition) {
     if (!Condition) __builtin_trap();

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::input {
 
 using namespace detail;
 
@@ -285,4 +285,4 @@ THeightGrid TFormula::Sample(TGridSize Size, TRange Range, const std::function<v
     return Grid;
 }
 
-} // namespace scenes
+} // namespace wireplot::input

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace scenes {
+namespace wireplot::input {
 
 /// A formula z = f(x, y), compiled once and evaluated at any number of points.
 ///
@@ -46,4 +46,4 @@ private:
     std::unique_ptr<TCompiled> Compiled;
 };
 
-} // namespace scenes
+} // namespace wireplot::input

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <tuple>
 
-namespace scenes {
+namespace wireplot::input {
 
 using namespace detail;
 
@@ -162,4 +162,4 @@ std::array<double, 2> AxisExtent(std::span<const double> Values, int Points,
     return {First, Last};
 }
 
-} // namespace scenes
+} // namespace wireplot::input

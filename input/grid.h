@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace scenes {
+namespace wireplot::input {
 
 /// Points a side of a grid, both ends included.
 inline constexpr int MinGridSide = 2;
@@ -90,4 +90,4 @@ template <class THeight> THeightGrid MakeGrid(TGridSize Size, TRange Range, THei
 /// messages. Throws TInputError.
 std::array<double, 2> AxisExtent(std::span<const double> Values, int Points, std::string_view Axis);
 
-} // namespace scenes
+} // namespace wireplot::input

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::input {
 
 using namespace detail;
 
@@ -559,4 +559,4 @@ THeightGrid ReadHeightsFile(const std::string& Path, std::optional<TRange> Range
     return ReadTableFile(Path, Range).Grid;
 }
 
-} // namespace scenes
+} // namespace wireplot::input

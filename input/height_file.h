@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace scenes {
+namespace wireplot::input {
 
 /// How a file lays its heights out.
 enum class TLayout : std::uint8_t {
@@ -54,4 +54,4 @@ THeightGrid ReadHeights(std::istream& In, std::string_view Name,
 /// The grid of ReadTableFile.
 THeightGrid ReadHeightsFile(const std::string& Path, std::optional<TRange> Range = std::nullopt);
 
-} // namespace scenes
+} // namespace wireplot::input

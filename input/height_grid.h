@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::input {
 
 /// Heights on a regular grid over a range; see the conventions at the top.
 struct THeightGrid {
@@ -42,4 +42,4 @@ inline bool IsGap(double Z) {
     return std::isnan(Z);
 }
 
-} // namespace scenes
+} // namespace wireplot::input

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace scenes::detail {
+namespace wireplot::input::detail {
 
 // The characters before byte Position of Text: what a user counts, whatever the encoding's
 // bytes. A byte that begins no character counts as one.
@@ -46,4 +46,4 @@ bool ParseWholeInt(std::string_view Token, int& Value) {
     return Error == std::errc() && End == Last;
 }
 
-} // namespace scenes::detail
+} // namespace wireplot::input::detail

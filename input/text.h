@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace scenes::detail {
+namespace wireplot::input::detail {
 
 inline double GapIfNotFinite(double Z) {
     return std::isfinite(Z) ? Z : std::numeric_limits<double>::quiet_NaN();
@@ -27,4 +27,4 @@ std::from_chars_result ParseDouble(std::string_view Token, double& Value);
 bool ParseWholeDouble(std::string_view Token, double& Value);
 bool ParseWholeInt(std::string_view Token, int& Value);
 
-} // namespace scenes::detail
+} // namespace wireplot::input::detail

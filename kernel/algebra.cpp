@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 double detail::Tolerance = DefaultTolerance;
 
@@ -175,4 +175,4 @@ std::ostream* Reports() {
     return ReportStream.load();
 }
 
-} // namespace kernel
+} // namespace wireplot::kernel

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <limits>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 namespace {
 
@@ -644,4 +644,4 @@ void TPantoGraph::DeviceInView(const TVector& P, std::int16_t& X, std::int16_t& 
         CurrentPoint_.V[i] = P.V[i];
 }
 
-} // namespace kernel
+} // namespace wireplot::kernel

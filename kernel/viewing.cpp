@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 TMatrix ViewingMatrix(std::uint8_t EyeMode, double Eye1, double Eye2, double Eye3,
                       double ScreenWidth, double ScreenHeight, double ScreenDistance) {
@@ -45,4 +45,4 @@ TMatrix ViewingMatrix(std::uint8_t EyeMode, double Eye1, double Eye2, double Eye
     return MatMul(VM, ScalingMatrix(S));
 }
 
-} // namespace kernel
+} // namespace wireplot::kernel

@@ -9,7 +9,7 @@
 #include "scenes/spheres.h"
 #include "wireplot/plot/picture.h"
 
-namespace orbivant {
+namespace wireplot::orbivant {
 
 TDrawDemo* DrawDemo = nullptr;
 std::uint8_t DrawTarget = 0;
@@ -157,4 +157,4 @@ void DrawSpheres(kernel::TFigureCanvas& Canvas, std::uint8_t Target) {
     plot::TPicture::Spheres().Draw(Canvas, {RefreshPicture, {}});
 }
 
-} // namespace orbivant
+} // namespace wireplot::orbivant

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace orbivant {
+namespace wireplot::orbivant {
 
 class TDrawDemo : public platform::TForm {
     Q_OBJECT
@@ -52,4 +52,4 @@ void RefreshPicture();
 /// (DrawTarget) after each cube and circle.
 void DrawSpheres(kernel::TFigureCanvas& Canvas, std::uint8_t Target);
 
-} // namespace orbivant
+} // namespace wireplot::orbivant

@@ -2,7 +2,7 @@
 
 #include "wireplot/plot/picture.h"
 
-namespace orbivant {
+namespace wireplot::orbivant {
 
 cli::TProgram Program() {
     cli::TProgram P;
@@ -18,4 +18,4 @@ cli::TProgram Program() {
     return P;
 }
 
-} // namespace orbivant
+} // namespace wireplot::orbivant

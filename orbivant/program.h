@@ -3,8 +3,8 @@
 
 #include "cli/command_line.h"
 
-namespace orbivant {
+namespace wireplot::orbivant {
 
 cli::TProgram Program();
 
-} // namespace orbivant
+} // namespace wireplot::orbivant

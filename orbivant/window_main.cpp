@@ -3,6 +3,8 @@
 #include "orbivant/drawsph.h"
 #include "orbivant/program.h"
 
+using namespace wireplot;
+
 int main(int argc, char** argv) {
     app::TProgramInfo Info;
     Info.Program = orbivant::Program();

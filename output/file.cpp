@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace output {
+namespace wireplot::output {
 
 namespace {
 
@@ -329,4 +329,4 @@ void WriteFile(const std::string& Target, std::string_view Bytes) {
     File.Commit();
 }
 
-} // namespace output
+} // namespace wireplot::output

@@ -14,7 +14,7 @@
 #include <cctype>
 #include <cmath>
 
-namespace output {
+namespace wireplot::output {
 
 #ifndef PLOT_FONT_FILE
 #define PLOT_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -311,4 +311,4 @@ std::string TFont::Table(std::string_view Tag) const {
     return Bytes;
 }
 
-} // namespace output
+} // namespace wireplot::output

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace output {
+namespace wireplot::output {
 
 /// The font file every raster and SVG text is measured and drawn with (Debian's
 /// fonts-dejavu-core unless the build names another).
@@ -103,4 +103,4 @@ private:
     std::vector<TRun> Runs_;
 };
 
-} // namespace output
+} // namespace wireplot::output

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace output {
+namespace wireplot::output {
 
 namespace {
 
@@ -152,4 +152,4 @@ std::string SubsetFont(const TFont& Font, const std::vector<bool>& Used) {
     return Out;
 }
 
-} // namespace output
+} // namespace wireplot::output

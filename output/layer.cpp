@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace output {
+namespace wireplot::output {
 
 TPixelLayer::TPixelLayer(int Width, int Height)
     : Width_(std::max(Width, 0)), Height_(std::max(Height, 0)),
@@ -82,9 +82,9 @@ void TPixelLayer::Polygon(std::span<const kernel::TPoint> Points) {
                 [&](int Y, int Left, int Right) { PutSpan(Y, Left, Right, Color); });
 }
 
-} // namespace output
+} // namespace wireplot::output
 
-namespace output {
+namespace wireplot::output {
 
 void TPixelLayer::Clear() {
     for (std::unique_ptr<TTile>& T : Tiles_)
@@ -256,4 +256,4 @@ void TSmoothLayer::Merge(kernel::TFigureCanvas& Drawn) {
     PenY_ = Layer.PenY_;
 }
 
-} // namespace output
+} // namespace wireplot::output

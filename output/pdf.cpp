@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace output {
+namespace wireplot::output {
 
 namespace {
 
@@ -476,4 +476,4 @@ std::string TPdfCanvas::Document(const std::string& Title, const std::string& Cr
     return Memory_->Bytes_;
 }
 
-} // namespace output
+} // namespace wireplot::output

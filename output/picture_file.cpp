@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace output {
+namespace wireplot::output {
 
 std::optional<TPictureKind> PictureKindOf(std::string_view Path) {
     const std::size_t Slash = Path.rfind('/');
@@ -111,4 +111,4 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
     }
 }
 
-} // namespace output
+} // namespace wireplot::output

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace output {
+namespace wireplot::output {
 
 namespace {
 
@@ -141,4 +141,4 @@ std::string PngBytes(const TRasterCanvas& Picture) {
     return Bytes;
 }
 
-} // namespace output
+} // namespace wireplot::output

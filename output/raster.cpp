@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace output {
+namespace wireplot::output {
 
 TRasterCanvas::TRasterCanvas(int Width, int Height)
     : Width_(std::max(Width, 0)), Height_(std::max(Height, 0)),
@@ -275,4 +275,4 @@ void TRasterCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor
     });
 }
 
-} // namespace output
+} // namespace wireplot::output

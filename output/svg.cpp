@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace output {
+namespace wireplot::output {
 
 namespace {
 
@@ -296,4 +296,4 @@ std::string TSvgCanvas::Document() const {
     return Out;
 }
 
-} // namespace output
+} // namespace wireplot::output

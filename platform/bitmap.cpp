@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace platform {
+namespace wireplot::platform {
 
 QRgb ToRgb(kernel::TColor Color) {
     const kernel::TRgb Rgb = kernel::RgbOf(Color);
@@ -248,4 +248,4 @@ void TBitmapCanvas::Merge(kernel::TFigureCanvas& Drawn) {
     NoteChange();
 }
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -15,7 +15,7 @@
 class QFontMetrics;
 class QPainter;
 
-namespace platform {
+namespace wireplot::platform {
 
 /// Qt's 0xAARRGGBB for a kernel colour (0x00BBGGRR).
 QRgb ToRgb(kernel::TColor Color);
@@ -103,4 +103,4 @@ private:
     TBitmapCanvas Canvas_{Image_};
 };
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// "azimuth 30°, elevation 45°, distance 12": degrees and world units, as few decimals as
 /// the values need.
@@ -19,4 +19,4 @@ inline QString CameraText(scenes::TCamera Camera) {
         .arg(Number(Camera.Azimuth, 1), Number(Camera.Elevation, 1), Number(Camera.Distance, 2));
 }
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace platform {
+namespace wireplot::platform {
 
 namespace {
 
@@ -65,4 +65,4 @@ const TCupsLibrary& Cups() {
     return *Library;
 }
 
-} // namespace platform
+} // namespace wireplot::platform

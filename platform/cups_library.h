@@ -4,7 +4,7 @@
 
 #include <cups/cups.h>
 
-namespace platform {
+namespace wireplot::platform {
 
 struct TCupsLibrary {
     decltype(&::cupsCancelJob2) CancelJob2;
@@ -40,4 +40,4 @@ struct TCupsLibrary {
 /// The loaded library; throws EPrinter, in plain words, when it cannot be loaded.
 const TCupsLibrary& Cups();
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace wireplot::platform {
 
 namespace {
 
@@ -224,4 +224,4 @@ void TExploreWindow::resizeEvent(QResizeEvent* Event) {
     if (Coarse_ && !Dragging_) StartWhole();
 }
 
-} // namespace platform
+} // namespace wireplot::platform

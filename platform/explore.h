@@ -13,7 +13,7 @@
 #include <functional>
 #include <thread>
 
-namespace platform {
+namespace wireplot::platform {
 
 class TExploreWindow : public QWidget {
     Q_OBJECT
@@ -91,4 +91,4 @@ private:
     unsigned Frame_ = 0;                  // the whole picture last asked for
 };
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace wireplot::platform {
 
 TForm::TForm(const QString& Name, const QString& Caption, QRect Geometry, int FontPixels,
              QWidget* Parent)
@@ -105,4 +105,4 @@ void TForm::PrintPage(QPushButton* Button, const QString& Title,
         TKind::Printing);
 }
 
-} // namespace platform
+} // namespace wireplot::platform

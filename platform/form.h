@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace wireplot::platform {
 
 class TForm : public QWidget {
     Q_OBJECT
@@ -112,4 +112,4 @@ private:
     std::vector<std::pair<QWidget*, QRect>> Pictures_;
 };
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-namespace platform {
+namespace wireplot::platform {
 
 void ShowErrorReport(QWidget* Parent, const QString& Text) {
     QMessageBox Box(QMessageBox::Critical, QCoreApplication::applicationName(), Text,
@@ -12,4 +12,4 @@ void ShowErrorReport(QWidget* Parent, const QString& Text) {
     Box.exec();
 }
 
-} // namespace platform
+} // namespace wireplot::platform

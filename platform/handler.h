@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// The standard error report: a modal critical message box with the error's text.
 void ShowErrorReport(QWidget* Parent, const QString& Text);
@@ -56,4 +56,4 @@ private:
     QCursor Previous_;
 };
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace wireplot::platform {
 
 namespace {
 
@@ -75,4 +75,4 @@ int NestingDepth() {
     return int(UnderWay.size());
 }
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// What a click beyond the nesting bound does when an operation of its button is under way.
 enum class TRepeat {
@@ -32,4 +32,4 @@ void RunNested(QObject* Source, TRepeat Repeat, const std::function<void()>& Ope
 /// The operations under way, the one running included.
 int NestingDepth();
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 #include <QPolygon>
 
-namespace platform {
+namespace wireplot::platform {
 
 namespace {
 
@@ -67,4 +67,4 @@ void TPainterCanvas::FillRect(const kernel::TRect& R) {
                       QColor(ToRgb(Brush.Color)));
 }
 
-} // namespace platform
+} // namespace wireplot::platform

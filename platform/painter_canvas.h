@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-namespace platform {
+namespace wireplot::platform {
 
 class TPainterCanvas : public kernel::TFigureCanvas {
 public:
@@ -33,4 +33,4 @@ private:
     QPoint Pen_{0, 0};
 };
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace platform {
+namespace wireplot::platform {
 
 TImage::TImage(QWidget* Parent, const QString& Name, QRect Geometry, bool Center)
     : QWidget(Parent), Center_(Center) {
@@ -190,4 +190,4 @@ void TImage::paintEvent(QPaintEvent*) {
     Bitmap_->Canvas().ChangeShown();
 }
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// What a picture shows, drawn again on a fresh white canvas of any size.
 using TScene = std::function<void(kernel::TFigureCanvas&)>;
@@ -96,4 +96,4 @@ private:
     std::optional<QPoint> Pressed_; // where a drag began
 };
 
-} // namespace platform
+} // namespace wireplot::platform

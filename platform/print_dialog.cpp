@@ -8,7 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace platform {
+namespace wireplot::platform {
 
 void PrintWithDialog(QWidget* Parent, const QString& Title,
                      const std::function<void(kernel::TFigureCanvas&)>& DrawPage) {
@@ -46,4 +46,4 @@ void PrintWithDialog(QWidget* Parent, const QString& Title,
     if (!Painter.end()) throw EPrinter("The printed page could not be sent.");
 }
 
-} // namespace platform
+} // namespace wireplot::platform

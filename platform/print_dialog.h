@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// Asks for printer, paper and copies, then prints the landscape page that DrawPage draws,
 /// as the Print button prints it. Nothing happens when the dialog is cancelled; throws
@@ -16,4 +16,4 @@ namespace platform {
 void PrintWithDialog(QWidget* Parent, const QString& Title,
                      const std::function<void(kernel::TFigureCanvas&)>& DrawPage);
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// A printer error; its text is meant for the user.
 class EPrinter : public std::runtime_error {
@@ -12,4 +12,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-} // namespace platform
+} // namespace wireplot::platform

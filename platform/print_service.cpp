@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace platform {
+namespace wireplot::platform {
 
 namespace {
 
@@ -252,4 +252,4 @@ void SubmitPdf(const QString& PrinterName, std::span<const std::string> Page,
     throw Error;
 }
 
-} // namespace platform
+} // namespace wireplot::platform

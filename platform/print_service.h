@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// How long a request to the print service may wait for the connection and for each part of
 /// the answer before the service counts as not answering.
@@ -39,4 +39,4 @@ TDefaultPrinter CheckDefaultPrinter();
 /// or does not take the job. A job it took only in part is cancelled.
 void SubmitPdf(const QString& PrinterName, std::span<const std::string> Page, const QString& Title);
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace wireplot::platform {
 
 // Device coordinates are signed 16-bit: the long side of A3 (420 mm) must stay inside them at
 // the page's resolution, and so does every smaller page.
@@ -167,4 +167,4 @@ TPrinter& Printer() {
     return ThePrinter;
 }
 
-} // namespace platform
+} // namespace wireplot::platform

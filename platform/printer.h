@@ -10,13 +10,13 @@
 
 class QPageLayout;
 
-namespace output {
+namespace wireplot::output {
 class TByteSink;
 class TPdfCanvas;
 class TSafeFile;
-} // namespace output
+} // namespace wireplot::output
 
-namespace platform {
+namespace wireplot::platform {
 
 class TPrinter {
 public:
@@ -91,4 +91,4 @@ private:
     bool Ended_ = false;
 };
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
-namespace platform {
+namespace wireplot::platform {
 
 void ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-} // namespace platform
+} // namespace wireplot::platform

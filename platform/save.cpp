@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace platform {
+namespace wireplot::platform {
 
 namespace {
 
@@ -63,4 +63,4 @@ void SavePictureAs(QWidget* Parent, const TImage& Picture, const QString& Title,
     SavePicture(Path, Picture.size(), Picture.Scene(), Title, DocumentName);
 }
 
-} // namespace platform
+} // namespace wireplot::platform

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace platform {
+namespace wireplot::platform {
 
 /// Asks for the name of a PNG, SVG or PDF file, starting from Suggested; a name without one
 /// of these endings gets the one of the chosen kind. Empty when cancelled.
@@ -25,4 +25,4 @@ void SavePicture(const QString& Path, QSize Size, const TScene& Scene, const QSt
 void SavePictureAs(QWidget* Parent, const TImage& Picture, const QString& Title,
                    const QString& DocumentName);
 
-} // namespace platform
+} // namespace wireplot::platform

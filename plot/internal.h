@@ -9,10 +9,10 @@
 #include <mutex>
 #include <string>
 
-namespace plot {
+namespace wireplot::plot {
 
 struct TSurface::TData {
-    scenes::TSurfaceSource Source;
+    plot::TSurfaceSource Source;
     /// Held while a formula is evaluated: its compiled form keeps x and y inside. Recursive: a
     /// hook of the drawing may draw the same surface again on the same thread.
     mutable std::recursive_mutex Drawing;
@@ -42,19 +42,19 @@ inline const TPicture::TData& Data(const TPicture& Picture) {
 
 /// The style Style asks for, resolved for Source: its defaults for a user's or the built-in
 /// surface, a file's header naming the axes. Throws EInput.
-scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const scenes::TSurfaceSource& Source);
+scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const plot::TSurfaceSource& Source);
 
 /// Runs Work, its errors of bad input and of reading as EInput and ERead.
 template <class TWork> decltype(auto) Translated(TWork&& Work) {
     try {
         return Work();
-    } catch (const scenes::TInputError& Error) {
+    } catch (const input::TInputError& Error) {
         throw EInput(Error.what());
     } catch (const scenes::TStyleError& Error) {
         throw EInput(Error.what());
-    } catch (const scenes::TReadError& Error) {
+    } catch (const input::TReadError& Error) {
         throw ERead(Error.what());
     }
 }
 
-} // namespace plot
+} // namespace wireplot::plot

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace plot {
+namespace wireplot::plot {
 
 namespace {
 
@@ -80,4 +80,4 @@ void TPicture::Write(const std::string& Path, const THooks& Hooks) const {
                          [&](kernel::TFigureCanvas& Canvas) { Draw(Canvas, Hooks); });
 }
 
-} // namespace plot
+} // namespace wireplot::plot

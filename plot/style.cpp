@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-namespace plot {
+namespace wireplot::plot {
 
 namespace {
 
@@ -80,7 +80,7 @@ void SetThreads(int Count) {
     scenes::SetThreads(std::min(Count, MaxThreads));
 }
 
-scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const scenes::TSurfaceSource& Source) {
+scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const plot::TSurfaceSource& Source) {
     return Translated([&] {
         scenes::TSurfaceStyle Resolved =
             scenes::ResolveSurfaceStyle(Request(Style), !Source.BuiltIn(), Source.Title());
@@ -94,4 +94,4 @@ scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const scenes::TSurfaceSo
     });
 }
 
-} // namespace plot
+} // namespace wireplot::plot

@@ -5,18 +5,18 @@
 #include <limits>
 #include <utility>
 
-namespace plot {
+namespace wireplot::plot {
 
 EInput::~EInput() = default;
 ERead::~ERead() = default;
 
 namespace {
 
-scenes::TRange Internal(TRange Range) {
+input::TRange Internal(TRange Range) {
     return {Range.X0, Range.X1, Range.Y0, Range.Y1};
 }
 
-TSurface::TData& Make(std::shared_ptr<TSurface::TData>& Data, scenes::TSurfaceSource Source) {
+TSurface::TData& Make(std::shared_ptr<TSurface::TData>& Data, plot::TSurfaceSource Source) {
     Data = std::make_shared<TSurface::TData>();
     Data->Source = std::move(Source);
     return *Data;
@@ -26,14 +26,14 @@ TSurface::TData& Make(std::shared_ptr<TSurface::TData>& Data, scenes::TSurfaceSo
 
 TRange ParseRange(std::string_view Text) {
     return Translated([&] {
-        const scenes::TRange R = scenes::ParseRange(Text);
+        const input::TRange R = input::ParseRange(Text);
         return TRange{R.X0, R.X1, R.Y0, R.Y1};
     });
 }
 
 TGridSize ParseGridSize(std::string_view Text) {
     return Translated([&] {
-        const scenes::TGridSize Size = scenes::ParseGridSize(Text);
+        const input::TGridSize Size = input::ParseGridSize(Text);
         return TGridSize{Size.Columns, Size.Rows};
     });
 }
@@ -47,30 +47,30 @@ TSurface& TSurface::operator=(const TSurface&) = default;
 TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange Range,
                            std::string Name) {
     return Translated([&] {
-        scenes::CheckGridSize({Columns, Rows});
+        input::CheckGridSize({Columns, Rows});
         bool FlipX = false, FlipY = false;
-        const scenes::TRange Rising = scenes::RisingRange(Internal(Range), &FlipX, &FlipY);
-        scenes::CheckRange(Rising);
+        const input::TRange Rising = input::RisingRange(Internal(Range), &FlipX, &FlipY);
+        input::CheckRange(Rising);
         if (Z.size() != static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows))
-            throw scenes::TInputError("z has " + std::to_string(Z.size()) + " heights for " +
-                                      std::to_string(Columns) + "x" + std::to_string(Rows) +
-                                      " points");
-        scenes::THeightGrid Grid{Columns,   Rows,      Rising.X0,   Rising.X1,
-                                 Rising.Y0, Rising.Y1, std::move(Z)};
-        scenes::FlipGrid(Grid, FlipX, FlipY);
+            throw input::TInputError("z has " + std::to_string(Z.size()) + " heights for " +
+                                     std::to_string(Columns) + "x" + std::to_string(Rows) +
+                                     " points");
+        input::THeightGrid Grid{Columns,   Rows,      Rising.X0,   Rising.X1,
+                                Rising.Y0, Rising.Y1, std::move(Z)};
+        input::FlipGrid(Grid, FlipX, FlipY);
         for (double& Height : Grid.Z)
             if (!std::isfinite(Height)) Height = std::numeric_limits<double>::quiet_NaN();
         std::shared_ptr<TData> Data;
-        Make(Data, scenes::TSurfaceSource(std::move(Grid), std::move(Name)));
+        Make(Data, plot::TSurfaceSource(std::move(Grid), std::move(Name)));
         return TSurface(std::move(Data));
     });
 }
 
 TRange GridRange(int Columns, int Rows, std::span<const double> X, std::span<const double> Y) {
     return Translated([&] {
-        scenes::CheckGridSize({Columns, Rows});
-        const auto [X0, X1] = scenes::AxisExtent(X, Columns, "x");
-        const auto [Y0, Y1] = scenes::AxisExtent(Y, Rows, "y");
+        input::CheckGridSize({Columns, Rows});
+        const auto [X0, X1] = input::AxisExtent(X, Columns, "x");
+        const auto [Y0, Y1] = input::AxisExtent(Y, Rows, "y");
         return TRange{X0, X1, Y0, Y1};
     });
 }
@@ -84,21 +84,21 @@ TSurface TSurface::Formula(std::string_view Expression, TRange Range, TGridSize 
     return Translated([&] {
         std::shared_ptr<TData> Data;
         // A formula is the same surface over a falling range.
-        Make(Data, scenes::TSurfaceSource(scenes::TFormula(Expression), {Grid.Columns, Grid.Rows},
-                                          scenes::RisingRange(Internal(Range))));
+        Make(Data, plot::TSurfaceSource(input::TFormula(Expression), {Grid.Columns, Grid.Rows},
+                                        input::RisingRange(Internal(Range))));
         return TSurface(std::move(Data));
     });
 }
 
 TSurface TSurface::File(const std::string& Path, std::optional<TRange> Range) {
     return Translated([&] {
-        std::optional<scenes::TRange> Area;
+        std::optional<input::TRange> Area;
         if (Range) Area = Internal(*Range);
         const std::string Name =
             Path == "-" ? std::string("standard input") : Path.substr(Path.rfind('/') + 1);
-        scenes::THeightTable Table = scenes::ReadTableFile(Path, Area);
+        input::THeightTable Table = input::ReadTableFile(Path, Area);
         std::shared_ptr<TData> Data;
-        Make(Data, scenes::TSurfaceSource(std::move(Table.Grid), Name, std::move(Table.Names)));
+        Make(Data, plot::TSurfaceSource(std::move(Table.Grid), Name, std::move(Table.Names)));
         return TSurface(std::move(Data));
     });
 }
@@ -111,4 +111,4 @@ std::string TSurface::Title() const {
     return Data_->Source.Title();
 }
 
-} // namespace plot
+} // namespace wireplot::plot

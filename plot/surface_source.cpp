@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-namespace scenes {
+namespace wireplot::plot {
+
+using namespace input;
+using namespace scenes;
 
 static_assert(DefaultGridSide == GridPoints, "a formula is sampled as the built-in surface");
 
@@ -96,25 +99,21 @@ void TSurfaceSource::Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& St
     DrawSurfacePicture(Canvas, Surface->Grid, Surface->Box, Style, Hooks.LineDone, Waiting);
 }
 
-} // namespace scenes
-
-namespace plot {
-
-void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
+void DrawPicture(kernel::TFigureCanvas& Canvas, const plot::TSurfaceSource& Source,
                  const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks) {
     Source.Draw(Canvas, Style, Hooks);
 }
 
-std::string DocumentName(const scenes::TSurfaceSource& Source) {
+std::string DocumentName(const plot::TSurfaceSource& Source) {
     if (Source.BuiltIn()) return "3D Surface";
     // One line of text, whatever the user typed.
     return scenes::OneLine(Source.Title());
 }
 
-std::string DocumentName(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style) {
+std::string DocumentName(const plot::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style) {
     if (Style.Title.empty()) return DocumentName(Source);
     // The title at the picture's top names it; it is one line already.
     return Style.Title;
 }
 
-} // namespace plot
+} // namespace wireplot::plot

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace scenes {
+namespace wireplot::plot {
 
 /// The surface a program shows: the built-in one, a formula sampled on a grid over a range, or
 /// heights read from a file; any but the built-in fitted into the built-in surface's box. Cheap
@@ -21,16 +21,17 @@ class TSurfaceSource {
 public:
     /// The built-in surface.
     TSurfaceSource() = default;
-    /// Formula at Size points over Range; throws TInputError for a size or range out of bounds.
-    TSurfaceSource(TFormula Formula, TGridSize Size, TRange Range);
+    /// Formula at Size points over Range; throws input::TInputError for a size or range out of
+    /// bounds.
+    TSurfaceSource(input::TFormula Formula, input::TGridSize Size, input::TRange Range);
     /// Heights read from a file, fitted into the box here; Name is the file's name, AxisNames
-    /// what its header calls x, y and z. Throws TInputError when no height is finite.
-    TSurfaceSource(THeightGrid Heights, std::string Name,
+    /// what its header calls x, y and z. Throws input::TInputError when no height is finite.
+    TSurfaceSource(input::THeightGrid Heights, std::string Name,
                    std::array<std::string, 3> AxisNames = {});
 
     bool BuiltIn() const { return !Formula_ && !Heights_; }
     /// The formula, for a surface given by one; null otherwise.
-    const TFormula* Formula() const { return Formula_.get(); }
+    const input::TFormula* Formula() const { return Formula_.get(); }
     /// How the surface is called: the formula as given, or the file's name; empty for the
     /// built-in surface.
     const std::string& Name() const { return Name_; }
@@ -40,47 +41,44 @@ public:
     /// name; empty for the built-in surface.
     std::string Title() const;
     /// The heights as drawn: a file's are held and shared; the built-in's and a formula's are
-    /// computed afresh, ColumnDone running after each line of constant y. Throws TInputError
+    /// computed afresh, ColumnDone running after each line of constant y. Throws input::TInputError
     /// when a formula has no finite height on its grid.
-    std::shared_ptr<const THeightGrid> Heights(const THook& ColumnDone = {}) const;
+    std::shared_ptr<const input::THeightGrid> Heights(const scenes::THook& ColumnDone = {}) const;
     /// The heights as drawn with the box that tells where their data was (Heights' sharing).
-    std::shared_ptr<const TFittedSurface> Fitted(const THook& ColumnDone = {}) const;
+    std::shared_ptr<const scenes::TFittedSurface>
+    Fitted(const scenes::THook& ColumnDone = {}) const;
     /// The four views on Canvas: the heights first (ColumnDone between their lines), then the
     /// mesh (LineDone after each of its lines; ColumnDone also while a view drawn on another
     /// thread is awaited). The built-in surface is drawn as DrawSurface draws it. Throws
-    /// TInputError, before anything is drawn, when no height is finite.
-    void Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks = {}) const;
+    /// input::TInputError, before anything is drawn, when no height is finite.
+    void Draw(kernel::TCanvas& Canvas, const scenes::TSurfaceHooks& Hooks = {}) const;
     /// The picture Style asks for on Canvas (DrawSurfacePicture), the heights computed first.
-    void Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& Style,
-              const TSurfaceHooks& Hooks = {}) const;
+    void Draw(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceStyle& Style,
+              const scenes::TSurfaceHooks& Hooks = {}) const;
 
 private:
     // A formula's heights, fitted; Heights_ for a file.
-    TFittedSurface Sampled(const THook& ColumnDone) const;
+    scenes::TFittedSurface Sampled(const scenes::THook& ColumnDone) const;
 
-    std::shared_ptr<const TFormula> Formula_;
-    TGridSize Size_;
-    TRange Range_;
-    std::shared_ptr<const TFittedSurface> Heights_;
+    std::shared_ptr<const input::TFormula> Formula_;
+    input::TGridSize Size_;
+    input::TRange Range_;
+    std::shared_ptr<const scenes::TFittedSurface> Heights_;
     std::string Name_;
     std::array<std::string, 3> AxisNames_;
 };
 
-} // namespace scenes
-
-namespace plot {
-
 /// Source's picture in Style on Canvas: the scene's own plain views, line for line, when the
 /// style asks for nothing more; the picture Style asks for otherwise, the heights computed
-/// first. Throws scenes::TInputError, before anything is drawn, when no height is finite.
-void DrawPicture(kernel::TFigureCanvas& Canvas, const scenes::TSurfaceSource& Source,
+/// first. Throws input::TInputError, before anything is drawn, when no height is finite.
+void DrawPicture(kernel::TFigureCanvas& Canvas, const plot::TSurfaceSource& Source,
                  const scenes::TSurfaceStyle& Style, const scenes::TSurfaceHooks& Hooks = {});
 
 /// What names Source in a window's title, a print job and a PDF: "3D Surface" for the
 /// built-in one, else its title on one line.
-std::string DocumentName(const scenes::TSurfaceSource& Source);
+std::string DocumentName(const plot::TSurfaceSource& Source);
 /// What names a picture of Source in Style: the title at its top when it has one, else
 /// DocumentName(Source).
-std::string DocumentName(const scenes::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style);
+std::string DocumentName(const plot::TSurfaceSource& Source, const scenes::TSurfaceStyle& Style);
 
-} // namespace plot
+} // namespace wireplot::plot

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+using namespace wireplot;
+
 namespace py = pybind11;
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 kernel::TRect TLabelPlacer::Box(int X, int Y, std::string_view Text, kernel::TAnchor Anchor,
                                 int Size) const {
@@ -432,4 +432,4 @@ void DrawAxisLabels(const std::array<TAxisTexts, 3>& Texts, int FontSize, kernel
             Placer.Place(T.X, T.Y, T.Text, T.Anchor, FontSize, Bounds);
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

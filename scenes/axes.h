@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// What the axes are called: x, y and z unless the data names them.
 struct TAxisNames {
@@ -127,4 +127,4 @@ void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box,
 void DrawAxisLabels(const std::array<TAxisTexts, 3>& Texts, int FontSize, kernel::TRect Bounds,
                     TLabelPlacer& Placer);
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 namespace {
 
@@ -107,4 +107,4 @@ THeightColour HeightColour(double Low, double High) {
     return [Low, Span = High - Low](double Z) { return ColourAt((Z - Low) / Span); };
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

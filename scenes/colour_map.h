@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// The colour of a mesh segment from its mean height Z (the grid's own stored heights, not
 /// fitted or transformed); empty draws every segment in the canvas's Pen.Color.
@@ -28,4 +28,4 @@ kernel::TColor Darkened(kernel::TColor Colour, double Factor);
 /// Colour moved the fraction T (0..1) of the way to white in OKLab: a paler tint of one hue.
 kernel::TColor Tinted(kernel::TColor Colour, double T);
 
-} // namespace scenes
+} // namespace wireplot::scenes

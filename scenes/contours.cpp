@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 std::vector<double> ContourLevels(double Low, double High, int Count) {
     std::vector<double> Levels;
@@ -28,4 +28,4 @@ std::vector<double> ContourLevels(double Low, double High, int Count) {
     }
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// The most levels a picture has.
 inline constexpr int MaxContours = 50;
@@ -30,6 +30,6 @@ template <class TPiece>
 void CellContours(const THeightGrid& Grid, int i, int j, std::span<const double> Levels,
                   TPiece&& Piece);
 
-} // namespace scenes
+} // namespace wireplot::scenes
 
 #include "scenes/contours_impl.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 template <class TPiece>
 void CellContours(const THeightGrid& Grid, int i, int j, std::span<const double> Levels,
@@ -63,4 +63,4 @@ void CellContours(const THeightGrid& Grid, int i, int j, std::span<const double>
     }
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

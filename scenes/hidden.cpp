@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 namespace {
 
@@ -1206,4 +1206,4 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
     Canvas.Brush.Color = Brush;
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

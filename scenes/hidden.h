@@ -20,7 +20,7 @@
 #include <functional>
 #include <span>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// How DrawHiddenMesh paints its cells and which of its lines it draws over them.
 struct TMeshFill {
@@ -78,4 +78,4 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
                      const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
                      const THook& RowDone = {}, const TMeshFill& Fill = {});
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// A call to the caller in the middle of a drawing; an empty hook does nothing.
 using THook = std::function<void()>;
@@ -12,4 +12,4 @@ inline void Call(const THook& Hook) {
     if (Hook) Hook();
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -1,6 +1,6 @@
 #include "scenes/recording.h"
 
-namespace scenes {
+namespace wireplot::scenes {
 
 namespace {
 
@@ -229,4 +229,4 @@ bool TRecordedCanvas::PlayPart(kernel::TFigureCanvas& Canvas, TPlace& Place) con
     return false;
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 class TRecordedCanvas final : public kernel::TFigureCanvas {
 public:
@@ -99,4 +99,4 @@ void TRecordedCanvas::PlayOnto(kernel::TFigureCanvas& Canvas, TLineDone&& LineDo
     Canvas.Brush = kernel::TCanvas::Brush;
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 namespace {
 
@@ -126,4 +126,4 @@ void DrawSphereView(kernel::TCanvas& Canvas, TCamera Camera) {
     Figures.DrawSphere();
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// One of the nine views: its cell of the canvas, its projection and, for a perspective
 /// view, its eye (the screen is 10 x 10 at distance 30).
@@ -45,4 +45,4 @@ void DrawSpheres(kernel::TCanvas& Canvas, const THook& PieceDone = {});
 /// perspective view of DrawSpheres shows them in its cell.
 void DrawSphereView(kernel::TCanvas& Canvas, TCamera Camera);
 
-} // namespace scenes
+} // namespace wireplot::scenes

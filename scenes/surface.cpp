@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 kernel::TMatrix ViewMatrix(TCamera Camera) {
     using kernel::DegToRad;
@@ -317,4 +317,4 @@ void DrawSurfaceView(kernel::TCanvas& Canvas, TCamera Camera, const THeightGrid&
     DrawMesh(Plotter, Grid, LineDone);
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

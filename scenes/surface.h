@@ -18,7 +18,11 @@
 #include <cstddef>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
+
+// The scenes draw the grid of heights that input/ fills.
+using input::IsGap;
+using input::THeightGrid;
 
 /// Grid points an axis of the built-in surface: x and y run from -2 to 2 in steps of 0.1.
 inline constexpr int GridPoints = 41;
@@ -139,4 +143,4 @@ void DrawSurface(kernel::TCanvas& Canvas, const THeightGrid& Grid, const THook& 
 /// ColumnDone between columns) before anything is drawn.
 void DrawSurface(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks = {});
 
-} // namespace scenes
+} // namespace wireplot::scenes

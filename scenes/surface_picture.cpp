@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 // --- The style ----------------------------------------------------------------------------------
 
@@ -822,4 +822,4 @@ void Smoothed(kernel::TFigureCanvas& Canvas, bool Smooth, const std::function<vo
     Canvas.SetAntialias(false);
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// A grid fitted into the built-in box and the box that tells where its data was.
 struct TFittedSurface {
@@ -169,4 +169,4 @@ void DrawColouredMesh(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas,
                       const THeightGrid& Grid, const THeightColour& Colour,
                       const THook& LineDone = {});
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 namespace {
 
@@ -254,4 +254,4 @@ void DrawViews(kernel::TFigureCanvas& Canvas, std::size_t Count, std::size_t Poi
     }
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

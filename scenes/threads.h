@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// Threads from now on: 1 (the default) draws everything on the calling thread; 0 or less
 /// means one a core.
@@ -59,4 +59,4 @@ void DrawViews(kernel::TFigureCanvas& Canvas, std::size_t Count, std::size_t Poi
 /// window may take to answer.
 inline constexpr int WaitingEveryMs = 20;
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 namespace {
 
@@ -157,4 +157,4 @@ TTickTexts TickTexts(const TTicks& Ticks) {
     return Result;
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

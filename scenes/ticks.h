@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// Ticks of an axis: Count values, rising, each a whole multiple of Step.
 struct TTicks {
@@ -38,4 +38,4 @@ struct TTickTexts {
 };
 TTickTexts TickTexts(const TTicks& Ticks);
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace scenes {
+namespace wireplot::scenes {
 
 /// An eye looking at the world origin with +z up: azimuth and elevation in degrees, the
 /// distance in world units.
@@ -28,4 +28,4 @@ inline int ViewAt(std::span<const TViewport> Viewports, double X, double Y) {
     return -1;
 }
 
-} // namespace scenes
+} // namespace wireplot::scenes

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::RunProcess;
-using testsupport::TProcessResult;
-using testsupport::TTempDir;
+using wireplot::testsupport::RunProcess;
+using wireplot::testsupport::TProcessResult;
+using wireplot::testsupport::TTempDir;
 
 struct TProgram {
     const char* Name;

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::ReadAll;
-using testsupport::RunProcess;
-using testsupport::TProcessResult;
-using testsupport::TTempDir;
+using wireplot::testsupport::ReadAll;
+using wireplot::testsupport::RunProcess;
+using wireplot::testsupport::TProcessResult;
+using wireplot::testsupport::TTempDir;
 
 // Far above what a drawing needs (under half of each), far below what the lines of
 // a 1000 x 1000 mesh take when held whole (some 200 MB for the PDF export). The window

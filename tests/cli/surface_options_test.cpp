@@ -14,12 +14,14 @@
 #include <map>
 #include <set>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::ReadAll;
-using testsupport::RunProcess;
-using testsupport::TProcessResult;
-using testsupport::TTempDir;
+using wireplot::testsupport::ReadAll;
+using wireplot::testsupport::RunProcess;
+using wireplot::testsupport::TProcessResult;
+using wireplot::testsupport::TTempDir;
 
 const std::vector<std::string> NoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 

@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
 using crestomatest::ExpectedPicture;

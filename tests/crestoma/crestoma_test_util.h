@@ -13,7 +13,7 @@
 
 #include <array>
 
-namespace crestomatest {
+namespace wireplot::crestomatest {
 
 /// The picture as one DrawSurface leaves it on a fresh 400 x 400 bitmap.
 inline const QImage& ExpectedPicture() {
@@ -45,10 +45,10 @@ inline QRgb Rgb(kernel::TColor Color) {
     return platform::ToRgb(Color) & 0xFFFFFF;
 }
 
-using testsupport::PdfInfo;
-using testsupport::RenderPdf;
-using testsupport::RunTool;
-using testsupport::TPdfInfo;
+using wireplot::testsupport::PdfInfo;
+using wireplot::testsupport::RenderPdf;
+using wireplot::testsupport::RunTool;
+using wireplot::testsupport::TPdfInfo;
 
 /// Where one colour shows on an image: how many pixels, their bounding box and mean.
 struct TColourSpread {
@@ -100,4 +100,4 @@ inline void ExpectFourViewsOnPage(const QImage& Page) {
     EXPECT_NEAR(Aspect, W / H, 0.15);
 }
 
-} // namespace crestomatest
+} // namespace wireplot::crestomatest

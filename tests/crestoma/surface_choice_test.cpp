@@ -16,6 +16,8 @@
 #include <cmath>
 #include <sstream>
 
+using namespace wireplot;
+
 namespace {
 
 // The built-in surface again after each test, as every other test expects.
@@ -24,7 +26,7 @@ protected:
     void TearDown() override { crestoma::ShowSurface({}); }
 };
 
-QImage Drawn(const scenes::TSurfaceSource& Source) {
+QImage Drawn(const plot::TSurfaceSource& Source) {
     platform::TBitmap Bitmap(400, 400);
     Source.Draw(Bitmap.Canvas());
     return Bitmap.Image().copy();
@@ -32,15 +34,15 @@ QImage Drawn(const scenes::TSurfaceSource& Source) {
 
 TEST_F(ChosenSurface, TheWindowIsNamedAfterItAndDrawsIt) {
     struct TCase {
-        scenes::TSurfaceSource Source;
+        plot::TSurfaceSource Source;
         QString Title;
     };
     std::istringstream File("1 2 3\n4 5 nan\n");
     const TCase Cases[] = {
         {{}, QStringLiteral("3D Surface")},
-        {{scenes::TFormula("sin(x) * y"), {30, 20}, {-3, 3, 0, 2}},
+        {{input::TFormula("sin(x) * y"), {30, 20}, {-3, 3, 0, 2}},
          QStringLiteral("z = sin(x) * y")},
-        {{scenes::ReadHeights(File, "heights.txt"), "heights.txt"}, QStringLiteral("heights.txt")},
+        {{input::ReadHeights(File, "heights.txt"), "heights.txt"}, QStringLiteral("heights.txt")},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(qPrintable(C.Title));
@@ -75,7 +77,7 @@ TEST_F(ChosenSurface, TheWindowIsNamedAfterItAndDrawsIt) {
 }
 
 TEST_F(ChosenSurface, AUsersSurfaceIsDrawnAsTheWindowOpensAndClearLeavesItWhite) {
-    const scenes::TSurfaceSource Source(scenes::TFormula("x*y"), {20, 20}, {});
+    const plot::TSurfaceSource Source(input::TFormula("x*y"), {20, 20}, {});
     scenes::TSurfaceRequest Colour;
     Colour.ColourByHeight = true;
     crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle(Colour, true, Source.Title()));
@@ -95,7 +97,7 @@ TEST_F(ChosenSurface, AUsersSurfaceIsDrawnAsTheWindowOpensAndClearLeavesItWhite)
 }
 
 TEST_F(ChosenSurface, TheOneViewTurnsByADragInTheWindowAndFourViewsDoNot) {
-    const scenes::TSurfaceSource Source(scenes::TFormula("x*y"), {30, 30}, {});
+    const plot::TSurfaceSource Source(input::TFormula("x*y"), {30, 30}, {});
     crestoma::ShowSurface(Source, scenes::ResolveSurfaceStyle({}, true, Source.Title()));
     crestoma::TSurface Window;
     Window.show();
@@ -128,7 +130,7 @@ TEST_F(ChosenSurface, TheOneViewTurnsByADragInTheWindowAndFourViewsDoNot) {
 }
 
 TEST_F(ChosenSurface, TheWindowsPictureIsDrawnAgainWhenItsSizeChanges) {
-    const scenes::TSurfaceSource Source(scenes::TFormula("x^2 - y^2"), {25, 25}, {});
+    const plot::TSurfaceSource Source(input::TFormula("x^2 - y^2"), {25, 25}, {});
     crestoma::ShowSurface(Source);
     crestoma::TSurface Window;
     Window.show();
@@ -152,7 +154,7 @@ int Pixels(const QImage& Image, QRgb Colour) {
 }
 
 TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain) {
-    const scenes::TSurfaceSource Source(scenes::TFormula("sin(3*x)*cos(2*y)"), {30, 30}, {});
+    const plot::TSurfaceSource Source(input::TFormula("sin(3*x)*cos(2*y)"), {30, 30}, {});
     // The mesh in the view's colour, where each switch shows.
     scenes::TSurfaceRequest Mesh;
     Mesh.ColourByHeight = false;
@@ -237,21 +239,21 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
 // is let go the coarse picture stays while the whole mesh is drawn on a thread of its own; the
 // window answers meanwhile, and a new drag stops that drawing.
 TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
-    scenes::THeightGrid Grid{700, 600, 0, 7, 0, 6, {}};
+    input::THeightGrid Grid{700, 600, 0, 7, 0, 6, {}};
     for (int j = 0; j < Grid.Rows; ++j)
         for (int i = 0; i < Grid.Columns; ++i)
             Grid.Z.push_back(std::sin(Grid.X(i)) * std::cos(Grid.Y(j)));
-    const scenes::TSurfaceSource Source(Grid, "large.txt");
+    const plot::TSurfaceSource Source(Grid, "large.txt");
     const scenes::TSurfaceStyle Style = scenes::ResolveSurfaceStyle({}, true, "large.txt");
     crestoma::ShowSurface(Source, Style);
     crestoma::TSurface Window;
     platform::TExploreWindow* View = Window.OpenView(0);
     ASSERT_NE(View, nullptr);
     const std::shared_ptr<const scenes::TFittedSurface> Fitted = Source.Fitted();
-    const scenes::THeightGrid Coarse = scenes::Decimated(Fitted->Grid);
+    const input::THeightGrid Coarse = scenes::Decimated(Fitted->Grid);
     ASSERT_LT(Coarse.Columns, Fitted->Grid.Columns);
     // The coarse frames are drawn unsmoothed, at the pace of the mouse; the whole smoothed.
-    const auto Shows = [&](const scenes::THeightGrid& Heights) {
+    const auto Shows = [&](const input::THeightGrid& Heights) {
         scenes::TSurfaceStyle One = Style;
         One.View = View->Camera();
         One.ViewColour = scenes::SurfaceViews[0].Color;
@@ -313,11 +315,11 @@ TEST_F(ChosenSurface, ADraggedViewDrawsTheCoarseMeshAndTheWholeOneOnRelease) {
 // A user's surface is drawn without any pump after each line: whatever is handled during the
 // click is handled by the drawing's own, a few times a second.
 TEST_F(ChosenSurface, TheWindowAnswersWhileALargeSurfaceIsDrawnAndExitEndsTheDrawing) {
-    scenes::THeightGrid Grid{600, 600, -2, 2, -2, 2, {}};
+    input::THeightGrid Grid{600, 600, -2, 2, -2, 2, {}};
     for (int j = 0; j < Grid.Rows; ++j)
         for (int i = 0; i < Grid.Columns; ++i)
             Grid.Z.push_back(std::sin(3 * Grid.X(i)) * std::cos(2 * Grid.Y(j)));
-    const scenes::TSurfaceSource Source(Grid, "large.txt");
+    const plot::TSurfaceSource Source(Grid, "large.txt");
     // As a user's surface is shown: hidden lines and axes, whose drawing answers too.
     const scenes::TSurfaceStyle Style = scenes::ResolveSurfaceStyle({}, true, "large.txt");
     crestoma::ShowSurface(Source, Style);

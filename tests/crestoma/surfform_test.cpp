@@ -19,16 +19,18 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace wireplot;
+
 namespace {
 
-using crestoma::DrawingOnScreen;
 using crestomatest::ExpectedPicture;
 using crestomatest::Quarters;
 using crestomatest::Rgb;
-using testsupport::IsWhite;
-using testsupport::Soon;
-using testsupport::TMessageBoxCatcher;
-using testsupport::TPaintCounter;
+using wireplot::crestoma::DrawingOnScreen;
+using wireplot::testsupport::IsWhite;
+using wireplot::testsupport::Soon;
+using wireplot::testsupport::TMessageBoxCatcher;
+using wireplot::testsupport::TPaintCounter;
 
 /// Counts the rounds of event handling, each pump included, while it lives.
 class TPumpCounter {

@@ -47,7 +47,7 @@ void operator delete(void* P, std::size_t) noexcept {
 
 namespace {
 
-using namespace scenes;
+using namespace wireplot::input;
 
 // Counts the allocations of one scope.
 class TCount {

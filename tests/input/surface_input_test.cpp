@@ -24,9 +24,13 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using namespace scenes;
+using namespace wireplot::input;
+using namespace wireplot::scenes;
+using wireplot::plot::TSurfaceSource;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -868,13 +872,13 @@ namespace {
 
 // Sampled by rows on threads, a formula gives the heights of one thread to the bit.
 TEST(FormulaThreads, AFormulaSampledByManyIsTheSameToTheBitAndTellsEachRowInOrder) {
-    const scenes::TFormula F("sin(3*x)*cos(2*y) + sqrt(x) - 1/(x*y)");
+    const input::TFormula F("sin(3*x)*cos(2*y) + sqrt(x) - 1/(x*y)");
     int Rows = 0;
-    const scenes::THeightGrid One = F.Sample({301, 257}, {}, [&Rows] { ++Rows; });
+    const input::THeightGrid One = F.Sample({301, 257}, {}, [&Rows] { ++Rows; });
     EXPECT_EQ(Rows, 257);
     for (const int Threads : {2, 3, 8}) {
         Rows = 0;
-        const scenes::THeightGrid Many = F.Sample(
+        const input::THeightGrid Many = F.Sample(
             {301, 257}, {}, [&Rows] { ++Rows; }, Threads);
         EXPECT_EQ(Rows, 257);
         ASSERT_EQ(Many.Z.size(), One.Z.size());

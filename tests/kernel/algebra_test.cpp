@@ -10,10 +10,12 @@
 #include <numbers>
 #include <string>
 
-using namespace kernel;
+using namespace wireplot;
+
+using namespace wireplot::kernel;
 using kerneltest::IsMatrix;
 using kerneltest::IsVector;
-using testsupport::TCoutCapture;
+using wireplot::testsupport::TCoutCapture;
 
 namespace {
 

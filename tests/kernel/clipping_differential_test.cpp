@@ -17,9 +17,11 @@
 #include <sstream>
 #include <string>
 
-using namespace kernel;
+using namespace wireplot;
+
+using namespace wireplot::kernel;
 using kerneltest::Show;
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TRecordingCanvas;
 
 namespace {
 

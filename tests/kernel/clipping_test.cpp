@@ -10,9 +10,11 @@
 #include <random>
 #include <string>
 
-using namespace kernel;
+using namespace wireplot;
+
+using namespace wireplot::kernel;
 using kerneltest::Show;
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TRecordingCanvas;
 
 namespace {
 

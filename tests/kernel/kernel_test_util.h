@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-namespace kerneltest {
+namespace wireplot::kerneltest {
 
 inline std::string Show(const kernel::TVector& P) {
     std::ostringstream Out;
@@ -97,4 +97,4 @@ inline testing::AssertionResult SameMatrix(const kernel::TMatrix& A, const kerne
     return testing::AssertionFailure() << Show(A) << "\ndiffers from " << Show(B);
 }
 
-} // namespace kerneltest
+} // namespace wireplot::kerneltest

@@ -13,13 +13,15 @@
 #include <random>
 #include <vector>
 
-using namespace kernel;
+using namespace wireplot;
+
+using namespace wireplot::kernel;
 using kerneltest::IsVector;
-using testsupport::Line;
-using testsupport::Move;
-using testsupport::TCanvasCall;
-using testsupport::TCanvasLine;
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::Line;
+using wireplot::testsupport::Move;
+using wireplot::testsupport::TCanvasCall;
+using wireplot::testsupport::TCanvasLine;
+using wireplot::testsupport::TRecordingCanvas;
 
 namespace {
 

@@ -13,11 +13,13 @@
 #include <limits>
 #include <vector>
 
-using namespace kernel;
-using testsupport::Line;
-using testsupport::TCanvasCall;
-using testsupport::TCoutCapture;
-using testsupport::TRecordingCanvas;
+using namespace wireplot;
+
+using namespace wireplot::kernel;
+using wireplot::testsupport::Line;
+using wireplot::testsupport::TCanvasCall;
+using wireplot::testsupport::TCoutCapture;
+using wireplot::testsupport::TRecordingCanvas;
 
 namespace {
 

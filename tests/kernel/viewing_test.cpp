@@ -12,13 +12,15 @@
 #include <cmath>
 #include <vector>
 
-using namespace kernel;
+using namespace wireplot;
+
+using namespace wireplot::kernel;
 using kerneltest::IsMatrix;
 using kerneltest::IsVector;
 using kerneltest::SameMatrix;
-using testsupport::TCanvasLine;
-using testsupport::TCoutCapture;
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TCanvasLine;
+using wireplot::testsupport::TCoutCapture;
+using wireplot::testsupport::TRecordingCanvas;
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
 using namespace orbtest;

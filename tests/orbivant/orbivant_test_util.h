@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace orbtest {
+namespace wireplot::orbtest {
 
 inline constexpr QRgb White = 0xFFFFFFFF;
 inline constexpr QRgb Red = 0xFFFF0000;
@@ -59,8 +59,8 @@ inline QRect BoundsOf(const QImage& Image, QRect Area, QRgb A, QRgb B) {
     return Box;
 }
 
-using testsupport::PdfInfo;
-using testsupport::RenderPdf;
-using testsupport::TPdfInfo;
+using wireplot::testsupport::PdfInfo;
+using wireplot::testsupport::RenderPdf;
+using wireplot::testsupport::TPdfInfo;
 
-} // namespace orbtest
+} // namespace wireplot::orbtest

@@ -20,10 +20,12 @@
 #include <tuple>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
 using namespace orbtest;
-using orbivant::TDrawDemo;
+using wireplot::orbivant::TDrawDemo;
 
 // No test here may reach a real print server: pages go to PDF files, and "no printer" must
 // hold whatever runs on the machine. Set before anything can ask for a printer.

@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::ReadAll;
-using testsupport::TTempDir;
+using wireplot::testsupport::ReadAll;
+using wireplot::testsupport::TTempDir;
 
 std::string Message(const std::function<void()>& Action) {
     try {

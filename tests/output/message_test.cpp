@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
 TEST(Message, ControlCharactersAndStrayBytesAreShownAsHexOnOneLine) {

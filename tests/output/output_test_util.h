@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace outputtest {
+namespace wireplot::outputtest {
 
 struct TScene {
     const char* Name;
@@ -119,8 +119,8 @@ inline std::pair<long long, long long> ColoursAgree(const TRgbImage& A, const TR
 }
 
 /// sin(3x) cos(2y) on Side x Side points over the grid's own -2..2.
-inline scenes::THeightGrid SineGrid(int Side) {
-    scenes::THeightGrid Grid;
+inline input::THeightGrid SineGrid(int Side) {
+    input::THeightGrid Grid;
     Grid.Columns = Grid.Rows = Side;
     for (int j = 0; j < Side; ++j)
         for (int i = 0; i < Side; ++i)
@@ -143,4 +143,4 @@ inline std::pair<TRgbImage, TRgbImage> RenderedSvgAndPng(const std::string& Docu
     return {Render.Code == 0 ? ReadPng(Rendered) : TRgbImage{}, ReadPng(Png)};
 }
 
-} // namespace outputtest
+} // namespace wireplot::outputtest

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <map>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::RunProcess;
+using wireplot::testsupport::RunProcess;
 
 std::string WritePdf(const testsupport::TTempDir& Dir, const outputtest::TScene& Scene, int W,
                      int H, const std::string& Title = "Picture (test)") {
@@ -331,7 +333,7 @@ TEST(Pdf, ALongRunOfLinesIsCutIntoPathsOfBoundedSize) {
 // A filled surface of a fine grid on a PDF page holds what the page can show, and rendered it
 // has the PNG's colours.
 TEST(Pdf, AFilledSurfaceOfAFineGridHoldsWhatIsSeenAndRendersAsThePng) {
-    scenes::THeightGrid Grid = outputtest::SineGrid(600);
+    input::THeightGrid Grid = outputtest::SineGrid(600);
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
     const scenes::TSurfaceStyle Style =
         scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace wireplot;
+
 namespace {
 
 using outputtest::ReadPng;

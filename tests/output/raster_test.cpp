@@ -16,9 +16,11 @@
 #include <random>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using kernel::TColor;
+using wireplot::kernel::TColor;
 
 // The window bitmap's line, step by step over a plain array of colours.
 struct TReference {

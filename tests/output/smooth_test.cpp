@@ -12,10 +12,12 @@
 #include <set>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using kernel::TColor;
-using kernel::TPoint;
+using wireplot::kernel::TColor;
+using wireplot::kernel::TPoint;
 
 // How dark a pixel is, 0 for white to 1 for black, of a grey picture.
 double Ink(TColor C) {

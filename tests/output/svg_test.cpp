@@ -18,6 +18,8 @@
 #include <iterator>
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
 const char* const Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -227,7 +229,7 @@ std::pair<long long, long long> InkNear(const outputtest::TRgbImage& A,
 // A hidden-line mesh as a file holds only what is seen: no cell's fill, a few megabytes at a
 // fine grid, and rendered it shows what the PNG shows.
 TEST(Svg, AHiddenLineMeshHoldsWhatIsSeenAndRendersAsThePng) {
-    scenes::THeightGrid Grid = outputtest::SineGrid(300);
+    input::THeightGrid Grid = outputtest::SineGrid(300);
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
     scenes::TSurfaceRequest Mesh;
     Mesh.Fill = false;
@@ -280,7 +282,7 @@ TEST(Svg, RectanglesSideBySideRenderAsTheRasterFillsThem) {
 // than cells, a few megabytes, and rendered (smoothed, so that a seam between neighbours would
 // show) it has the PNG's colours.
 TEST(Svg, AFilledSurfaceOfAFineGridHoldsWhatIsSeenAndRendersAsThePng) {
-    scenes::THeightGrid Grid = outputtest::SineGrid(600);
+    input::THeightGrid Grid = outputtest::SineGrid(600);
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
     const scenes::TSurfaceStyle Style =
         scenes::ResolveSurfaceStyle({}, true, "z = sin(3*x)*cos(2*y)");

@@ -18,6 +18,8 @@
 #include <functional>
 #include <random>
 
+using namespace wireplot;
+
 namespace {
 
 void ExpectSamePixels(const output::TRasterCanvas& Raster, const QImage& Bitmap) {

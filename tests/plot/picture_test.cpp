@@ -22,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TRecordingCanvas;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -44,9 +46,9 @@ void ExpectSameDrawing(const TRecordingCanvas& A, const TRecordingCanvas& B) {
 }
 
 // The scenes' own road for a formula: sampled, fitted, styled, drawn.
-TRecordingCanvas ByTheScenes(const std::string& Formula, scenes::TGridSize Size,
-                             scenes::TRange Range, const scenes::TSurfaceRequest& Request) {
-    scenes::THeightGrid Grid = scenes::TFormula(Formula).Sample(Size, Range);
+TRecordingCanvas ByTheScenes(const std::string& Formula, input::TGridSize Size, input::TRange Range,
+                             const scenes::TSurfaceRequest& Request) {
+    input::THeightGrid Grid = input::TFormula(Formula).Sample(Size, Range);
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
     TRecordingCanvas Canvas(500, 400);
     scenes::DrawSurfacePicture(Canvas, Grid, Box,

@@ -12,11 +12,15 @@
 #include <sstream>
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
-using namespace scenes;
-using testsupport::TCanvasCall;
-using testsupport::TRecordingCanvas;
+using namespace wireplot::input;
+using namespace wireplot::scenes;
+using wireplot::plot::TSurfaceSource;
+using wireplot::testsupport::TCanvasCall;
+using wireplot::testsupport::TRecordingCanvas;
 
 TEST(SurfaceSource, APlaneAndASaddleGetTheirProportionsAndHeightsFittedIntoTheBox) {
     struct TCase {

@@ -49,23 +49,25 @@
 #include <thread>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::inkBlue;
-using testsupport::inkFuchsia;
-using testsupport::inkGreen;
-using testsupport::inkPaper;
-using testsupport::inkPurple;
-using testsupport::inkRed;
-using testsupport::PdfInfo;
-using testsupport::ReadLandscape;
-using testsupport::RenderPdf;
-using testsupport::SphereLayoutFaults;
-using testsupport::SurfaceLayoutFaults;
-using testsupport::TFaults;
-using testsupport::TMessageBoxCatcher;
-using testsupport::TPage;
-using testsupport::TPdfInfo;
+using wireplot::testsupport::inkBlue;
+using wireplot::testsupport::inkFuchsia;
+using wireplot::testsupport::inkGreen;
+using wireplot::testsupport::inkPaper;
+using wireplot::testsupport::inkPurple;
+using wireplot::testsupport::inkRed;
+using wireplot::testsupport::PdfInfo;
+using wireplot::testsupport::ReadLandscape;
+using wireplot::testsupport::RenderPdf;
+using wireplot::testsupport::SphereLayoutFaults;
+using wireplot::testsupport::SurfaceLayoutFaults;
+using wireplot::testsupport::TFaults;
+using wireplot::testsupport::TMessageBoxCatcher;
+using wireplot::testsupport::TPage;
+using wireplot::testsupport::TPdfInfo;
 
 // A job through the filters and the PDF printer takes a second or two; this is for a slow,
 // busy machine.

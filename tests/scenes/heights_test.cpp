@@ -7,11 +7,13 @@
 #include <limits>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using scenes::ComputeHeights;
-using scenes::GridPoints;
-using scenes::THeightGrid;
+using wireplot::input::THeightGrid;
+using wireplot::scenes::ComputeHeights;
+using wireplot::scenes::GridPoints;
 
 THeightGrid Computed() {
     THeightGrid H;

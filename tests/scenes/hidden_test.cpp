@@ -17,10 +17,12 @@
 #include <utility>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using scenes::TCamera;
-using scenes::THeightGrid;
+using wireplot::input::THeightGrid;
+using wireplot::scenes::TCamera;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -57,7 +59,7 @@ void DrawPlain(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas, const THei
                const scenes::THeightColour& Colour) {
     const auto Segment = [&](int ia, int ja, int ib, int jb) {
         const double A = Grid.At(ia, ja), B = Grid.At(ib, jb);
-        if (scenes::IsGap(A) || scenes::IsGap(B)) return;
+        if (input::IsGap(A) || input::IsGap(B)) return;
         Canvas.Pen.Color = Colour(A * 0.5 + B * 0.5);
         Plotter.MoveTo(kernel::Vec3(Grid.X(ia), Grid.Y(ja), A));
         Plotter.DrawTo(kernel::Vec3(Grid.X(ib), Grid.Y(jb), B));

@@ -8,9 +8,11 @@
 
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TRecordingCanvas;
 
 TEST(SceneHooks, SpheresRefreshAfterTheCubeAndEachCircleOfEveryView) {
     TRecordingCanvas Canvas(360, 360);

@@ -11,17 +11,19 @@
 #include <limits>
 #include <random>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TRecordingCanvas;
 
 // The mesh as the plotter's own pipeline draws it, one point at a time.
-void DrawMeshByPoints(kernel::TPantoGraph& Plotter, const scenes::THeightGrid& Grid,
+void DrawMeshByPoints(kernel::TPantoGraph& Plotter, const input::THeightGrid& Grid,
                       int& LinesDone) {
     bool PenDown = false;
     const auto Visit = [&](int i, int j) {
         const double Height = Grid.At(i, j);
-        if (scenes::IsGap(Height)) {
+        if (input::IsGap(Height)) {
             PenDown = false;
             return;
         }
@@ -44,10 +46,10 @@ void DrawMeshByPoints(kernel::TPantoGraph& Plotter, const scenes::THeightGrid& G
     }
 }
 
-scenes::THeightGrid RandomGrid(std::mt19937& Random) {
+input::THeightGrid RandomGrid(std::mt19937& Random) {
     std::uniform_int_distribution<int> Side(2, 24);
     std::uniform_real_distribution<double> Unit(0.0, 1.0);
-    scenes::THeightGrid Grid{Side(Random), Side(Random), -2, 2, -2, 2, {}};
+    input::THeightGrid Grid{Side(Random), Side(Random), -2, 2, -2, 2, {}};
     // Mostly gentle surfaces; now and then tall ones that leave the view, gaps, and heights
     // that no view can hold.
     const double Scale = Unit(Random) < 0.7 ? 1.5 : 40.0;
@@ -77,7 +79,7 @@ void Prepare(kernel::TPantoGraph& Plotter, const TSetting& S) {
         kernel::DegToRad(S.Camera.Elevation), S.Camera.Distance, 4.0, 4.0, 10.0));
 }
 
-void ExpectSameAsByPoints(const scenes::THeightGrid& Grid, const TSetting& S, int Width,
+void ExpectSameAsByPoints(const input::THeightGrid& Grid, const TSetting& S, int Width,
                           int Height) {
     TRecordingCanvas Fast(Width, Height), Reference(Width, Height);
     kernel::TPantoGraph FastPlotter(Fast), ReferencePlotter(Reference);
@@ -103,7 +105,7 @@ TEST(MeshFastPath, DrawsWhatTheClippedPipelineDrawsForRandomGridsAndCameras) {
         Far(8, 40);
     std::uniform_int_distribution<int> Pick(0, 3);
     for (int Case = 0; Case < 400; ++Case) {
-        const scenes::THeightGrid Grid = RandomGrid(Random);
+        const input::THeightGrid Grid = RandomGrid(Random);
         // The scene's own four quarters and cameras, then random eyes near (cut at the
         // quarter's edges) and far, over a quarter or the whole canvas.
         TSetting S{scenes::SurfaceViews[std::size_t(Pick(Random))].Viewport,
@@ -120,7 +122,7 @@ TEST(MeshFastPath, DrawsWhatTheClippedPipelineDrawsForRandomGridsAndCameras) {
 }
 
 TEST(MeshFastPath, TheBuiltInSurfaceInEveryViewIsDrawnAsByPoints) {
-    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
+    const input::THeightGrid Grid = scenes::BuiltInHeights();
     for (const scenes::TSurfaceView& View : scenes::SurfaceViews)
         ExpectSameAsByPoints(Grid, {View.Viewport, View.Camera}, 400, 400);
 }
@@ -128,7 +130,7 @@ TEST(MeshFastPath, TheBuiltInSurfaceInEveryViewIsDrawnAsByPoints) {
 // The fast way is taken where the mesh lies inside: view 0 draws the same lines on a canvas
 // whose pen is somewhere else first.
 TEST(MeshFastPath, ALineStartsAtItsOwnFirstPointWhereverThePenWas) {
-    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
+    const input::THeightGrid Grid = scenes::BuiltInHeights();
     const scenes::TSurfaceView& View = scenes::SurfaceViews[0];
     TRecordingCanvas Canvas(400, 400);
     kernel::TPantoGraph Plotter(Canvas);
@@ -146,10 +148,10 @@ TEST(MeshFastPath, ALineStartsAtItsOwnFirstPointWhereverThePenWas) {
 // A grid that claims more points than it has heights, or none, is not read past its end.
 TEST(MeshFastPath, AGridWithFewerHeightsThanPointsDrawsNothing) {
     const scenes::TSurfaceView& View = scenes::SurfaceViews[0];
-    for (const scenes::THeightGrid& Grid :
-         {scenes::THeightGrid{5, 5, -2, 2, -2, 2, std::vector<double>(10, 0.5)},
-          scenes::THeightGrid{-3, 4, -2, 2, -2, 2, {}},
-          scenes::THeightGrid{4, 0, -2, 2, -2, 2, {}}}) {
+    for (const input::THeightGrid& Grid :
+         {input::THeightGrid{5, 5, -2, 2, -2, 2, std::vector<double>(10, 0.5)},
+          input::THeightGrid{-3, 4, -2, 2, -2, 2, {}},
+          input::THeightGrid{4, 0, -2, 2, -2, 2, {}}}) {
         TRecordingCanvas Canvas(400, 400);
         kernel::TPantoGraph Plotter(Canvas);
         Prepare(Plotter, {View.Viewport, View.Camera});
@@ -176,10 +178,10 @@ TEST(Decimated, KeepsEveryKthLineWithinTheBoundAndTheirHeights) {
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(::testing::Message() << C.Columns << "x" << C.Rows << " to " << C.Lines);
-        scenes::THeightGrid G{C.Columns, C.Rows, -3, 1, 0, 5, {}};
+        input::THeightGrid G{C.Columns, C.Rows, -3, 1, 0, 5, {}};
         for (int n = 0; n < C.Columns * C.Rows; ++n)
             G.Z.push_back(n % 11 == 0 ? std::numeric_limits<double>::quiet_NaN() : n * 0.5);
-        const scenes::THeightGrid D = scenes::Decimated(G, C.Lines);
+        const input::THeightGrid D = scenes::Decimated(G, C.Lines);
         EXPECT_EQ(D.Columns, (C.Columns - 1) / C.StepI + 1);
         EXPECT_EQ(D.Rows, (C.Rows - 1) / C.StepJ + 1);
         EXPECT_LE(D.Columns, std::max(C.Lines, 2));

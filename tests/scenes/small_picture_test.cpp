@@ -9,9 +9,11 @@
 #include <cmath>
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
-using namespace scenes;
+using namespace wireplot::scenes;
 
 TEST(SmallPicture, EveryStyleAtEverySizeLaysOutViewsThePlotterTakes) {
     TFittedSurface S;

@@ -6,10 +6,12 @@
 
 #include <array>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::TCanvasLine;
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TCanvasLine;
+using wireplot::testsupport::TRecordingCanvas;
 
 // The viewport edges 0, 0.33, 0.67 and 1 of the last pixel index, rounded.
 struct TCanvasCase {

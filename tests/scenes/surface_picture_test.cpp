@@ -15,10 +15,12 @@
 #include <sstream>
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
-using namespace scenes;
-using testsupport::TRecordingCanvas;
+using namespace wireplot::scenes;
+using wireplot::testsupport::TRecordingCanvas;
 
 TEST(Ticks, AreNiceInsideTheRangeAndTheirLabelsDistinct) {
     const struct {

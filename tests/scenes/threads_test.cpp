@@ -16,9 +16,11 @@
 #include <limits>
 #include <random>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::TRecordingCanvas;
+using wireplot::testsupport::TRecordingCanvas;
 
 // Threads for one test, and back to one afterwards.
 struct TThreads {
@@ -27,7 +29,7 @@ struct TThreads {
 };
 
 // The calls of DrawSurface, each finished line marked by an empty fill.
-std::vector<testsupport::TCanvasCall> Drawn(const scenes::THeightGrid& Grid, int Threads) {
+std::vector<testsupport::TCanvasCall> Drawn(const input::THeightGrid& Grid, int Threads) {
     const TThreads Using(Threads);
     TRecordingCanvas Canvas(401, 300);
     Canvas.Pen.Color = kernel::clFuchsia;
@@ -38,15 +40,15 @@ std::vector<testsupport::TCanvasCall> Drawn(const scenes::THeightGrid& Grid, int
 
 TEST(Threads, EveryCountDrawsTheCallsOfOneThread) {
     std::mt19937 Random(7);
-    std::vector<scenes::THeightGrid> Grids = {scenes::BuiltInHeights()};
+    std::vector<input::THeightGrid> Grids = {scenes::BuiltInHeights()};
     for (int k = 0; k < 6; ++k) {
-        scenes::THeightGrid G{int(5 + Random() % 60), int(5 + Random() % 60), -2, 2, -2, 2, {}};
+        input::THeightGrid G{int(5 + Random() % 60), int(5 + Random() % 60), -2, 2, -2, 2, {}};
         std::uniform_real_distribution<double> Z(-3, 3);
         for (int n = 0; n < G.Columns * G.Rows; ++n)
             G.Z.push_back(n % 13 == 0 ? std::numeric_limits<double>::quiet_NaN() : Z(Random));
         Grids.push_back(G);
     }
-    for (const scenes::THeightGrid& G : Grids) {
+    for (const input::THeightGrid& G : Grids) {
         const auto One = Drawn(G, 1);
         ASSERT_GT(One.size(), 1000u);
         for (const int Threads : {2, 3, 4, 8})
@@ -70,7 +72,7 @@ TEST(Threads, AHookThatThrowsEndsTheDrawingAndLeavesNoThreadBehind) {
 // A picture of a user's surface: the same bytes in every format with any number of threads,
 // hidden lines, axes, labels, colours and one view included.
 TEST(Threads, ASurfacePictureIsTheSameInEveryFormatWithAnyCount) {
-    scenes::THeightGrid Grid{57, 43, 0, 10, -1, 1, {}};
+    input::THeightGrid Grid{57, 43, 0, 10, -1, 1, {}};
     for (int j = 0; j < Grid.Rows; ++j)
         for (int i = 0; i < Grid.Columns; ++i)
             Grid.Z.push_back((i * 7 + j) % 31 == 0 ? std::nan("")
@@ -121,7 +123,7 @@ TEST(Threads, ASurfacePictureIsTheSameInEveryFormatWithAnyCount) {
 TEST(Threads, AGridTooLargeToRecordIsDrawnOnLayersToTheSamePixels) {
     const int Side = 520;
     ASSERT_GT(std::size_t(Side) * Side, scenes::MaxRecordedPoints);
-    scenes::THeightGrid Grid{Side, Side, -2, 2, -2, 2, {}};
+    input::THeightGrid Grid{Side, Side, -2, 2, -2, 2, {}};
     for (int j = 0; j < Side; ++j)
         for (int i = 0; i < Side; ++i)
             Grid.Z.push_back(std::sin(Grid.X(i) * 3) * std::cos(Grid.Y(j) * 2));

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace wireplot;
+
 namespace {
 
 // The pixels strictly inside a cell of the full picture (its shared edges left out) against
@@ -43,9 +45,9 @@ TEST(SingleView, TheLowerLeftSurfaceViewAloneIsItsQuarterOfTheScene) {
 }
 
 TEST(SingleView, TheSurfaceGridHoldsTheHeightsTheSceneComputes) {
-    scenes::THeightGrid Heights;
+    input::THeightGrid Heights;
     scenes::ComputeHeights(Heights, {});
-    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
+    const input::THeightGrid Grid = scenes::BuiltInHeights();
     ASSERT_EQ(Grid.Z.size(), std::size_t(41 * 41));
     for (int i = 0; i < 41; ++i)
         for (int j = 0; j < 41; ++j)
@@ -53,7 +55,7 @@ TEST(SingleView, TheSurfaceGridHoldsTheHeightsTheSceneComputes) {
 }
 
 TEST(SingleView, AGridShorterThanItsAxesDrawsNothing) {
-    scenes::THeightGrid Grid = scenes::BuiltInHeights();
+    input::THeightGrid Grid = scenes::BuiltInHeights();
     Grid.Z.pop_back();
     output::TRasterCanvas View(100, 100);
     scenes::DrawSurfaceView(View, scenes::SurfaceViews[0].Camera, Grid, kernel::clRed);

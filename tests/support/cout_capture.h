@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 class TCoutCapture {
 public:
@@ -22,4 +22,4 @@ private:
     std::streambuf* Old_;
 };
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

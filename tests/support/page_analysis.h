@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 enum TInk { inkPaper, inkRed, inkGreen, inkBlue, inkFuchsia, inkPurple, inkOther, inkCount };
 
@@ -266,4 +266,4 @@ inline std::optional<TPage> ReadLandscape(const QImage& Sheet,
     return std::nullopt;
 }
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

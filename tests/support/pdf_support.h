@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 /// Runs Program with Arguments and returns its standard output; a program that fails fails
 /// the test, with what it said.
@@ -56,4 +56,4 @@ inline QImage RenderPdf(const QString& Path, int Dpi) {
     return QImage(Prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 /// Counts the paint events a widget receives.
 class TPaintCounter : public QObject {
@@ -66,4 +66,4 @@ inline bool IsWhite(const QImage& Image) {
     return true;
 }
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

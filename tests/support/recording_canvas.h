@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 /// One call on the canvas; X, Y for MoveTo and LineTo, Rect for FillRect.
 struct TCanvasCall {
@@ -123,4 +123,4 @@ private:
     int PenAtX_ = 0, PenAtY_ = 0;
 };
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

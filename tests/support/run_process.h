@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 struct TProcessResult {
     int Code = -1;   ///< the exit code; -1 when a signal ended the program
@@ -80,4 +80,4 @@ inline TProcessResult RunProcess(const std::string& Program,
     return Result;
 }
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 namespace svgdetail {
 
@@ -66,4 +66,4 @@ inline std::vector<TCanvasLine> SvgLines(std::string_view Document) {
     return Lines;
 }
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

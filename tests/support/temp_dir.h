@@ -9,7 +9,7 @@
 
 #include <stdlib.h>
 
-namespace testsupport {
+namespace wireplot::testsupport {
 
 class TTempDir {
 public:
@@ -48,4 +48,4 @@ inline std::string ReadAll(const std::string& Path) {
     return Out.str();
 }
 
-} // namespace testsupport
+} // namespace wireplot::testsupport

@@ -31,10 +31,12 @@
 #include <memory>
 #include <string>
 
+using namespace wireplot;
+
 namespace {
 
-using testsupport::IsWhite;
-using testsupport::Soon;
+using wireplot::testsupport::IsWhite;
+using wireplot::testsupport::Soon;
 
 const bool NoPrintServer = qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
 
@@ -440,7 +442,7 @@ struct TExploreCase {
 TEST_F(Windows, TheViewTurnsWithTheMouseAndHomeBringsItBack) {
     orbivant::TDrawDemo Demo;
     crestoma::TSurface Surf;
-    const scenes::THeightGrid Grid = scenes::BuiltInHeights();
+    const input::THeightGrid Grid = scenes::BuiltInHeights();
     const TExploreCase Cases[] = {
         {"sphere view 1", [&] { return Demo.OpenView(0); },
          [](kernel::TCanvas& C, scenes::TCamera Camera) { scenes::DrawSphereView(C, Camera); },

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 /// A homogeneous point: Dim 3 = (x, y, w), Dim 4 = (x, y, z, w), Dim 1 = invalid.
 /// A bare declaration is an invalid point of zeros, never indeterminate.
@@ -86,4 +86,4 @@ WIREPLOT_KERNEL_EXPORT void SetReports(std::ostream* Stream);
 /// Where the kernel's diagnostic lines go; null when they are dropped.
 WIREPLOT_KERNEL_EXPORT std::ostream* Reports();
 
-} // namespace kernel
+} // namespace wireplot::kernel

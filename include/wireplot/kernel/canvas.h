@@ -5,7 +5,7 @@
 #include "wireplot/kernel/export.h"
 #include <cstdint>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 /// A colour as 0x00BBGGRR.
 using TColor = std::uint32_t;
@@ -53,4 +53,4 @@ public:
     virtual void FillRect(const TRect& R) = 0;
 };
 
-} // namespace kernel
+} // namespace wireplot::kernel

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 /// Text sizes are taken within 1 to this many pixels to the em: a glyph's bitmap grows with
 /// the square of its size. Larger sizes are drawn at this size; smaller ones draw nothing.
@@ -109,4 +109,4 @@ public:
     }
 };
 
-} // namespace kernel
+} // namespace wireplot::kernel

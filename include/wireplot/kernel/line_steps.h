@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 /// Calls Step(u, x, y) for the pixels u = 0 .. a of the line from (X0, Y0) to (X1, Y1) in
 /// order from the start, a being its steps along its major axis, by the rule above, without
@@ -37,4 +37,4 @@ template <class TStep> void StepLine(int X0, int Y0, int X1, int Y1, TStep&& Ste
     }
 }
 
-} // namespace kernel
+} // namespace wireplot::kernel

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 /// Projection kinds of SetProjection: where a space point falls on the window plane.
 inline constexpr std::uint8_t kParallelXY = 0;  ///< parallel onto the xy plane: (x, y)
@@ -175,4 +175,4 @@ private:
     bool PenAstray_ = false;
 };
 
-} // namespace kernel
+} // namespace wireplot::kernel

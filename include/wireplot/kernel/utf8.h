@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 /// How many bytes the UTF-8 character at Text[At] takes; 0 when none begins there.
 inline std::size_t Utf8Size(std::string_view Text, std::size_t At) {
@@ -60,4 +60,4 @@ inline std::string EscapedText(std::string_view Text, bool Backslash, std::size_
     return S;
 }
 
-} // namespace kernel
+} // namespace wireplot::kernel

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kernel {
+namespace wireplot::kernel {
 
 /// Eye modes of ViewingMatrix.
 inline constexpr std::uint8_t kEyeCartesian = 0; ///< the eye is the point (Eye1, Eye2, Eye3)
@@ -23,4 +23,4 @@ WIREPLOT_KERNEL_EXPORT TMatrix ViewingMatrix(std::uint8_t EyeMode, double Eye1, 
                                              double Eye3, double ScreenWidth, double ScreenHeight,
                                              double ScreenDistance);
 
-} // namespace kernel
+} // namespace wireplot::kernel

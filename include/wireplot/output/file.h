@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace output {
+namespace wireplot::output {
 
 /// An output that cannot be written; the text says which file and what the system said.
 class WIREPLOT_OUTPUT_EXPORT EOutput : public std::runtime_error {
@@ -82,4 +82,4 @@ WIREPLOT_OUTPUT_EXPORT void WriteFile(const std::string& Target, std::string_vie
 /// installs this by itself; a program asks for it. Safe to call more than once.
 WIREPLOT_OUTPUT_EXPORT void RemoveOutputsOnSignals();
 
-} // namespace output
+} // namespace wireplot::output

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace output {
+namespace wireplot::output {
 
 /// A canvas of W x H pixels, none drawn yet, that draws lines, rectangles and polygons pixel
 /// for pixel as TRasterCanvas does. It holds only the 64 x 64 tiles drawn in, so its memory
@@ -197,4 +197,4 @@ template <class TGet, class TSet> void TSmoothLayer::Mix(TGet&& Get, TSet&& Set)
     Flush(BandFrom, std::min(BandTo, Height_));
 }
 
-} // namespace output
+} // namespace wireplot::output

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace output {
+namespace wireplot::output {
 
 namespace detail {
 
@@ -99,4 +99,4 @@ void RasterizeLine(int X0, int Y0, int X1, int Y1, int Width, int Height, TPlot&
     }
 }
 
-} // namespace output
+} // namespace wireplot::output

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace output {
+namespace wireplot::output {
 
 /// Text a user gave (a file's name, say) as a message shows it: one line of UTF-8 of at most
 /// Limit characters, then "..."; characters as they are; control characters, backslashes and
@@ -23,4 +23,4 @@ inline std::string OneLineMessage(std::string_view Message) {
     return kernel::EscapedText(Message, false, std::string_view::npos);
 }
 
-} // namespace output
+} // namespace wireplot::output

@@ -18,7 +18,7 @@
 
 struct z_stream_s;
 
-namespace output {
+namespace wireplot::output {
 
 class TByteSink;
 class TFont;
@@ -113,4 +113,4 @@ private:
 /// not UTF-8 become U+FFFD.
 WIREPLOT_OUTPUT_EXPORT std::string PdfTextString(std::string_view Utf8);
 
-} // namespace output
+} // namespace wireplot::output

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace output {
+namespace wireplot::output {
 
 /// What a picture file holds.
 enum class TPictureKind { Png, Svg, Pdf };
@@ -69,4 +69,4 @@ WIREPLOT_OUTPUT_EXPORT void CheckPictureSize(const TPictureInfo& Info);
 WIREPLOT_OUTPUT_EXPORT std::string PictureBytes(TPictureKind Kind, const TPictureInfo& Info,
                                                 const TDrawPicture& Draw);
 
-} // namespace output
+} // namespace wireplot::output

@@ -8,11 +8,11 @@
 
 #include <string>
 
-namespace output {
+namespace wireplot::output {
 
 /// Encodes Picture into File (not committed); throws EOutput on failure.
 WIREPLOT_OUTPUT_EXPORT void WritePng(const TRasterCanvas& Picture, TSafeFile& File);
 /// The same PNG file as bytes in memory; throws EOutput when it cannot be encoded.
 WIREPLOT_OUTPUT_EXPORT std::string PngBytes(const TRasterCanvas& Picture);
 
-} // namespace output
+} // namespace wireplot::output

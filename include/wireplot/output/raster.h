@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace output {
+namespace wireplot::output {
 
 class TFont;
 class TSmoothLayer;
@@ -118,4 +118,4 @@ private:
     std::unique_ptr<TSmoothLayer> Smooth_; // while smoothing
 };
 
-} // namespace output
+} // namespace wireplot::output

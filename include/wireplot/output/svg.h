@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace output {
+namespace wireplot::output {
 
 class TFont;
 class TSafeFile;
@@ -76,4 +76,4 @@ private:
     mutable std::unique_ptr<TFont> Font_; // read on the first text
 };
 
-} // namespace output
+} // namespace wireplot::output

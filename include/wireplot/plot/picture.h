@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-namespace plot {
+namespace wireplot::plot {
 
 /// What a drawing hands back to its caller while it draws, a window's way to show it grow;
 /// an empty hook does nothing. A hook may throw to end the drawing.
@@ -66,4 +66,4 @@ private:
     friend const TData& Data(const TPicture& Picture);
 };
 
-} // namespace plot
+} // namespace wireplot::plot

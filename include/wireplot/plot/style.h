@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace plot {
+namespace wireplot::plot {
 
 /// An eye looking at the middle of the surface's box, +z up: azimuth and elevation in degrees
 /// (elevation -90 to 90), distance in the box's units (the box is 4 wide; above 0).
@@ -96,4 +96,4 @@ WIREPLOT_PLOT_EXPORT void CheckStyle(const TStyle& Style);
 /// one a core; at most 256 are used.
 WIREPLOT_PLOT_EXPORT void SetThreads(int Count);
 
-} // namespace plot
+} // namespace wireplot::plot

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plot {
+namespace wireplot::plot {
 
 /// Input that cannot be drawn: heights, a formula, a grid, a range or a style's value; the
 /// text says which and why.
@@ -110,4 +110,4 @@ private:
     friend const std::shared_ptr<const TData>& Shared(const TSurface& Surface);
 };
 
-} // namespace plot
+} // namespace wireplot::plot
