@@ -28,8 +28,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME wireplot)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
-# Text in PNG and SVG pictures is set in DejaVu Sans, read at run time.
+# Text in PNG and SVG pictures is set in DejaVu Sans, read at run time; what it lacks in faces
+# that fontconfig finds, such as these small ones.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "fonts-droid-fallback, fonts-lohit-deva, fonts-symbola")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "sphere and surface viewers drawn in wire frame
 ORBIVANT draws a cube and a wire-frame sphere in nine views, six in
 perspective and three parallel; CRESTOMA draws a surface, given as a formula
