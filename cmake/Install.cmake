@@ -71,16 +71,16 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(WIREPLOT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-# A static libwireplot-output needs libpng, zlib, FreeType, HarfBuzz and FriBidi at every link, and a
+# A static libwireplot-output needs libpng, zlib, FreeType, HarfBuzz, FriBidi and fontconfig at every link, and a
 # static libwireplot-plot muparser and the threads library; shared ones only themselves.
 if(WIREPLOT_STATIC)
   set(WIREPLOT_PC_REQUIRES
-      "Requires: wireplot-kernel = ${PROJECT_VERSION}, libpng, zlib, freetype2, harfbuzz, fribidi")
+      "Requires: wireplot-kernel = ${PROJECT_VERSION}, libpng, zlib, freetype2, harfbuzz, harfbuzz-subset, fribidi, fontconfig")
   set(WIREPLOT_PLOT_PC_REQUIRES "Requires: wireplot = ${PROJECT_VERSION}, muparser")
   set(WIREPLOT_PLOT_PC_LIBS "-pthread")
 else()
   set(WIREPLOT_PC_REQUIRES "Requires: wireplot-kernel = ${PROJECT_VERSION}
-Requires.private: libpng, zlib, freetype2, harfbuzz, fribidi")
+Requires.private: libpng, zlib, freetype2, harfbuzz, harfbuzz-subset, fribidi, fontconfig")
   set(WIREPLOT_PLOT_PC_REQUIRES "Requires: wireplot = ${PROJECT_VERSION}
 Requires.private: muparser")
   set(WIREPLOT_PLOT_PC_LIBS "")

@@ -28,8 +28,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME wireplot)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
-# Text in PNG and SVG pictures is set in DejaVu Sans, read at run time.
+# Text in PNG and SVG pictures is set in DejaVu Sans, read at run time; what it lacks in faces
+# that fontconfig finds, such as these small ones.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "fonts-droid-fallback, fonts-lohit-deva, fonts-symbola")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "sphere and surface viewers drawn in wire frame
 ORBIVANT draws a cube and a wire-frame sphere in nine views, six in
 perspective and three parallel; CRESTOMA draws a surface, given as a formula
@@ -39,11 +41,11 @@ default CUPS printer, and export them to PNG, SVG or PDF without a display.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwireplot-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-# A static libwireplot-output needs libpng, zlib, FreeType, HarfBuzz and FriBidi at every link, as
+# A static libwireplot-output needs libpng, zlib, FreeType, HarfBuzz, FriBidi and fontconfig at every link, as
 # wireplot.pc says, a static libwireplot-plot muparser, as wireplot-plot.pc says, and the font
 # at run time.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libpng-dev, zlib1g-dev, libfreetype-dev, libharfbuzz-dev, libfribidi-dev, libmuparser-dev, fonts-dejavu-core")
+    "libpng-dev, zlib1g-dev, libfreetype-dev, libharfbuzz-dev, libfribidi-dev, libfontconfig-dev, libmuparser-dev, fonts-dejavu-core")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "wire-frame plotting library - development files
 The wireplot library draws three-dimensional wire-frame pictures: points,
 matrices, cameras and a clipping plotter (wireplot::kernel), PNG, SVG and

@@ -1,5 +1,6 @@
 // The sans-serif face that every output's text is set in, read through FreeType and shaped by
-// HarfBuzz, and the UTF-8 reading that every canvas's text shares.
+// HarfBuzz, with faces that fontconfig finds for the characters it lacks, and the UTF-8 reading
+// that every canvas's text shares.
 #pragma once
 
 #include "wireplot/kernel/figure.h"
@@ -51,12 +52,23 @@ struct TFaceMetrics {
     std::string Name;    ///< its PostScript name, letters and digits only
 };
 
-/// One glyph of a laid out text: its index in the face, the character it shows and the whole
-/// pixel its pen starts at.
+/// One glyph of a laid out text: the face it comes from (0 the main one), its index in that
+/// face, the character it shows, the whole pixel its pen starts at, and the text it stands for:
+/// its whole shaping cluster (a base with its marks, the letters of a ligature) for the first
+/// glyph drawn of that cluster, empty for the others; and whether it reads right to left.
 struct TPlacedGlyph {
     unsigned Glyph;
     char32_t Code;
     int PenX;
+    unsigned Face = 0;
+    std::string_view Text = {};
+    bool RightToLeft = false;
+};
+
+/// A face's glyphs cut down to those a document shows, as a font file of their own.
+struct TFontSubset {
+    std::string Bytes;           ///< empty when the face cannot be cut
+    std::vector<unsigned> Glyph; ///< the new index of each glyph asked for, in order
 };
 
 /// A face loaded from a font file. Not shared between threads: each canvas loads its own.
@@ -76,30 +88,39 @@ public:
 
     /// The glyphs of Text at Size in the places Measure counts, in order.
     void Place(std::string_view Text, int Size, const std::function<void(TPlacedGlyph)>& Put);
-    TFaceMetrics Metrics() const;
-    /// A glyph's advance in the face's units.
-    int AdvanceUnits(unsigned Glyph) const;
-    /// The bytes of one of the font file's tables ("glyf", say); empty where it has none.
+    /// The design of a face that Place has named (0: the main one).
+    TFaceMetrics Metrics(unsigned Face = 0) const;
+    /// A glyph's advance in its face's units.
+    int AdvanceUnits(unsigned Glyph, unsigned Face = 0) const;
+    /// The bytes of one of the main font file's tables ("glyf", say); empty where it has none.
     std::string Table(std::string_view Tag) const;
+    /// A TrueType font file of a face's outlines for Glyphs and glyph 0, without hinting, the
+    /// glyphs renumbered; empty Bytes when the face cannot be cut.
+    TFontSubset Subset(unsigned Face, const std::vector<unsigned>& Glyphs) const;
 
 private:
     struct TFace;
+    struct TEngine;
     bool SetSize(int Size);
+    bool Sized(unsigned Face);
+    unsigned FaceFor(char32_t Code);
     void Lay(std::string_view Text,
-             const std::function<void(const TGlyphImage&, int PenX, unsigned Glyph, char32_t Code)>&
-                 Put);
-    std::unique_ptr<TFace> Face_;
+             const std::function<void(const TGlyphImage&, int PenX, const TPlacedGlyph&)>& Put);
+    std::unique_ptr<TEngine> Engine_;
+    int Size_ = 0; // the size asked for last, in pixels to the em
     // A text's characters with the bytes each starts at, their bidirectional types and levels,
     // and its runs of one level and script in the order they are shown: kept, so that laying
     // out a label allocates nothing once they have grown.
     struct TRun {
         std::size_t From, To; // bytes
         std::uint8_t Level;   // odd: right to left
+        std::uint8_t Face;
     };
     std::vector<char32_t> Codes_;
     std::vector<std::size_t> Starts_;
     std::vector<std::uint32_t> Types_, Brackets_;
     std::vector<std::uint8_t> Levels_;
+    std::vector<std::uint8_t> Faces_; // each character's face
     std::vector<TRun> Runs_;
 };
 

@@ -1,7 +1,6 @@
 #include "wireplot/output/pdf.h"
 
 #include "output/font.h"
-#include "output/font_subset.h"
 #include "wireplot/output/file.h"
 
 #include <zlib.h>
@@ -77,6 +76,12 @@ void Utf16Hex(std::string& Out, char32_t C) {
     }
 }
 
+// A text's code points as UTF-16BE in hexadecimal.
+void Utf16Hex(std::string& Out, std::string_view Utf8) {
+    for (std::size_t At = 0; At < Utf8.size();)
+        Utf16Hex(Out, NextCodePoint(Utf8, At));
+}
+
 // A glyph index as the two bytes of Identity-H, in hexadecimal.
 void GlyphHex(std::string& Out, unsigned Glyph) {
     char Text[8];
@@ -85,9 +90,9 @@ void GlyphHex(std::string& Out, unsigned Glyph) {
 }
 
 // A glyph's advance in thousandths of an em, whole, as the page's /W gives it.
-long long WidthUnits(const TFont& Font, unsigned Glyph) {
-    const long long Em = std::max(Font.Metrics().UnitsPerEm, 1);
-    return (static_cast<long long>(Font.AdvanceUnits(Glyph)) * 1000 + Em / 2) / Em;
+long long WidthUnits(const TFont& Font, unsigned Face, unsigned Glyph) {
+    const long long Em = std::max(Font.Metrics(Face).UnitsPerEm, 1);
+    return (static_cast<long long>(Font.AdvanceUnits(Glyph, Face)) * 1000 + Em / 2) / Em;
 }
 
 std::string Deflated(const std::string& Bytes) {
@@ -131,12 +136,13 @@ public:
 
 TPdfCanvas::TPdfCanvas(int Width, int Height, TPage Page)
     : Width_(Width), Height_(Height), Page_(Page), Memory_(std::make_unique<TMemory>()),
-      Sink_(Memory_.get()), StrokeColour_(Pen.Color) {
+      Sink_(Memory_.get()), Offsets_(7), StrokeColour_(Pen.Color) {
     Begin();
 }
 
 TPdfCanvas::TPdfCanvas(int Width, int Height, TByteSink& Sink, TPage Page)
-    : Width_(Width), Height_(Height), Page_(Page), Sink_(&Sink), StrokeColour_(Pen.Color) {
+    : Width_(Width), Height_(Height), Page_(Page), Sink_(&Sink), Offsets_(7),
+      StrokeColour_(Pen.Color) {
     Begin();
 }
 
@@ -301,42 +307,81 @@ void TPdfCanvas::TextOut(int X, int Y, std::string_view Text, kernel::TAnchor An
     if (Layout.Width == 0) return;
     Size = std::min(Size, MaxTextSize);
     const kernel::TRect Box = kernel::TextBox(X, Y, {Layout.Width, Layout.Height}, Anchor);
-    const TFaceMetrics Metrics = Font().Metrics();
-    if (UsedGlyphs_.empty()) UsedGlyphs_.assign(Metrics.Glyphs, false);
     EndPath();
-    Content_ += "BT\n/F1 ";
-    Number(Content_, static_cast<long long>(Size));
-    // The page's y runs down: the text matrix turns the glyphs upright again. Its origin is
-    // the pen's start on the baseline, half a pixel off the pixel centres.
-    Content_ += " Tf\n1 0 0 -1 ";
-    Number(Content_, static_cast<long long>(Box.Left) + Layout.Origin - 0.5);
-    Content_ += ' ';
-    Number(Content_, static_cast<double>(Box.Top) + Layout.Ascent - 0.5);
-    Content_ += " Tm\n";
-    // Text is filled: its colour outlasts ET as any fill colour does.
-    FillColour(Pen.Color);
-    // Each glyph at the whole pixel the raster puts it: the face's advance, then a shift.
-    Content_ += '[';
-    bool First = true;
-    double Expected = 0; // where the reader's pen stands, in pixels from the start
+    // Each glyph at the whole pixel the raster puts it: the face's advance, then a shift. A
+    // glyph of another face ends the array and sets that face's font.
+    long long Face = -1;   // of the glyphs in the array being written
+    bool InString = false; // within its <...>
+    double Expected = 0;   // where the reader's pen stands, in pixels from the start
     Font().Place(Text, Size, [&](TPlacedGlyph G) {
         const double Shift = G.PenX - Expected;
-        if (!First && Shift != 0) {
-            Content_ += "> ";
-            Number(Content_, std::round(-Shift * 1000.0 / Size * 1000.0) / 1000.0);
-            Content_ += " <";
-        } else if (First) {
-            Content_ += '<';
+        if (G.Face != Face) {
+            if (InString) Content_ += '>';
+            Content_ += Face < 0 ? "BT\n" : "] TJ\n";
+            Content_ += "/F";
+            Number(Content_, static_cast<long long>(G.Face) + 1);
+            Content_ += ' ';
+            Number(Content_, static_cast<long long>(Size));
+            Content_ += " Tf\n";
+            if (Face < 0) {
+                // The page's y runs down: the text matrix turns the glyphs upright again. Its
+                // origin is the pen's start on the baseline, half a pixel off the pixel centres.
+                Content_ += "1 0 0 -1 ";
+                Number(Content_, static_cast<long long>(Box.Left) + Layout.Origin - 0.5);
+                Content_ += ' ';
+                Number(Content_, static_cast<double>(Box.Top) + Layout.Ascent - 0.5);
+                Content_ += " Tm\n";
+                // Text is filled: its colour outlasts ET as any fill colour does.
+                FillColour(Pen.Color);
+            }
+            Content_ += '[';
+            InString = false;
         }
-        First = false;
-        GlyphHex(Content_, G.Glyph);
-        Expected = G.PenX + WidthUnits(Font(), G.Glyph) * Size / 1000.0;
-        if (G.Glyph < UsedGlyphs_.size()) UsedGlyphs_[G.Glyph] = true;
-        GlyphCodes_.emplace(G.Glyph, G.Code);
+        if (Face >= 0 && Shift != 0) {
+            if (InString) Content_ += "> ";
+            Number(Content_, std::round(-Shift * 1000.0 / Size * 1000.0) / 1000.0);
+            Content_ += ' ';
+            InString = false;
+        }
+        Face = G.Face;
+        if (!InString) Content_ += '<';
+        InString = true;
+        // The code of this glyph reading as this text, a new one the first time.
+        Key_.assign(1, static_cast<char>(G.Face));
+        for (int Shift = 24; Shift >= 0; Shift -= 8)
+            Key_ += static_cast<char>((G.Glyph >> Shift) & 0xFF);
+        // A reader takes the glyphs of a right-to-left run in the order they are shown and
+        // turns them round, and the characters of each glyph with them: those of a ligature
+        // right to left are given backwards, so that they come back in the order written.
+        if (G.RightToLeft) {
+            const std::size_t From = Key_.size();
+            for (std::size_t At = 0; At < G.Text.size();) {
+                const std::size_t Start = At;
+                NextCodePoint(G.Text, At);
+                Key_.insert(From, G.Text.substr(Start, At - Start));
+            }
+        } else {
+            Key_ += G.Text;
+        }
+        auto Known = CodeOf_.find(Key_);
+        unsigned Code = 0; // the face's glyph 0, as in every font, once two bytes run out
+        if (Known != CodeOf_.end()) {
+            Code = Known->second;
+        } else {
+            if (Codes_.size() <= G.Face) Codes_.resize(G.Face + 1);
+            auto& Codes = Codes_[G.Face];
+            if (Codes.size() < 0xFFFF) {
+                Code = static_cast<unsigned>(Codes.size() + 1);
+                CodeOf_.emplace(Key_, Code);
+                Codes.push_back({G.Glyph, Key_.substr(5)});
+            }
+        }
+        GlyphHex(Content_, Code);
+        Expected = G.PenX + WidthUnits(Font(), G.Face, G.Glyph) * Size / 1000.0;
     });
-    if (!First) Content_ += '>';
+    if (Face < 0) return;
+    if (InString) Content_ += '>';
     Content_ += "] TJ\nET\n";
-    UsesFont_ = true;
     Spill();
 }
 
@@ -373,34 +418,63 @@ void TPdfCanvas::Finish(const std::string& Title, const std::string& Creator) {
     std::string LengthText;
     Number(LengthText, static_cast<long long>(Length));
     Object(6, LengthText);
-    Object(7, UsesFont_ ? "<< /Font << /F1 8 0 R >> >>" : "<< >>");
-    if (UsesFont_) {
-        const TFaceMetrics M = Font().Metrics();
+    // Six objects for each face the page uses, from 8 on, in the order of the faces.
+    std::vector<unsigned> Used;
+    for (unsigned F = 0; F < Codes_.size(); ++F)
+        if (!Codes_[F].empty()) Used.push_back(F);
+    const auto First = [&](std::size_t k) { return static_cast<long long>(8 + 6 * k); };
+    std::string Resources = "<< ";
+    if (!Used.empty()) {
+        Resources += "/Font << ";
+        for (std::size_t k = 0; k < Used.size(); ++k) {
+            Resources += "/F";
+            Number(Resources, static_cast<long long>(Used[k]) + 1);
+            Resources += ' ';
+            Number(Resources, First(k));
+            Resources += " 0 R ";
+        }
+        Resources += ">> ";
+    }
+    Object(7, Resources + ">>");
+    Offsets_.resize(7 + 6 * Used.size());
+    for (std::size_t k = 0; k < Used.size(); ++k) {
+        const unsigned Face = Used[k];
+        const std::vector<TCode>& Codes = Codes_[Face];
+        const auto Ref = [&](int Offset) {
+            std::string R = " ";
+            Number(R, First(k) + Offset);
+            return R + " 0 R";
+        };
+        const TFaceMetrics M = Font().Metrics(Face);
         const auto Units = [&](long long V) { return V * 1000 / std::max(M.UnitsPerEm, 1); };
+        std::vector<unsigned> Glyphs;
+        Glyphs.reserve(Codes.size());
+        for (const TCode& C : Codes)
+            Glyphs.push_back(C.Glyph);
+        const TFontSubset Subset = Font().Subset(Face, Glyphs);
         // A subset's name starts with six capitals of its own, here from the glyphs it holds.
         std::uint32_t Hash = 2166136261u;
-        for (const auto& [Glyph, Code] : GlyphCodes_)
+        for (const unsigned Glyph : Glyphs)
             Hash = (Hash ^ Glyph) * 16777619u;
         std::string Name = "/";
-        for (int k = 0; k < 6; ++k, Hash /= 26)
+        for (int j = 0; j < 6; ++j, Hash /= 26)
             Name += static_cast<char>('A' + Hash % 26);
         Name += '+';
         Name += M.Name;
-        std::string Type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + Name +
-                            " /Encoding /Identity-H /DescendantFonts [9 0 R] /ToUnicode 12 0 R >>";
-        Object(8, Type0);
+        const auto At = [&](int Offset) { return static_cast<int>(First(k)) + Offset; };
+        Object(At(0), "<< /Type /Font /Subtype /Type0 /BaseFont " + Name +
+                          " /Encoding /Identity-H /DescendantFonts [" + Ref(1).substr(1) +
+                          "] /ToUnicode" + Ref(4) + " >>");
         std::string Cid = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + Name +
                           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
-                          ">> /FontDescriptor 10 0 R /CIDToGIDMap /Identity /W [";
-        for (const auto& [Glyph, Code] : GlyphCodes_) {
-            Number(Cid, static_cast<long long>(Glyph));
-            Cid += " [";
-            Number(Cid, WidthUnits(Font(), Glyph));
-            Cid += "] ";
+                          ">> /FontDescriptor" +
+                          Ref(2) + " /CIDToGIDMap" + Ref(5) + " /W [1 [";
+        for (const TCode& C : Codes) {
+            Number(Cid, WidthUnits(Font(), Face, C.Glyph));
+            Cid += ' ';
         }
-        Cid += "] >>";
-        Object(9, Cid);
-        const std::string Subset = SubsetFont(Font(), UsedGlyphs_);
+        Cid += "]] >>";
+        Object(At(1), Cid);
         std::string Descriptor =
             "<< /Type /FontDescriptor /FontName " + Name + " /Flags 32 /FontBBox [";
         for (const int V : {M.XMin, M.YMin, M.XMax, M.YMax}) {
@@ -414,52 +488,61 @@ void TPdfCanvas::Finish(const std::string& Title, const std::string& Creator) {
         Descriptor += " /CapHeight ";
         Number(Descriptor, Units(M.Ascender));
         Descriptor += " /StemV 80";
-        if (!Subset.empty()) Descriptor += " /FontFile2 11 0 R";
+        if (!Subset.Bytes.empty()) Descriptor += " /FontFile2" + Ref(3);
         Descriptor += " >>";
-        Object(10, Descriptor);
-        const std::string Packed = Deflated(Subset);
+        Object(At(2), Descriptor);
+        const std::string Packed = Deflated(Subset.Bytes);
         std::string File = "<< /Length ";
         Number(File, static_cast<long long>(Packed.size()));
         File += " /Length1 ";
-        Number(File, static_cast<long long>(Subset.size()));
+        Number(File, static_cast<long long>(Subset.Bytes.size()));
         File += " /Filter /FlateDecode >>\nstream\n" + Packed + "\nendstream";
-        Object(11, File);
-        // What each glyph reads as, for searching and copying.
+        Object(At(3), File);
+        // What each code reads as, for searching and copying: a cluster's text on its first
+        // glyph, nothing on the others.
         std::string Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> "
                           "def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-        std::size_t Left = GlyphCodes_.size();
-        auto Next = GlyphCodes_.begin();
-        while (Left > 0) {
-            const std::size_t Block = std::min<std::size_t>(Left, 100);
-            Number(Map, static_cast<long long>(Block));
+        for (std::size_t From = 0; From < Codes.size(); From += 100) {
+            const std::size_t To = std::min(Codes.size(), From + 100);
+            Number(Map, static_cast<long long>(To - From));
             Map += " beginbfchar\n";
-            for (std::size_t k = 0; k < Block; ++k, ++Next) {
+            for (std::size_t j = From; j < To; ++j) {
                 Map += '<';
-                GlyphHex(Map, Next->first);
+                GlyphHex(Map, static_cast<unsigned>(j + 1));
                 Map += "> <";
-                Utf16Hex(Map, Next->second);
+                Utf16Hex(Map, Codes[j].Text);
                 Map += ">\n";
             }
             Map += "endbfchar\n";
-            Left -= Block;
         }
         Map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
         std::string Unicode = "<< /Length ";
         Number(Unicode, static_cast<long long>(Map.size()));
         Unicode += " >>\nstream\n" + Map + "\nendstream";
-        Object(12, Unicode);
+        Object(At(4), Unicode);
+        // Each code's glyph in the subset, two bytes big-endian, code 0 glyph 0.
+        std::string Gids(2, '\0');
+        for (std::size_t j = 0; j < Codes.size(); ++j) {
+            const unsigned G = Subset.Glyph.empty() ? Codes[j].Glyph : Subset.Glyph[j];
+            Gids += static_cast<char>((G >> 8) & 0xFF);
+            Gids += static_cast<char>(G & 0xFF);
+        }
+        std::string GidMap = "<< /Length ";
+        Number(GidMap, static_cast<long long>(Gids.size()));
+        GidMap += " >>\nstream\n" + Gids + "\nendstream";
+        Object(At(5), GidMap);
     }
 
     const std::size_t Table = Written_ + Out.size();
-    const int Objects = UsesFont_ ? 12 : 7;
+    const auto Objects = static_cast<long long>(Offsets_.size());
     Out += "xref\n0 ";
     Number(Out, static_cast<long long>(Objects) + 1);
     Out += "\n0000000000 65535 f \n";
-    for (int k = 0; k < Objects; ++k) {
+    for (long long k = 0; k < Objects; ++k) {
         char Entry[21];
-        std::snprintf(Entry, sizeof Entry, "%010zu 00000 n \n", Offsets_[k]);
+        std::snprintf(Entry, sizeof Entry, "%010zu 00000 n \n", Offsets_[std::size_t(k)]);
         Out += Entry;
     }
     Out += "trailer\n<< /Size ";

@@ -246,6 +246,169 @@ TEST(Pdf, TheFaceIsEmbeddedAndTextReadsBack) {
     EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
 }
 
+// Texts on a page of their own, one a line, 30 pixels apart at 20 pixels to the em.
+std::string WriteTexts(const testsupport::TTempDir& Dir, const std::vector<std::string>& Texts,
+                       int Width = 400) {
+    output::TPdfCanvas Pdf(Width, 30 * static_cast<int>(Texts.size()) + 20);
+    int Y = 10;
+    for (const std::string& Text : Texts) {
+        Pdf.TextOut(10, Y, Text, {}, 20);
+        Y += 30;
+    }
+    const std::string Path = Dir.File("texts.pdf");
+    output::WriteFile(Path, Pdf.Document("Texts", "TEST"));
+    return Path;
+}
+
+// Text without its spaces and the marks of embedded directions (U+202A to U+202E), which
+// pdftotext puts by a layout of its own.
+std::string Letters(std::string_view Text) {
+    std::string Out;
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+        if (Text[At] == ' ') continue;
+        if (Text.substr(At, 2) == "\xE2\x80" && At + 2 < Text.size() &&
+            static_cast<unsigned char>(Text[At + 2]) >= 0xAA &&
+            static_cast<unsigned char>(Text[At + 2]) <= 0xAE) {
+            At += 2;
+            continue;
+        }
+        Out += Text[At];
+    }
+    return Out;
+}
+
+// The page's text as pdftotext reads it, a line each, empty lines dropped, as Letters.
+std::vector<std::string> ReadLines(const std::string& Path) {
+    const auto Text = RunProcess("/usr/bin/pdftotext", {"pdftotext", Path, "-"});
+    EXPECT_EQ(Text.Code, 0) << Text.Err;
+    std::vector<std::string> Lines;
+    for (std::size_t At = 0; At < Text.Out.size();) {
+        const std::size_t End = std::min(Text.Out.find_first_of("\n\f", At), Text.Out.size());
+        if (End > At) Lines.push_back(Letters(Text.Out.substr(At, End - At)));
+        At = End + 1;
+    }
+    return Lines;
+}
+
+// Each glyph reads back as its whole cluster, a base with its marks or the letters of a
+// ligature, though the same glyph stands elsewhere for one character; what the main face
+// lacks reads back as written, whether a fallback face draws it or not.
+TEST(Pdf, TextReadsBackWholeWithItsMarksLigaturesAndOtherScripts) {
+    testsupport::TTempDir Dir;
+    const std::vector<std::string> Texts = {
+        "cafe\xCC\x81",            // e, combining acute: one glyph, precomposed
+        "caf\xC3\xA9",             // the same glyph for U+00E9
+        "A\xCC\x8A ring",          // A, combining ring
+        "\xC3\x85 ring",           // the same glyph for U+00C5
+        "x\xCC\x8A\xCC\x81 marks", // marks the face sets on their base: three glyphs
+        "\xD9\x84\xD8\xA7",        // lam, alef: one ligature
+        "\xD8\xA8\xD9\x8E\xD8\xA8 \xD9\x84\xD8\xA7", // beh, fatha, beh; lam-alef
+        "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",      // Latin, then Hebrew
+        "\xE6\xBC\xA2\xE5\xAD\x97",                  // Han
+        "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87", // Devanagari
+        "x = \xE6\xBC\xA2 + 1",    // Latin around Han
+        "\xF0\x9F\x9A\x80 rocket", // a symbol beyond the first plane
+        "\xF4\x8F\xBF\xBD end",    // a code point no face has
+    };
+    const std::string Path = WriteTexts(Dir, Texts);
+    const std::vector<std::string> Lines = ReadLines(Path);
+    ASSERT_EQ(Lines.size(), Texts.size()) << testing::PrintToString(Lines);
+    for (std::size_t k = 0; k < Texts.size(); ++k)
+        EXPECT_EQ(Lines[k], Letters(Texts[k])) << k;
+    const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+    EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+}
+
+// The pixels inked (dark) in A that B inks too, at the same pixel or one beside it, and all
+// of them, within Box.
+std::pair<int, int> InkAgrees(const outputtest::TRgbImage& A, const output::TRasterCanvas& B,
+                              const kernel::TRect& Box) {
+    const auto Dark = [](kernel::TColor C) { return kernel::RgbOf(C).G < 128; };
+    int Agree = 0, All = 0;
+    for (int y = Box.Top; y < Box.Bottom; ++y)
+        for (int x = Box.Left; x < Box.Right; ++x) {
+            if (!Dark(A.At(x, y))) continue;
+            ++All;
+            bool Found = false;
+            for (int dy = -1; dy <= 1 && !Found; ++dy)
+                for (int dx = -1; dx <= 1 && !Found; ++dx)
+                    Found = Dark(B.Pixel(x + dx, y + dy));
+            Agree += Found;
+        }
+    return {Agree, All};
+}
+
+// What the main face lacks is drawn from faces fontconfig finds, each embedded as a subset of
+// its own, each glyph the one the raster draws where the raster draws it; so is Latin text.
+TEST(Pdf, EveryFaceIsEmbeddedAndItsGlyphsRenderAsOnTheRaster) {
+    testsupport::TTempDir Dir;
+    const std::string Texts[] = {
+        "AVA Wg \xC3\xA9 (x)",
+        "\xE6\xBC\xA2\xE5\xAD\x97 \xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4",
+        "z \xD9\x84\xD8\xA7 \xD7\x90\xD7\x91"};
+    output::TPdfCanvas Pdf(320, 150);
+    output::TRasterCanvas Raster(320, 150);
+    Pdf.Pen.Color = Raster.Pen.Color = kernel::clBlack;
+    for (std::size_t k = 0; k < std::size(Texts); ++k) {
+        Pdf.TextOut(10, 10 + 45 * static_cast<int>(k), Texts[k], {}, 32);
+        Raster.TextOut(10, 10 + 45 * static_cast<int>(k), Texts[k], {}, 32);
+    }
+    const std::string Path = Dir.File("faces.pdf");
+    output::WriteFile(Path, Pdf.Document("Faces", "TEST"));
+    const auto Check = RunProcess("/usr/bin/qpdf", {"qpdf", "--check", Path});
+    EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
+    // DejaVu Sans, and one face each for Han and Devanagari (fonts-droid-fallback and
+    // fonts-lohit-deva, or others that fontconfig prefers): each embedded, a subset, mapped.
+    const auto Fonts = RunProcess("/usr/bin/pdffonts", {"pdffonts", Path});
+    ASSERT_EQ(Fonts.Code, 0) << Fonts.Err;
+    std::size_t Lines = 0;
+    for (std::size_t At = Fonts.Out.find('\n', Fonts.Out.find('\n') + 1);
+         At != std::string::npos && At + 1 < Fonts.Out.size(); At = Fonts.Out.find('\n', At + 1)) {
+        const std::string Line = Fonts.Out.substr(At + 1, Fonts.Out.find('\n', At + 1) - At - 1);
+        EXPECT_NE(Line.find("CID TrueType"), std::string::npos) << Line;
+        EXPECT_NE(Line.find("yes yes yes"), std::string::npos) << Line;
+        ++Lines;
+    }
+    EXPECT_EQ(Lines, 3u) << Fonts.Out << "(are fonts-droid-fallback and fonts-lohit-deva there?)";
+    const outputtest::TRgbImage Image = outputtest::RenderPdf(Path, 96);
+    ASSERT_EQ(Image.Width, 320);
+    for (std::size_t k = 0; k < std::size(Texts); ++k) {
+        SCOPED_TRACE(Texts[k]);
+        const kernel::TRect Box{1, 2 + 45 * static_cast<int>(k), 319,
+                                50 + 45 * static_cast<int>(k)};
+        const auto [Agree, All] = InkAgrees(Image, Raster, Box);
+        EXPECT_GT(All, 300);
+        EXPECT_GE(Agree, All * 95 / 100) << Agree << " of " << All;
+    }
+}
+
+// The embedded face holds the glyphs the page shows and glyph 0, nothing more: a page of a
+// few letters carries a few kilobytes of font, not the whole face.
+TEST(Pdf, TheEmbeddedFaceHoldsOnlyTheGlyphsShown) {
+    testsupport::TTempDir Dir;
+    const std::string Path = WriteTexts(Dir, {"AVA", "VAV"});
+    const auto Expand =
+        RunProcess("/usr/bin/qpdf", {"qpdf", "--show-object=11", "--filtered-stream-data", Path});
+    ASSERT_EQ(Expand.Code, 0) << Expand.Err;
+    const std::string& Face = Expand.Out;
+    ASSERT_GT(Face.size(), 12u);
+    const auto U16 = [&](std::size_t At) {
+        return At + 2 <= Face.size() ? static_cast<unsigned char>(Face[At]) << 8 |
+                                           static_cast<unsigned char>(Face[At + 1])
+                                     : -1;
+    };
+    // The table directory names maxp; its glyph count is A, V and glyph 0.
+    int Glyphs = -1;
+    for (int k = 0; k < U16(4); ++k) {
+        const std::size_t Entry = 12 + 16 * std::size_t(k);
+        if (Face.compare(Entry, 4, "maxp") != 0) continue;
+        const std::size_t At = std::size_t(U16(Entry + 8)) << 16 | std::size_t(U16(Entry + 10));
+        Glyphs = U16(At + 4);
+    }
+    EXPECT_EQ(Glyphs, 3);
+    EXPECT_LT(Face.size(), 3000u);
+}
+
 TEST(Pdf, TextAndPolygonsAreOperatorsOfThePageAndRenderWhereTheRasterHasThem) {
     testsupport::TTempDir Dir;
     output::TPdfCanvas Pdf(120, 80);

@@ -476,3 +476,60 @@ TEST(RasterText, RightToLeftAndJoinedScriptsAreShaped) {
     EXPECT_EQ(Font.Measure("AV", 40).Advance,
               Font.Measure("A", 40).Advance + Font.Measure("V", 40).Advance);
 }
+
+// What the main face lacks is drawn from a face that fontconfig finds for it (the test machine
+// has fonts-droid-fallback, fonts-lohit-deva and fonts-symbola), in its place among the rest;
+// what no face has is the main face's replacement mark, standing for what was written.
+TEST(RasterText, CharactersTheMainFaceLacksComeFromAFallbackFace) {
+    output::TFont Font;
+    const auto Glyphs = [&](std::string_view Text) {
+        std::vector<output::TPlacedGlyph> All;
+        Font.Place(Text, 40, [&](output::TPlacedGlyph G) { All.push_back(G); });
+        return All;
+    };
+    const auto Latin = Glyphs("ab");
+    ASSERT_EQ(Latin.size(), 2u);
+    EXPECT_EQ(Latin[0].Face, 0u);
+    EXPECT_EQ(Latin[0].Text, "a");
+    // a, Han, b: three faces' glyphs left to right, the Han one its own character.
+    const auto Mixed = Glyphs("a\xE6\xBC\xA2"
+                              "b");
+    ASSERT_EQ(Mixed.size(), 3u);
+    EXPECT_EQ(Mixed[0].Face, 0u);
+    EXPECT_NE(Mixed[1].Face, 0u);
+    EXPECT_EQ(Mixed[1].Code, U'\u6F22');
+    EXPECT_EQ(Mixed[1].Text, "\xE6\xBC\xA2");
+    EXPECT_EQ(Mixed[2].Face, 0u);
+    EXPECT_LT(Mixed[0].PenX, Mixed[1].PenX);
+    EXPECT_GE(Mixed[2].PenX - Mixed[1].PenX, 30); // a Han character is about an em wide
+    // Devanagari and a symbol past the first plane, each from a face other than the main one.
+    for (const std::string_view Text :
+         {std::string_view("\xE0\xA4\xA8\xE0\xA4\xAE"), std::string_view("\xF0\x9F\x9A\x80")}) {
+        const auto Placed = Glyphs(Text);
+        ASSERT_FALSE(Placed.empty()) << Text;
+        for (const output::TPlacedGlyph& G : Placed) {
+            EXPECT_NE(G.Face, 0u) << Text;
+            EXPECT_NE(G.Code, U'\uFFFD') << Text;
+        }
+    }
+    // A noncharacter no face has: the replacement mark, reading as what was written.
+    const auto None = Glyphs("\xF4\x8F\xBF\xBD");
+    ASSERT_EQ(None.size(), 1u);
+    EXPECT_EQ(None[0].Face, 0u);
+    EXPECT_EQ(None[0].Code, U'\uFFFD');
+    EXPECT_EQ(None[0].Text, "\xF4\x8F\xBF\xBD");
+    // A base and a mark the face sets on it: the base stands for both, the mark for nothing.
+    const auto Marked = Glyphs("x\xCC\x8A");
+    ASSERT_EQ(Marked.size(), 2u);
+    EXPECT_EQ(Marked[0].Text, "x\xCC\x8A");
+    EXPECT_EQ(Marked[1].Text, "");
+    // The Han text is drawn: its ink differs from the replacement mark's.
+    output::TRasterCanvas Han(80, 60), Mark(80, 60);
+    Han.TextOut(10, 10, "\xE6\xBC\xA2", {}, 40);
+    Mark.TextOut(10, 10, "\xEF\xBF\xBD", {}, 40);
+    int Differ = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            Differ += Han.Pixel(x, y) != Mark.Pixel(x, y);
+    EXPECT_GT(Differ, 100);
+}

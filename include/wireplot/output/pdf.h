@@ -51,9 +51,10 @@ public:
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
-    /// Text in the face that raster and SVG text is set in, embedded with the glyphs the page
-    /// uses, each glyph where the raster puts it; filled in Pen.Color. The text reads back as
-    /// written (a ToUnicode map); what the face lacks shows as its replacement mark.
+    /// Text in the faces that raster and SVG text is set in, each embedded with the glyphs the
+    /// page uses, each glyph where the raster puts it; filled in Pen.Color. The text reads back
+    /// as written (a ToUnicode map), marks and ligatures included, and so does what no face
+    /// has, though it shows as the replacement mark.
     void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
     /// The box the raster canvas gives the same text.
     kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
@@ -84,9 +85,9 @@ private:
     int PenX_ = 0, PenY_ = 0;
     std::unique_ptr<TMemory> Memory_; // the sink of a canvas held in memory
     TByteSink* Sink_;
-    std::size_t Written_ = 0;      // bytes given to the sink
-    std::size_t Offsets_[12] = {}; // of the objects, for the cross-reference table
-    std::size_t StreamStart_ = 0;  // where the content stream's bytes begin
+    std::size_t Written_ = 0;          // bytes given to the sink
+    std::vector<std::size_t> Offsets_; // of the objects, for the cross-reference table
+    std::size_t StreamStart_ = 0;      // where the content stream's bytes begin
     std::unique_ptr<z_stream_s> Deflater_;
     bool Finished_ = false;
     std::string Content_; // drawing commands not yet compressed
@@ -101,12 +102,17 @@ private:
     bool StrokeSet_ = false;
     kernel::TColor FillColour_ = kernel::clWhite;
     bool FillSet_ = false;
-    bool UsesFont_ = false; // the page's resources name the embedded face
     TFont& Font() const;
-    std::string FontObjects(int First);
     mutable std::unique_ptr<TFont> Font_;
-    std::vector<bool> UsedGlyphs_;
-    std::map<unsigned, char32_t> GlyphCodes_; // what each glyph used reads as
+    // The glyphs of each face the page shows, by their code in its font less one: a glyph that
+    // stands for two texts (a mark alone and within a cluster, say) has two codes.
+    struct TCode {
+        unsigned Glyph;
+        std::string Text; // what it reads as: empty for a cluster's later glyphs
+    };
+    std::vector<std::vector<TCode>> Codes_;               // by face
+    std::map<std::string, unsigned, std::less<>> CodeOf_; // face, glyph and text to the code
+    std::string Key_;
 };
 
 /// Text as a PDF text string: UTF-16BE with a byte-order mark, in hexadecimal. Bytes that are
