@@ -1,6 +1,7 @@
 #include "wireplot/kernel/pantograph.h"
 
 #include "tests/kernel/kernel_test_util.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/recording_canvas.h"
 
@@ -18,6 +19,7 @@ using kerneltest::IsVector;
 using testsupport::Line;
 using testsupport::Move;
 using testsupport::TCanvasCall;
+using testsupport::TCommaLocale;
 using testsupport::TCoutCapture;
 using testsupport::TRecordingCanvas;
 
@@ -186,6 +188,16 @@ TEST_F(Plotter, RejectedViewWritesTheReportAndChangesNothing) {
         EXPECT_EQ(State(Plot), Before);
     }
     EXPECT_TRUE(Canvas.Calls.empty());
+}
+
+// A desktop program runs in its user's locale: the report still writes a decimal point.
+TEST_F(Plotter, TheReportWritesADecimalPointInAnyLocale) {
+    const TCommaLocale Comma;
+    if (!Comma.Valid()) GTEST_SKIP() << "no locale " << testsupport::CommaLocaleName;
+    TCoutCapture Out;
+    Plot.SetView(0.0, 1.0, -1.25, -12345.678);
+    EXPECT_EQ(Out.Text(), "View parameter error(s):\n"
+                          "    xMin =   0.00, xMax =   1.00, yMin =  -1.25, yMax =-12345.68\n");
 }
 
 // A program whose standard output is its user's sends the reports elsewhere, or nowhere;
