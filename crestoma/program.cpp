@@ -133,7 +133,7 @@ cli::TProgram Program(const plot::TPicture& Picture) {
          "file's name)."},
         {"view", "AZ,EL[,DIST]",
          "The camera of the one view that fills the picture:\nazimuth and elevation in degrees "
-         "(-90 to 90), distance\n(default 30,30,15 for --function and --data)."},
+         "(-90 to 90), distance\n6 to 100000 (default 30,30,15 for --function and --data)."},
         {"layout", "one|four",
          "One view that fills the picture (the default for\n--function and --data), or the "
          "four views."},

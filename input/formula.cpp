@@ -222,26 +222,37 @@ THeightGrid TFormula::Sample(TGridSize Size, TRange Range, const std::function<v
     CheckGridSize(Size);
     CheckRange(Range);
     THeightGrid Grid{Size.Columns, Size.Rows, Range.X0, Range.X1, Range.Y0, Range.Y1, {}};
-    Grid.Z.resize(static_cast<std::size_t>(Size.Columns) * Size.Rows);
-    const auto Row = [&Grid](const TFormula& F, int j) {
+    // Room, not heights: zeroing a large grid at once would hold back the first AfterRow, and a
+    // Ctrl+C or a window's message with it, for as long as that takes. Rows are made as they
+    // are reached; the storage stays where it is.
+    const std::size_t Columns = static_cast<std::size_t>(Size.Columns);
+    Grid.Z.reserve(Columns * static_cast<std::size_t>(Size.Rows));
+    double* const Heights = Grid.Z.data();
+    const auto Row = [&Grid, Heights, Columns](const TFormula& F, int j) {
         const double Y = Grid.Y(j);
-        double* Z = Grid.Z.data() + static_cast<std::size_t>(j) * Grid.Columns;
+        double* Z = Heights + static_cast<std::size_t>(j) * Columns;
         for (int i = 0; i < Grid.Columns; ++i)
             Z[i] = F(Grid.X(i), Y);
+    };
+    const auto Make = [&Grid, Columns](int Rows) {
+        Grid.Z.resize(static_cast<std::size_t>(Rows) * Columns);
     };
     const int Workers = std::min(Threads, Grid.Rows) - 1;
     if (Workers <= 0) {
         for (int j = 0; j < Grid.Rows; ++j) {
+            Make(j + 1);
             Row(*this, j);
             if (AfterRow) AfterRow();
         }
         return Grid;
     }
     // The rows are shared out to threads, each with a formula of its own (a compiled formula
-    // keeps its x and y inside), and AfterRow runs here, in order, as each row is done.
+    // keeps its x and y inside), and AfterRow runs here, in order, as each row is done. A
+    // thread takes a row once it is made here, a few rows ahead of the one awaited.
     std::mutex Mutex;
-    std::condition_variable RowDone;
+    std::condition_variable Changed;
     std::vector<char> Done(static_cast<std::size_t>(Grid.Rows), 0);
+    int Made = 0;
     std::atomic<int> Next = 0;
     std::atomic<bool> Stop = false;
     std::exception_ptr Failure;
@@ -249,16 +260,21 @@ THeightGrid TFormula::Sample(TGridSize Size, TRange Range, const std::function<v
         try {
             const TFormula Own(Text());
             for (int j = Next++; j < Grid.Rows && !Stop; j = Next++) {
+                {
+                    std::unique_lock Lock(Mutex);
+                    Changed.wait(Lock, [&] { return Made > j || Stop; });
+                    if (Stop) return;
+                }
                 Row(Own, j);
                 const std::lock_guard Lock(Mutex);
                 Done[static_cast<std::size_t>(j)] = 1;
-                RowDone.notify_all();
+                Changed.notify_all();
             }
         } catch (...) {
             const std::lock_guard Lock(Mutex);
             if (!Failure) Failure = std::current_exception();
             Stop = true;
-            RowDone.notify_all();
+            Changed.notify_all();
         }
     };
     std::vector<std::thread> Pool;
@@ -266,18 +282,32 @@ THeightGrid TFormula::Sample(TGridSize Size, TRange Range, const std::function<v
     struct TJoin {
         std::vector<std::thread>& Pool;
         std::atomic<bool>& Stop;
+        std::mutex& Mutex;
+        std::condition_variable& Changed;
         ~TJoin() {
-            Stop = true;
+            {
+                const std::lock_guard Lock(Mutex);
+                Stop = true;
+                Changed.notify_all();
+            }
             for (std::thread& T : Pool)
                 T.join();
         }
-    } Join{Pool, Stop};
+    } Join{Pool, Stop, Mutex, Changed};
     for (int k = 0; k < Workers + 1; ++k)
         Pool.emplace_back(Work);
+    const int Ahead = 2 * (Workers + 1);
     for (int j = 0; j < Grid.Rows; ++j) {
+        // Made outside the lock: the threads write only rows below Made meanwhile.
+        if (const int Want = std::min(Grid.Rows, j + 1 + Ahead); Made < Want) {
+            Make(Want);
+            const std::lock_guard Lock(Mutex);
+            Made = Want;
+            Changed.notify_all();
+        }
         {
             std::unique_lock Lock(Mutex);
-            RowDone.wait(Lock, [&] { return Done[static_cast<std::size_t>(j)] || Failure; });
+            Changed.wait(Lock, [&] { return Done[static_cast<std::size_t>(j)] || Failure; });
             if (Failure) std::rethrow_exception(Failure);
         }
         if (AfterRow) AfterRow();

@@ -36,6 +36,12 @@ std::string ShortestText(double Value) {
 
 } // namespace
 
+bool TooClose(double Low, double High) {
+    const double Size = std::max(std::fabs(Low), std::fabs(High));
+    const double Width = High * 0.5 - Low * 0.5;
+    return Width < std::numeric_limits<double>::min() || Width < 0.5e-9 * Size;
+}
+
 void CheckRange(TRange Range) {
     if (!Increasing(Range.X0, Range.X1) || !Increasing(Range.Y0, Range.Y1))
         throw TInputError("range is out of bounds: it needs finite X0 < X1 and Y0 < Y1");
@@ -44,6 +50,9 @@ void CheckRange(TRange Range) {
         if (!std::isfinite(B - A))
             throw TInputError(std::string("range: ") + Axis + " runs from " + ShortestText(A) +
                               " to " + ShortestText(B) + ", too far apart to compute with");
+        else if (TooClose(A, B))
+            throw TInputError(std::string("range: ") + Axis + " runs from " + ShortestText(A) +
+                              " to " + ShortestText(B) + ", too close together to compute with");
 }
 
 TGridSize ParseGridSize(std::string_view Text) {
@@ -142,12 +151,18 @@ std::array<double, 2> AxisExtent(std::span<const double> Values, int Points,
     if (!std::isfinite(First) || !std::isfinite(Last))
         throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
                           "; it must be finite");
+    if (First == Last)
+        throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
+                          "; its ends must differ");
     if (!(First < Last))
         throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
                           "; it must increase");
     if (!std::isfinite(Last - First))
         throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
                           ", too far apart to compute with");
+    if (TooClose(First, Last))
+        throw TInputError(A + " runs from " + Text(First) + " to " + Text(Last) +
+                          ", too close together to compute with");
     if (Values.size() > 2) {
         // Coordinates as printed may round a little; a hundredth of a step is still the grid.
         const double Step = (Last - First) / (Points - 1);

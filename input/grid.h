@@ -67,8 +67,13 @@ TRange RisingRange(TRange Range, bool* FlipX = nullptr, bool* FlipY = nullptr);
 /// Grid's columns (FlipX) and rows (FlipY) in reverse order, in place: the grid of a range that
 /// fell, as its rising range holds it.
 void FlipGrid(THeightGrid& Grid, bool FlipX, bool FlipY);
-/// Throws TInputError unless the range is finite, X0 < X1, Y0 < Y1 and the widths are finite.
+/// Throws TInputError unless the range is finite, X0 < X1, Y0 < Y1 and the widths are finite
+/// and not too narrow to compute with (TooClose).
 void CheckRange(TRange Range);
+/// Whether Low < High lie too close together to draw apart: closer than the smallest normal
+/// double, where halving and dividing lose digits, or than a billionth of their size, where
+/// neither a fine grid's points nor the ticks between them could be told apart.
+bool TooClose(double Low, double High);
 
 /// A grid of Size points over Range, Height(i, j) at column i (x) and row j (y); a height that
 /// is not finite becomes a gap. Throws TInputError for a size or range out of bounds.

@@ -46,4 +46,10 @@ bool ParseWholeInt(std::string_view Token, int& Value) {
     return Error == std::errc() && End == Last;
 }
 
+std::string ShortestNumber(double Value) {
+    char Digits[32];
+    const auto [End, Error] = std::to_chars(Digits, Digits + sizeof Digits, Value);
+    return Error == std::errc() ? std::string(Digits, End) : std::string("?");
+}
+
 } // namespace wireplot::input::detail

@@ -26,5 +26,8 @@ std::string Quoted(std::string_view Text, std::size_t Limit = 40);
 std::from_chars_result ParseDouble(std::string_view Token, double& Value);
 bool ParseWholeDouble(std::string_view Token, double& Value);
 bool ParseWholeInt(std::string_view Token, int& Value);
+/// A number as the user would write it, whatever the locale: the shortest form that reads back
+/// the same.
+std::string ShortestNumber(double Value);
 
 } // namespace wireplot::input::detail

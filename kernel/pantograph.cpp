@@ -1,11 +1,12 @@
 #include "wireplot/kernel/pantograph.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <limits>
+#include <string>
 
 namespace wireplot::kernel {
 
@@ -131,10 +132,17 @@ void TPantoGraph::SetTransform(const TMatrix& M) {
 }
 
 void TPantoGraph::WriteLimits(std::string_view Title, double A, double B, double C, double D) {
-    // Room for four of the widest fixed-point doubles (sign, 309 digits, point, 2 decimals).
-    char Line[4 * 313 + 64];
-    std::snprintf(Line, sizeof Line, "    xMin =%7.2f, xMax =%7.2f, yMin =%7.2f, yMax =%7.2f", A, B,
-                  C, D);
+    // As "%7.2f" in the C locale: a report reads the same under any locale.
+    const auto Fixed = [](double V) {
+        // Room for the widest fixed-point double: sign, 309 digits, point, 2 decimals.
+        char Text[320];
+        const auto [End, Error] =
+            std::to_chars(Text, Text + sizeof Text, V, std::chars_format::fixed, 2);
+        const std::string Digits = Error == std::errc() ? std::string(Text, End) : "?";
+        return std::string(Digits.size() < 7 ? 7 - Digits.size() : 0, ' ') + Digits;
+    };
+    const std::string Line = "    xMin =" + Fixed(A) + ", xMax =" + Fixed(B) +
+                             ", yMin =" + Fixed(C) + ", yMax =" + Fixed(D);
     if (std::ostream* Out = Reports()) *Out << Title << '\n' << Line << std::endl;
 }
 

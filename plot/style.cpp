@@ -1,3 +1,4 @@
+#include "input/text.h"
 #include "plot/internal.h"
 #include "scenes/threads.h"
 #include "wireplot/output/picture_file.h"
@@ -74,6 +75,10 @@ void CheckStyle(const TStyle& Style) {
     } catch (const std::invalid_argument& Error) {
         throw EInput(Error.what());
     }
+    // As the command line's --threads, 0 leaving the library's setting as it is.
+    if (Style.Threads < 0 || Style.Threads > MaxThreads)
+        throw EInput("threads must be a number from 1 to " + std::to_string(MaxThreads) +
+                     " (or 0: the library's setting), not " + std::to_string(Style.Threads));
 }
 
 void SetThreads(int Count) {
@@ -86,10 +91,21 @@ scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const plot::TSurfaceSour
             scenes::ResolveSurfaceStyle(Request(Style), !Source.BuiltIn(), Source.Title());
         // A file's header names its axes, unless the style names them.
         const auto& Names = Source.AxisNames();
-        for (auto [Name, Given, Into] : {std::tuple{&Names[0], &Style.XLabel, &Resolved.Names.X},
-                                         std::tuple{&Names[1], &Style.YLabel, &Resolved.Names.Y},
-                                         std::tuple{&Names[2], &Style.ZLabel, &Resolved.Names.Z}})
-            if (!Name->empty() && !*Given) *Into = scenes::OneLine(*Name);
+        for (auto [Axis, Name, Given, Into] :
+             {std::tuple{"x", &Names[0], &Style.XLabel, &Resolved.Names.X},
+              std::tuple{"y", &Names[1], &Style.YLabel, &Resolved.Names.Y},
+              std::tuple{"z", &Names[2], &Style.ZLabel, &Resolved.Names.Z}}) {
+            if (Name->empty() || *Given) continue;
+            // The same bound as a name the style gives.
+            const std::size_t Characters = input::detail::CharactersBefore(*Name, Name->size());
+            if (Characters > scenes::MaxAxisNameCharacters)
+                throw scenes::TStyleError(std::string(Axis) + " name in the header of " +
+                                          input::detail::Shown(Source.Name()) + " has " +
+                                          std::to_string(Characters) + " characters; at most " +
+                                          std::to_string(scenes::MaxAxisNameCharacters) +
+                                          " are allowed");
+            *Into = scenes::OneLine(*Name);
+        }
         return Resolved;
     });
 }

@@ -1,5 +1,6 @@
 #include "plot/surface_source.h"
 
+#include "input/text.h"
 #include "scenes/threads.h"
 
 #include <algorithm>
@@ -23,8 +24,13 @@ namespace {
 
 // A picture of gaps alone would be blank: refused rather than drawn as if it were the surface.
 void RefuseWithoutHeights(const THeightGrid& Grid) {
-    if (HeightRange(Grid).Empty)
-        throw TInputError("the surface has no finite height: nothing to draw");
+    const THeightRange Range = HeightRange(Grid);
+    if (Range.Empty) throw TInputError("the surface has no finite height: nothing to draw");
+    // A flat surface is drawn flat; heights apart by less than the doubles can divide are not.
+    if (Range.Max > Range.Min && TooClose(Range.Min, Range.Max))
+        throw TInputError("the heights run from " + detail::ShortestNumber(Range.Min) + " to " +
+                          detail::ShortestNumber(Range.Max) +
+                          ", too close together to compute with");
 }
 
 // Heights that share no cell draw nothing, or loose wires: refused as well.

@@ -104,9 +104,11 @@ plot::TGridSize GridOf(py::handle Grid) {
     return {Columns, Rows};
 }
 
-// A real number: anything Python turns into a float but text.
+// A real number: anything Python turns into a float but text and truth values.
 std::optional<double> AsReal(py::handle Value) {
-    if (PyUnicode_Check(Value.ptr()) || PyBytes_Check(Value.ptr())) return std::nullopt;
+    if (PyUnicode_Check(Value.ptr()) || PyBytes_Check(Value.ptr()) || PyBool_Check(Value.ptr()) ||
+        py::isinstance(Value, py::module_::import("numpy").attr("bool_")))
+        return std::nullopt;
     const double Real = PyFloat_AsDouble(Value.ptr());
     if (Real == -1.0 && PyErr_Occurred()) {
         PyErr_Clear();
@@ -249,7 +251,16 @@ py::array RealArray(const py::handle& Values, const char* Name) {
 // Coordinates or a (first, last) pair as doubles, for Points points; -2..2 for None.
 std::vector<double> Doubles(const py::handle& Values, int Points, const char* Axis) {
     if (Values.is_none()) return {-2.0, 2.0};
-    const py::array Given = RealArray(Values, Axis);
+    // A grid has every coordinate: a masked one cannot be a gap, as a masked height is.
+    py::object Data = py::reinterpret_borrow<py::object>(Values);
+    const py::module_ Masked = py::module_::import("numpy.ma");
+    if (py::isinstance(Values, Masked.attr("MaskedArray"))) {
+        if (py::bool_(Masked.attr("getmaskarray")(Values).attr("any")()))
+            throw py::value_error(std::string(Axis) +
+                                  " has a masked coordinate: a grid needs every one");
+        Data = Values.attr("data");
+    }
+    const py::array Given = RealArray(Data, Axis);
     if (!Given || Given.ndim() != 1)
         throw py::value_error(std::string(Axis) +
                               " must be a 1D array of coordinates or a (first, last) pair");

@@ -12,6 +12,8 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace wireplot::scenes {
@@ -1068,15 +1070,124 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
             ContourPieces.begin(), ContourPieces.end(),
             [](const TContourSeen& A, const TContourSeen& B) { return A.Level < B.Level; });
         Kinds.Set(ContourKind);
-        for (const TContourSeen& P : ContourPieces) {
-            Canvas.Pen.Color = Fill.LevelColours[std::size_t(P.Level)];
-            Canvas.MoveTo(P.From.X, P.From.Y);
-            Canvas.LineTo(P.To.X, P.To.Y);
-        }
+        TContourPaths Paths;
+        for (const TContourSeen& P : ContourPieces)
+            Paths.Add(P.Level, P.From, P.To);
+        Paths.Write(Canvas, Fill.LevelColours);
     }
     Kinds.End();
     Canvas.Pen.Color = Pen;
     Canvas.Brush.Color = Brush;
+}
+
+void TContourPaths::Add(int Level, kernel::TPoint From, kernel::TPoint To) {
+    if (From.X == To.X && From.Y == To.Y) return;
+    // Each piece one way round, so that a piece given twice sorts next to itself.
+    if (std::pair(To.X, To.Y) < std::pair(From.X, From.Y)) std::swap(From, To);
+    Pieces_.push_back({Level, From, To});
+}
+
+void TContourPaths::Write(kernel::TCanvas& Canvas, std::span<const kernel::TColor> Colours) {
+    const auto Key = [](kernel::TPoint P) { return std::pair(P.X, P.Y); };
+    std::sort(Pieces_.begin(), Pieces_.end(), [&](const TPiece& A, const TPiece& B) {
+        return std::tuple(A.Level, Key(A.From), Key(A.To)) <
+               std::tuple(B.Level, Key(B.From), Key(B.To));
+    });
+    Pieces_.erase(std::unique(Pieces_.begin(), Pieces_.end(),
+                              [&](const TPiece& A, const TPiece& B) {
+                                  return A.Level == B.Level && Key(A.From) == Key(B.From) &&
+                                         Key(A.To) == Key(B.To);
+                              }),
+                  Pieces_.end());
+    // Each end of each piece of a level, by its pixel: where a path may go on from there.
+    struct TEnd {
+        std::pair<int, int> At;
+        std::size_t Piece;
+    };
+    std::vector<TEnd> Ends;
+    std::vector<char> Used;
+    std::vector<kernel::TPoint> Path;
+    const kernel::TColor Pen = Canvas.Pen.Color;
+    for (std::size_t First = 0; First < Pieces_.size();) {
+        const int Level = Pieces_[First].Level;
+        std::size_t Last = First;
+        while (Last < Pieces_.size() && Pieces_[Last].Level == Level)
+            ++Last;
+        Ends.clear();
+        for (std::size_t k = First; k < Last; ++k) {
+            Ends.push_back({Key(Pieces_[k].From), k});
+            Ends.push_back({Key(Pieces_[k].To), k});
+        }
+        std::sort(Ends.begin(), Ends.end(),
+                  [](const TEnd& A, const TEnd& B) { return A.At < B.At; });
+        Used.assign(Last - First, 0);
+        // Onwards from the path's last point while an unused piece ends there.
+        const auto Extend = [&] {
+            for (;;) {
+                const std::pair<int, int> At = Key(Path.back());
+                auto End =
+                    std::lower_bound(Ends.begin(), Ends.end(), At,
+                                     [](const TEnd& E, std::pair<int, int> P) { return E.At < P; });
+                while (End != Ends.end() && End->At == At && Used[End->Piece - First])
+                    ++End;
+                if (End == Ends.end() || End->At != At) return;
+                const TPiece& Next = Pieces_[End->Piece];
+                Used[End->Piece - First] = 1;
+                Path.push_back(Key(Next.From) == At ? Next.To : Next.From);
+            }
+        };
+        if (Level >= 0 && std::size_t(Level) < Colours.size())
+            Canvas.Pen.Color = Colours[std::size_t(Level)];
+        for (std::size_t k = First; k < Last; ++k) {
+            if (Used[k - First]) continue;
+            Used[k - First] = 1;
+            Path.assign({Pieces_[k].From, Pieces_[k].To});
+            Extend();
+            std::reverse(Path.begin(), Path.end());
+            Extend();
+            WriteSimplified(Canvas, Path);
+        }
+        First = Last;
+    }
+    Canvas.Pen.Color = Pen;
+    Pieces_.clear();
+}
+
+void DrawContourLines(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas,
+                      const THeightGrid& Grid, std::span<const double> Levels,
+                      std::span<const kernel::TColor> Colours, std::optional<double> Floor,
+                      bool Page) {
+    if (!Whole(Grid) || Levels.empty()) return;
+    const kernel::TColor Pen = Canvas.Pen.Color;
+    const auto Colour = [&](int Level) {
+        return std::size_t(Level) < Colours.size() ? Colours[std::size_t(Level)] : Pen;
+    };
+    // A page's pieces by their pixels, where the pipeline would draw them: the same clip, the
+    // same rounding. Only under the perspective with clipping on, as every view has.
+    const bool Joined = Page && Plotter.Projection() == kernel::kPerspective &&
+                        Plotter.Clipping() != kernel::kClippingOff;
+    TContourPaths Paths;
+    for (int j = 0; j + 1 < Grid.Rows; ++j)
+        for (int i = 0; i + 1 < Grid.Columns; ++i)
+            CellContours(Grid, i, j, Levels, [&](const TContourPiece& P) {
+                const double Z = Floor ? *Floor : Levels[std::size_t(P.Level)];
+                if (!Joined) {
+                    Canvas.Pen.Color = Colour(P.Level);
+                    Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Z));
+                    Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Z));
+                    return;
+                }
+                kernel::TVector RA{}, RB{};
+                Plotter.ApplyTransform(kernel::Vec3(P.X0, P.Y0, Z), RA);
+                Plotter.ApplyTransform(kernel::Vec3(P.X1, P.Y1, Z), RB);
+                kernel::TVector A = kernel::Vec3(RA.V[0], RA.V[1], RA.V[2]);
+                kernel::TVector B = kernel::Vec3(RB.V[0], RB.V[1], RB.V[2]);
+                bool Visible = false;
+                Plotter.ClipLine(A, B, Visible);
+                if (Visible) Paths.Add(P.Level, PixelOf(Plotter, A), PixelOf(Plotter, B));
+            });
+    if (Joined) Paths.Write(Canvas, Colours);
+    Canvas.Pen.Color = Pen;
 }
 
 void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,

@@ -18,7 +18,9 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace wireplot::scenes {
 
@@ -77,5 +79,33 @@ void DrawHiddenMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
 void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas,
                      const THeightGrid& Grid, TCamera Camera, const THeightColour& Colour = {},
                      const THook& RowDone = {}, const TMeshFill& Fill = {});
+
+/// Contour lines as a page holds them, at its resolution: the pieces of each level, in canvas
+/// pixels, joined where they meet into paths, with pieces of no length and pieces given twice
+/// left out and a path's point left out where the path passes within half a pixel of it. A
+/// fine grid's thousands of pieces a level become a few paths.
+class TContourPaths {
+public:
+    void Add(int Level, kernel::TPoint From, kernel::TPoint To);
+    /// Writes the paths on Canvas a level at a time, the lowest first, each in its colour of
+    /// Colours; then holds none.
+    void Write(kernel::TCanvas& Canvas, std::span<const kernel::TColor> Colours);
+
+private:
+    struct TPiece {
+        int Level;
+        kernel::TPoint From, To;
+    };
+    std::vector<TPiece> Pieces_;
+};
+
+/// The contour lines of Grid at Levels (rising), through Plotter's pipeline as DrawTo draws
+/// them, each level in its colour of Colours: on the plane z = *Floor where one is given, else
+/// at the level's own height. With Page (a canvas that keeps no pixels) they are written as
+/// TContourPaths joins them; otherwise piece by piece. The pen is left as it was.
+void DrawContourLines(kernel::TPantoGraph& Plotter, kernel::TCanvas& Canvas,
+                      const THeightGrid& Grid, std::span<const double> Levels,
+                      std::span<const kernel::TColor> Colours, std::optional<double> Floor,
+                      bool Page);
 
 } // namespace wireplot::scenes

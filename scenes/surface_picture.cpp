@@ -25,15 +25,24 @@ std::size_t Characters(std::string_view Utf8) {
     }));
 }
 
-bool ParseNumber(std::string_view Text, double& Value) {
+// A number of Option's value; one beyond the doubles, such as 1e-400, is refused as the
+// formula and the files of heights refuse it.
+bool ParseNumber(std::string_view Text, double& Value, std::string_view Option) {
     while (!Text.empty() && Text.front() == ' ')
         Text.remove_prefix(1);
     while (!Text.empty() && Text.back() == ' ')
         Text.remove_suffix(1);
+    const std::string_view Given = Text;
     if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
     if (Text.empty()) return false;
     const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    return Error == std::errc() && End == Text.data() + Text.size() && std::isfinite(Value);
+    if (End != Text.data() + Text.size()) return false;
+    if (Error == std::errc::result_out_of_range) {
+        std::string Shown = OneLine(Given.substr(0, 40));
+        if (Given.size() > 40) Shown += "...";
+        throw TStyleError(std::string(Option) + ": number out of range: \"" + Shown + "\"");
+    }
+    return Error == std::errc() && std::isfinite(Value);
 }
 
 } // namespace
@@ -51,7 +60,8 @@ void CheckView(TCamera View) {
         throw TStyleError("view needs finite numbers");
     if (View.Elevation < -90.0 || View.Elevation > 90.0)
         throw TStyleError("view elevation must lie within -90 to 90 degrees");
-    if (!(View.Distance > 0.0)) throw TStyleError("view distance must be above 0");
+    if (!(View.Distance >= NearestViewDistance && View.Distance <= FarthestViewDistance))
+        throw TStyleError("view distance must lie within 6 to 100000 (the box is 4 wide)");
 }
 
 TCamera ParseView(std::string_view Text) {
@@ -64,9 +74,9 @@ TCamera ParseView(std::string_view Text) {
     }
     TCamera View{0.0, 0.0, DefaultViewDistance};
     const bool Numbers = (Parts.size() == 2 || Parts.size() == 3) &&
-                         ParseNumber(Parts[0], View.Azimuth) &&
-                         ParseNumber(Parts[1], View.Elevation) &&
-                         (Parts.size() == 2 || ParseNumber(Parts[2], View.Distance));
+                         ParseNumber(Parts[0], View.Azimuth, "view") &&
+                         ParseNumber(Parts[1], View.Elevation, "view") &&
+                         (Parts.size() == 2 || ParseNumber(Parts[2], View.Distance, "view"));
     if (!Numbers) {
         std::string Shown = OneLine(Text.substr(0, 40));
         if (Text.size() > 40) Shown += "...";
@@ -104,8 +114,8 @@ TLight ParseLight(std::string_view Text) {
     const std::size_t Comma = Text.find(',');
     TLight Light;
     if (Comma == std::string_view::npos || Text.find(',', Comma + 1) != std::string_view::npos ||
-        !ParseNumber(Text.substr(0, Comma), Light.Azimuth) ||
-        !ParseNumber(Text.substr(Comma + 1), Light.Elevation))
+        !ParseNumber(Text.substr(0, Comma), Light.Azimuth, "light") ||
+        !ParseNumber(Text.substr(Comma + 1), Light.Elevation, "light"))
         throw TStyleError("light \"" + Shown(Text) + "\" is not AZ,EL in numbers");
     CheckLight(Light);
     return Light;
@@ -155,7 +165,10 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
     if (Style.Fill && !Style.Hidden)
         throw TStyleError("a filled surface hides what lies behind it: fill needs hidden lines");
     if (Request.Light) CheckLight(*Request.Light);
-    if (Request.Lit.value_or(true)) Style.Light = Request.Light.value_or(TLight{});
+    if (Request.Lit.value_or(true)) {
+        Style.Light = Request.Light.value_or(TLight{});
+        Style.Light->Azimuth = std::fmod(Style.Light->Azimuth, 360.0);
+    }
     Style.Lines = Request.Lines.value_or(TLines::Auto);
     Style.Antialias = Request.Antialias.value_or(UserSurface);
     if (Request.Contours) {
@@ -177,6 +190,9 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
         if (Layout == TPictureLayout::Four)
             throw TStyleError("a view is one view: it cannot go with the layout \"four\"");
         Style.View = Request.View;
+        // Whole turns off exactly, before the angle meets radians: cos(1e308 degrees) from
+        // radians is rounding alone.
+        Style.View->Azimuth = std::fmod(Style.View->Azimuth, 360.0);
     } else if (Layout == TPictureLayout::One) {
         Style.View = DefaultCamera;
     }
@@ -651,11 +667,13 @@ TMeshFill MeshFill(const kernel::TPantoGraph& Plotter, const TCell& Cell, const 
 // Cell's axis lines and mesh through Plotter; the axes first, so that the surface hides what
 // lies behind it. With hidden lines, Share of Shares draws only that share of the mesh, the
 // first the axes as well, so that the shares one after another draw the whole.
-// On a canvas without pixels (Seen) the mesh is drawn as what is seen, in one share.
+// On a canvas without pixels (Page) a hidden mesh is drawn as what is seen, in one share, and
+// contours are joined at the page's pixels.
 void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, const TCell& Cell,
                   const THeightGrid& Grid, const TSurfaceBox& Box, const TSurfaceStyle& Style,
                   const THeightColour& Colour, const TContourSet& Levels, const THook& LineDone,
-                  bool Seen, int Share = 0, int Shares = 1) {
+                  bool Page, int Share = 0, int Shares = 1) {
+    const bool Seen = Style.Hidden && Page;
     SetCell(Plotter, Cell);
     if (Style.Axes && Share == 0) {
         Canvas.BeginGroup("axes");
@@ -667,14 +685,7 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
     if (!Levels.World.empty() && Share == 0) {
         // On the floor first, where the surface above hides them.
         Canvas.BeginGroup("contours");
-        const double Floor = Box.Z.Lo;
-        for (int j = 0; j + 1 < Grid.Rows; ++j)
-            for (int i = 0; i + 1 < Grid.Columns; ++i)
-                CellContours(Grid, i, j, Levels.World, [&](const TContourPiece& P) {
-                    Canvas.Pen.Color = Levels.OnFloor[std::size_t(P.Level)];
-                    Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Floor));
-                    Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Floor));
-                });
+        DrawContourLines(Plotter, Canvas, Grid, Levels.World, Levels.OnFloor, Box.Z.Lo, Page);
         Canvas.EndGroup();
     }
     Canvas.Pen.Color = Cell.Colour;
@@ -693,14 +704,8 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
         Canvas.EndGroup();
         if (!Levels.World.empty()) {
             Canvas.BeginGroup("contours");
-            for (int j = 0; j + 1 < Grid.Rows; ++j)
-                for (int i = 0; i + 1 < Grid.Columns; ++i)
-                    CellContours(Grid, i, j, Levels.World, [&](const TContourPiece& P) {
-                        const double Z = Levels.World[std::size_t(P.Level)];
-                        Canvas.Pen.Color = Levels.OnSurface[std::size_t(P.Level)];
-                        Plotter.MoveTo(kernel::Vec3(P.X0, P.Y0, Z));
-                        Plotter.DrawTo(kernel::Vec3(P.X1, P.Y1, Z));
-                    });
+            DrawContourLines(Plotter, Canvas, Grid, Levels.World, Levels.OnSurface, std::nullopt,
+                             Page);
             Canvas.EndGroup();
         }
     }
@@ -715,18 +720,18 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
                         const TSurfaceStyle& Style, const THeightColour& Colour,
                         const TContourSet& Levels, const std::optional<TAxisLabelSet>& Labels,
                         TLabelPlacer& Placer, const THook& LineDone, const THook& Waiting,
-                        bool Seen) {
+                        bool Page) {
     const std::size_t Cells = L.Cells.size();
     if (Cells == 0) return;
     const int Shares =
-        Style.Hidden && !Seen ? int((std::size_t(Threads()) + Cells - 1) / Cells) : 1;
+        Style.Hidden && !Page ? int((std::size_t(Threads()) + Cells - 1) / Cells) : 1;
     DrawViews(
         Canvas, Cells * std::size_t(Shares), Grid.Z.size(),
         [&](std::size_t k, kernel::TFigureCanvas& On, const THook& Line) {
             kernel::TPantoGraph Own(On);
             Own.SetWindow(0.0, 1.0, 0.0, 1.0);
             DrawCellMesh(Own, On, L.Cells[k / std::size_t(Shares)], Grid, Box, Style, Colour,
-                         Levels, Line, Seen, int(k % std::size_t(Shares)), Shares);
+                         Levels, Line, Page, int(k % std::size_t(Shares)), Shares);
         },
         [&](std::size_t k) {
             if (!Labels || k % std::size_t(Shares) != std::size_t(Shares - 1)) return;
@@ -766,17 +771,17 @@ void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TS
         Contours(Box, Style, Colour, L.Cells.empty() ? Style.ViewColour : L.Cells[0].Colour);
     // A file's page keeps no pixels: it is given only what is seen, not the painter's layers of
     // fills.
-    const bool Seen = Style.Hidden && !Canvas.NewLayer();
+    const bool Page = !Canvas.NewLayer();
 
     kernel::TPantoGraph Plotter(Canvas);
     Plotter.SetWindow(0.0, 1.0, 0.0, 1.0);
     if (Threads() > 1 && std::all_of(L.Cells.begin(), L.Cells.end(),
                                      [](const TCell& Cell) { return Acceptable(Cell.Viewport); })) {
         DrawCellsOnThreads(Canvas, Plotter, L, Grid, Box, Style, Colour, Levels, Labels, Placer,
-                           LineDone, Waiting, Seen);
+                           LineDone, Waiting, Page);
     } else {
         for (const TCell& Cell : L.Cells) {
-            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, Levels, LineDone, Seen);
+            DrawCellMesh(Plotter, Canvas, Cell, Grid, Box, Style, Colour, Levels, LineDone, Page);
             if (Labels) {
                 Canvas.Pen.Color = kernel::clBlack;
                 Canvas.BeginGroup("labels");

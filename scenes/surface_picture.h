@@ -107,6 +107,10 @@ public:
 inline constexpr std::size_t MaxTitleCharacters = 1000;
 /// The eye's distance of a view given without one: the explore window's first.
 inline constexpr double DefaultViewDistance = 15.0;
+/// The eye's distances a view may have: nearer, the eye stands among the box and its labels,
+/// which no view can frame; farther, the perspective no longer changes a pixel while the
+/// doubles lose the picture's size.
+inline constexpr double NearestViewDistance = 6.0, FarthestViewDistance = 1e5;
 /// The longest name of an axis, in characters.
 inline constexpr std::size_t MaxAxisNameCharacters = 200;
 /// The one view of a picture not given a camera: from above at about the angle a reader looks
@@ -125,7 +129,7 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
                                   std::string_view DefaultTitle);
 
 /// Throws TStyleError unless the camera is finite, its elevation within -90..90 degrees and
-/// its distance above 0.
+/// its distance within NearestViewDistance..FarthestViewDistance.
 void CheckView(TCamera View);
 /// "AZ,EL" or "AZ,EL,DIST" in degrees, degrees and world units, DIST by default
 /// DefaultViewDistance; checked by CheckView. Throws TStyleError.

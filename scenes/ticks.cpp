@@ -1,8 +1,8 @@
 #include "scenes/ticks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
 namespace wireplot::scenes {
@@ -22,6 +22,13 @@ TTicks Ends(double Low, double High) {
     Ticks.Values[1] = High;
     Ticks.Count = Low == High ? 1 : 2;
     return Ticks;
+}
+
+// V as printf's %f, %e or %g write it in the C locale, whatever locale the program runs in.
+std::string Printed(double V, std::chars_format Format, int Precision) {
+    char Text[64];
+    const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, V, Format, Precision);
+    return Error == std::errc() ? std::string(Text, End) : std::string();
 }
 
 } // namespace
@@ -68,21 +75,20 @@ TTicks NiceTicks(double Low, double High, int Fewest) {
 
 std::string TickLabel(double V, double Step) {
     if (V == 0.0 || !std::isfinite(V)) return V == 0.0 ? "0" : "";
-    char Text[64];
+    std::string Label;
     const double Magnitude = std::fabs(V);
     const bool Nice = Step > 0.0 && std::isfinite(Step);
     if (Nice && Step >= 1e-4 && Magnitude < 1e9) {
         const int Decimals = std::clamp(int(-std::floor(std::log10(Step) + 1e-9)), 0, 20);
-        std::snprintf(Text, sizeof Text, "%.*f", Decimals, V);
+        Label = Printed(V, std::chars_format::fixed, Decimals);
     } else if (!Nice && Magnitude >= 1e-4 && Magnitude < 1e9) {
-        std::snprintf(Text, sizeof Text, "%.17g", V);
+        Label = Printed(V, std::chars_format::general, 17);
     } else {
         // Enough significant digits to tell neighbours a step apart.
         const int Digits =
             Nice ? std::clamp(int(std::ceil(std::log10(Magnitude / Step) + 1e-9)) + 1, 1, 17) : 17;
-        std::snprintf(Text, sizeof Text, "%.*e", Digits - 1, V);
+        Label = Printed(V, std::chars_format::scientific, Digits - 1);
     }
-    std::string Label(Text);
     if (Label.find_first_of("123456789") == std::string::npos ||
         (Label.find('e') != std::string::npos &&
          Label.substr(0, Label.find('e')).find_first_of("123456789") == std::string::npos))
@@ -105,13 +111,10 @@ std::string WithMinus(std::string_view Text) {
 
 // A round number in few characters: "500000", "4.1e6", "2.5e-7".
 std::string Compact(double V) {
-    char Text[64];
-    std::snprintf(Text, sizeof Text, "%.15g", V);
-    std::string Plain(Text);
+    const std::string Plain = Printed(V, std::chars_format::general, 15);
     if (Plain.find('e') == std::string::npos && Plain.size() <= 6) return Plain;
     const int Exponent = int(std::floor(std::log10(std::fabs(V))));
-    std::snprintf(Text, sizeof Text, "%.14g", V / std::pow(10.0, Exponent));
-    std::string Short(Text);
+    std::string Short = Printed(V / std::pow(10.0, Exponent), std::chars_format::general, 14);
     Short.push_back('e');
     Short.append(std::to_string(Exponent));
     return Short;

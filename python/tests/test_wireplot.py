@@ -169,10 +169,13 @@ def test_bad_input_is_a_value_error_with_the_command_lines_words(tmp_path):
         (lambda: wireplot.surface(np.zeros((1, 5))), "grid 5x1 is out of bounds: each side needs 2 to 4000 points"),
         (lambda: wireplot.surface(np.zeros((3, 4001))), "grid 4001x3 is out of bounds: each side needs 2 to 4000 points"),
         (lambda: wireplot.surface([["a", "b"], ["c", "d"]]), None),
-        (lambda: wireplot.surface(Z, x=(3, 3)), "x runs from 3 to 3; it must increase"),
+        (lambda: wireplot.surface(Z, x=(3, 3)), "x runs from 3 to 3; its ends must differ"),
         (lambda: wireplot.surface(Z, x=[0, 1, 3, 4]), "x is not evenly spaced: 1 is off the grid from 0 in steps of 1.3333333333333333"),
         (lambda: wireplot.surface(Z, y=[1, 2, 3, 4]), "y has 4 values for 3 points: give 3 coordinates or (first, last)"),
         (lambda: wireplot.surface(Z, x=(0, np.inf)), "x runs from 0 to inf; it must be finite"),
+        (lambda: wireplot.surface(Z, x=(0, 1e-320)), "x runs from 0 to 1e-320, too close together to compute with"),
+        (lambda: wireplot.surface(Z, x=(1e15, 1e15 + 1)), "x runs from 1e+15 to 1000000000000001, too close together to compute with"),
+        (lambda: wireplot.surface(np.array([[0, 5e-324], [5e-324, 0]])), "the heights run from 0 to 5e-324, too close together to compute with"),
         (lambda: wireplot.surface(Z, size=(0, 10)), "picture size 0x10 is out of bounds: each side needs 1 to 32767 pixels"),
         (lambda: wireplot.formula("x^"), "formula does not parse at character 3: it ends too early"),
         (lambda: wireplot.formula("x + z"), 'formula: unknown variable "z" at character 5 (the variables are x and y)'),
@@ -247,6 +250,9 @@ def test_data_as_people_hold_it_masked_falling_and_named():
     with_nan = z.copy()
     with_nan[1, 2] = np.nan
     assert wireplot.surface(np.ma.MaskedArray(z, mask=mask)).svg() == wireplot.surface(with_nan).svg()
+    # Coordinates masked nowhere are the coordinates.
+    x = np.ma.MaskedArray([10.0, 11.0, 12.0, 13.0], mask=False)
+    assert wireplot.surface(z, x).svg() == wireplot.surface(z, x.data).svg()
     # Falling coordinates are read as given: the picture of the array flipped.
     x, y = np.array([10.0, 11.0, 12.0, 13.0]), np.array([5.0, 6.0, 7.0])
     rising = wireplot.surface(z, x, y).svg()

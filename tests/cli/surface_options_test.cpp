@@ -1,5 +1,6 @@
 // crestoma's surface options as a user gives them: every refusal with its words and exit code,
 // before any window or file; standard input; a formula and a file of the same heights.
+#include "tests/support/comma_locale.h"
 #include "tests/support/run_process.h"
 #include "tests/support/svg_lines.h"
 #include "tests/support/temp_dir.h"
@@ -51,6 +52,8 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
     Write(Dir.File("diagonal.csv"), "x y z\n0 0 1\n1 1 2\n");
     Write(Dir.File("infinite.csv"), "x y z\ninf 1 2\n0 1 2\n1 0 2\n");
     Write(Dir.File("far.csv"), "x,y,z\n-1e308,0,1\n1e308,0,2\n0,1,3\n");
+    Write(Dir.File("subnormal.txt"), "0 5e-324\n5e-324 0\n");
+    Write(Dir.File("long.csv"), "x," + std::string(300, 'n') + ",z\n0,0,1\n1,0,2\n0,1,3\n1,1,4\n");
     Write(Dir.File("keep.png"), "old picture");
     const std::string Kept = ReadAll(Dir.File("keep.png"));
     struct TCase {
@@ -112,7 +115,17 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
          2,
          "view elevation must lie within -90 to 90 degrees"},
         {{"--view", "30,-91"}, 2, "view elevation must lie within -90 to 90 degrees"},
-        {{"--function", "x", "--view", "30,20,0"}, 2, "view distance must be above 0"},
+        {{"--function", "x", "--view", "30,20,0"},
+         2,
+         "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {{"--function", "x", "--view", "30,30,0.5"},
+         2,
+         "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {{"--function", "x", "--view", "0,0,1e300"},
+         2,
+         "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {{"--function", "x", "--view", "0,1e-400"}, 2, "view: number out of range: \"1e-400\""},
+        {{"--function", "x", "--light", "1e-400,0"}, 2, "light: number out of range: \"1e-400\""},
         {{"--function", "x", "--colour", "rainbow"},
          2,
          "colour \"rainbow\" is not known: the colourings are \"height\" and \"none\""},
@@ -182,6 +195,19 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--data", "far.csv"},
          2,
          "far.csv: x runs from -1e+308 to 1e+308, too far apart to compute with"},
+        {{"--data", "subnormal.txt"},
+         2,
+         "the heights run from 0 to 5e-324, too close together to compute with"},
+        {{"--function", "x", "--range", "0:1e-320,-2:2"},
+         2,
+         "range \"0:1e-320,-2:2\": x runs from 0 to 1e-320, too close together to compute with"},
+        {{"--function", "x", "--range", "-2:2,1e15:1000000000000001"},
+         2,
+         "range \"-2:2,1e15:1000000000000001\": y runs from 1e+15 to 1000000000000001, too close "
+         "together to compute with"},
+        {{"--data", "long.csv"},
+         2,
+         "y name in the header of long.csv has 300 characters; at most 200 are allowed"},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
     // export, the printed page; the window and the page only where the window program is built.
@@ -203,10 +229,11 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
             EXPECT_EQ(R.Out, "");
         }
     EXPECT_EQ(ReadAll(Dir.File("keep.png")), Kept);
-    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"column.txt", "diagonal.csv", "empty.txt",
-                                                  "far.csv", "gaps.txt", "infinite.csv", "keep.png",
-                                                  "mixed.csv", "offgrid.csv", "ragged.txt",
-                                                  "row.txt", "tiny.txt", "twice.csv", "word.txt"}));
+    EXPECT_EQ(Dir.Names(),
+              (std::set<std::string>{"column.txt", "diagonal.csv", "empty.txt", "far.csv",
+                                     "gaps.txt", "infinite.csv", "keep.png", "long.csv",
+                                     "mixed.csv", "offgrid.csv", "ragged.txt", "row.txt",
+                                     "subnormal.txt", "tiny.txt", "twice.csv", "word.txt"}));
 }
 
 // A name from the command line is shown in one line, whatever it holds: a line break or a
@@ -298,10 +325,21 @@ TEST(SurfaceOptions, ASurfaceWithNoFiniteHeightIsRefusedAndNothingIsWritten) {
     std::vector<std::vector<std::string>> Jobs = {
         {"--export", "keep.pdf"}, {"--export", "new.png"}, {"--export", "new.svg"}};
     if (PLOT_HAS_WINDOW) Jobs.push_back({"--print-to", "page.pdf"});
-    for (const char* Formula : {"sqrt(-1)", "log(-1 - x*x)", "1/0"})
+    const struct {
+        const char* Formula;
+        std::string Says;
+    } Cases[] = {
+        {"sqrt(-1)", "the surface has no finite height: nothing to draw"},
+        {"log(-1 - x*x)", "the surface has no finite height: nothing to draw"},
+        {"1/0", "the surface has no finite height: nothing to draw"},
+        // Heights the doubles cannot divide apart, with contours that once never ended.
+        {"5e-324*x", "the heights run from -1e-323 to 1e-323, too close together to compute with"},
+    };
+    for (const auto& [Formula, Says] : Cases)
         for (std::vector<std::string> Arguments : Jobs) {
             SCOPED_TRACE(std::string(Formula) + " " + Arguments[0]);
-            Arguments.insert(Arguments.begin(), {"--function", Formula, "--grid", "30"});
+            Arguments.insert(Arguments.begin(),
+                             {"--function", Formula, "--grid", "30", "--contours", "5"});
             Arguments.insert(Arguments.begin(), "crestoma");
             // Qt is quiet about its runtime folder when it has one.
             const TProcessResult R = RunProcess(
@@ -309,7 +347,7 @@ TEST(SurfaceOptions, ASurfaceWithNoFiniteHeightIsRefusedAndNothingIsWritten) {
                 {{"CUPS_SERVER", "/nonexistent/cups.sock"}, {"XDG_RUNTIME_DIR", Dir.Path()}},
                 NoDisplay, Dir.Path());
             EXPECT_EQ(R.Code, 2);
-            EXPECT_EQ(R.Err, "crestoma: the surface has no finite height: nothing to draw\n");
+            EXPECT_EQ(R.Err, "crestoma: " + Says + "\n");
         }
     EXPECT_EQ(ReadAll(Dir.File("keep.pdf")), "old page");
     EXPECT_EQ(Dir.Names(), std::set<std::string>{"keep.pdf"});
@@ -540,6 +578,43 @@ TEST(SurfaceOptions, ContoursOfABowlSeenFromAboveAreRingsInTheirOwnGroup) {
     EXPECT_GT(Radii.front(), 20.0);
 }
 
+// A page holds contours as it holds the fill, at its own resolution: a grid ten times finer
+// draws the same lines and writes not much more, on the surface and on the floor.
+TEST(SurfaceOptions, ContoursOnAPageAreWrittenAtItsResolutionWhateverTheGrid) {
+    TTempDir Dir;
+    const auto Export = [&](const std::string& Grid, const std::vector<std::string>& More) {
+        std::vector<std::string> Arguments = {"--function", "sin(2*x)*cos(3*y) + x*y",
+                                              "--grid",     Grid,
+                                              "--contours", "50",
+                                              "--size",     "400x400",
+                                              "--export",   "c" + Grid + ".svg"};
+        Arguments.insert(Arguments.end(), More.begin(), More.end());
+        const TProcessResult R = Crestoma(Dir, Arguments);
+        EXPECT_EQ(R.Code, 0) << R.Err;
+        return ReadAll(Dir.File("c" + Grid + ".svg"));
+    };
+    for (const std::vector<std::string>& More :
+         {std::vector<std::string>{}, std::vector<std::string>{"--no-hidden"}}) {
+        SCOPED_TRACE(More.empty() ? "hidden" : "every line");
+        const std::string Coarse = Export("150", More), Fine = Export("1500", More);
+        // The bytes of the contours' groups, on the floor and on the surface: each up to the
+        // next group of a kind.
+        const auto Bytes = [](const std::string& Svg) {
+            const std::string Open = "<g class=\"contours\">";
+            double Total = 0;
+            for (std::size_t At = Svg.find(Open); At != std::string::npos;
+                 At = Svg.find(Open, At + 1))
+                Total += double(std::min(Svg.find("<g class=", At + 1), Svg.size()) - At);
+            return Total;
+        };
+        ASSERT_GT(KindLines(Coarse, "contours").size(), 500u);
+        EXPECT_GT(Bytes(Coarse), 10000.0);
+        // Written at the grid's resolution, ten times the cells write ten times the pieces;
+        // at the page's, a pixel's steps at most double what the coarse grid's lines take.
+        EXPECT_LT(Bytes(Fine), 2.5 * Bytes(Coarse));
+    }
+}
+
 TEST(SurfaceOptions, EachContourLevelIsLabelledOnTheColourBar) {
     TTempDir Dir;
     // Levels 1 to 7 over heights 0 to 8, whose bar otherwise has 0, 2, 4, 6 and 8.
@@ -646,6 +721,38 @@ TEST(SurfaceOptions, EveryNumberOfThreadsWritesTheSameBytesInEveryFormat) {
             << R.Err;
     }
     EXPECT_FALSE(std::filesystem::exists(Dir.File("bad.png")));
+}
+
+// A program runs in its user's locale, and the window program's toolkit takes it up: a locale
+// that writes a decimal comma changes no byte of an export or a printed page, whose tick values
+// and colour bar are numbers with a point.
+TEST(SurfaceOptions, TheLocaleChangesNoByteOfAnExportOrAPrintedPage) {
+    {
+        const testsupport::TCommaLocale Comma;
+        if (!Comma.Valid()) GTEST_SKIP() << "no locale " << testsupport::CommaLocaleName;
+    }
+    TTempDir Dir;
+    std::vector<std::string> Outputs = {"--export", "a.png",    "--export",
+                                        "a.svg",    "--export", "a.pdf"};
+    if (PLOT_HAS_WINDOW) Outputs.insert(Outputs.end(), {"--print-to", "p.pdf"});
+    for (std::size_t k = 0; k < Outputs.size(); k += 2) {
+        SCOPED_TRACE(Outputs[k + 1]);
+        std::string Bytes[2];
+        for (int Comma = 0; Comma < 2; ++Comma) {
+            const std::vector<std::string> Arguments = {
+                "crestoma",   "--function", "0.3*x - y/7", "--range",     "-1.5:1.5,-0.8:0.4",
+                "--contours", "4",          Outputs[k],    Outputs[k + 1]};
+            const TProcessResult R =
+                RunProcess(CRESTOMA_PROGRAM, Arguments,
+                           {{"CUPS_SERVER", "/nonexistent/cups.sock"},
+                            {"LC_ALL", Comma ? testsupport::CommaLocaleName : "C"}},
+                           NoDisplay, Dir.Path());
+            ASSERT_EQ(R.Code, 0) << R.Err;
+            Bytes[Comma] = ReadAll(Dir.File(Outputs[k + 1]));
+        }
+        EXPECT_GT(Bytes[0].size(), 1000u);
+        EXPECT_TRUE(Bytes[0] == Bytes[1]) << "a decimal comma changed the file";
+    }
 }
 
 TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -79,6 +81,39 @@ TEST(SurfaceInputMemory, SamplingAllocatesTheGridOnly) {
         EXPECT_EQ(Grid.Z.size(), 800000u);
     }
     EXPECT_EQ(Count, 1u);
+}
+
+// Pages of memory the process holds.
+long Resident() {
+    long Size = 0, Pages = 0;
+    std::FILE* Statm = std::fopen("/proc/self/statm", "r");
+    if (!Statm) return -1;
+    if (std::fscanf(Statm, "%ld %ld", &Size, &Pages) != 2) Pages = -1;
+    std::fclose(Statm);
+    return Pages;
+}
+
+// The first row's call comes once that row is computed, not after the whole grid is laid out:
+// a Ctrl+C or a window's message waits for a row, never for the grid's memory to be filled.
+TEST(SurfaceInputMemory, TheFirstRowIsHandedBackBeforeTheGridIsLaidOut) {
+    const TFormula F("x*y");
+    const long Page = sysconf(_SC_PAGESIZE);
+    const long GridPages = long(3000 * 3000 * sizeof(double)) / Page;
+    for (const int Threads : {1, 3}) {
+        SCOPED_TRACE(Threads);
+        const long Before = Resident();
+        ASSERT_GT(Before, 0);
+        long AtFirst = -1;
+        const THeightGrid Grid = F.Sample(
+            {3000, 3000}, {},
+            [&] {
+                if (AtFirst < 0) AtFirst = Resident();
+            },
+            Threads);
+        EXPECT_LT(AtFirst - Before, GridPages / 8);
+        EXPECT_GT(Resident() - Before, GridPages / 2);
+        EXPECT_DOUBLE_EQ(Grid.Z[3000 * 2999 + 2999], 4.0);
+    }
 }
 
 TEST(SurfaceInputMemory, ReadingAllocatesNeitherPerNumberNorPerRow) {

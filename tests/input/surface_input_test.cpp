@@ -315,6 +315,11 @@ TEST(AxisExtent, RefusalsNameTheValueAtFault) {
         {{-Inf, 1, 2}, "x runs from -inf to 2; it must be finite"},
         {{-1e308, 1e308}, "x runs from -1e+308 to 1e+308, too far apart to compute with"},
         {{1e308, -1e308}, "x runs from 1e+308 to -1e+308; it must increase"},
+        {{1, 1}, "x runs from 1 to 1; its ends must differ"},
+        {{0, 1e-320}, "x runs from 0 to 1e-320, too close together to compute with"},
+        {{1e15, 1e15 + 1},
+         "x runs from 1e+15 to 1000000000000001, too close together to compute with"},
+        {{2, 5, 2}, "x runs from 2 to 2; its ends must differ"},
         {{0, 1, 2, 3}, "x has 4 values for 3 points: give 3 coordinates or (first, last)"},
     };
     for (const auto& Case : Cases)

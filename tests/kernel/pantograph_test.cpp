@@ -1,6 +1,7 @@
 #include "wireplot/kernel/pantograph.h"
 
 #include "tests/kernel/kernel_test_util.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/recording_canvas.h"
 
@@ -20,6 +21,7 @@ using kerneltest::IsVector;
 using wireplot::testsupport::Line;
 using wireplot::testsupport::Move;
 using wireplot::testsupport::TCanvasCall;
+using wireplot::testsupport::TCommaLocale;
 using wireplot::testsupport::TCoutCapture;
 using wireplot::testsupport::TRecordingCanvas;
 
@@ -188,6 +190,16 @@ TEST_F(Plotter, RejectedViewWritesTheReportAndChangesNothing) {
         EXPECT_EQ(State(Plot), Before);
     }
     EXPECT_TRUE(Canvas.Calls.empty());
+}
+
+// A desktop program runs in its user's locale: the report still writes a decimal point.
+TEST_F(Plotter, TheReportWritesADecimalPointInAnyLocale) {
+    const TCommaLocale Comma;
+    if (!Comma.Valid()) GTEST_SKIP() << "no locale " << testsupport::CommaLocaleName;
+    TCoutCapture Out;
+    Plot.SetView(0.0, 1.0, -1.25, -12345.678);
+    EXPECT_EQ(Out.Text(), "View parameter error(s):\n"
+                          "    xMin =   0.00, xMax =   1.00, yMin =  -1.25, yMax =-12345.68\n");
 }
 
 // A program whose standard output is its user's sends the reports elsewhere, or nowhere;

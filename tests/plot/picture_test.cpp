@@ -214,6 +214,14 @@ TEST(PictureApi, RefusesWithTheCommandLinesOneLineMessages) {
          "view \"30\" is not AZ,EL or AZ,EL,DIST in numbers"},
         {"range text", [] { plot::ParseRange("0:1"); }, false, "range \"0:1\" is not X0:X1,Y0:Y1"},
         {"grid text", [] { plot::ParseGridSize("5x"); }, false, "grid \"5x\" is not N or NxM"},
+        {"threads below 0", Styled([](plot::TStyle& S) { S.Threads = -1; }), false,
+         "threads must be a number from 1 to 256 (or 0: the library's setting), not -1"},
+        {"threads above 256", Styled([](plot::TStyle& S) { S.Threads = 100000; }), false,
+         "threads must be a number from 1 to 256 (or 0: the library's setting), not 100000"},
+        {"light out of range", [] { plot::ParseLight("1e-400,0"); }, false,
+         "light: number out of range: \"1e-400\""},
+        {"view out of range", [] { plot::ParseView("0,1e400"); }, false,
+         "view: number out of range: \"1e400\""},
         {"no finite height, when drawn",
          [] {
              plot::TPicture(plot::TSurface::Formula("sqrt(-1 - x^2)"))
@@ -257,6 +265,37 @@ TEST(PictureApi, AFileIsTitledByItsNameAndItsHeaderNamesTheAxes) {
         Texts.push_back(Text.Text);
     for (const char* Name : {"depths.txt", "east", "north", "depth"})
         EXPECT_NE(std::find(Texts.begin(), Texts.end(), Name), Texts.end()) << Name;
+}
+
+// A name from a header is held to the bound of a name the style gives, not dropped unseen;
+// where the style names the axis itself, the header's name is not used and may be any length.
+TEST(PictureApi, AHeaderNameIsHeldToTheBoundOfTheStylesNames) {
+    const testsupport::TTempDir Dir;
+    ASSERT_TRUE(Dir.Valid());
+    const auto Named = [&](const std::string& North) {
+        std::ofstream(Dir.File("long.csv"))
+            << "east,\"" << North << "\",depth\n0,0,1\n1,0,2\n0,1,3\n1,1,4\n";
+        return plot::TSurface::File(Dir.File("long.csv"));
+    };
+    // Characters, not bytes: 200 Greek letters are 400 bytes.
+    std::string Greek;
+    for (int k = 0; k < 200; ++k)
+        Greek += "\xce\xb1";
+    EXPECT_NO_THROW(plot::TPicture{Named(Greek)});
+    try {
+        plot::TPicture{Named(std::string(300, 'n'))};
+        ADD_FAILURE() << "a name of 300 characters taken";
+    } catch (const plot::EInput& Error) {
+        EXPECT_STREQ(
+            Error.what(),
+            "y name in the header of long.csv has 300 characters; at most 200 are allowed");
+    }
+    plot::TStyle Style;
+    Style.YLabel = "north";
+    TRecordingCanvas Canvas;
+    plot::TPicture(Named(std::string(300, 'n')), Style).Draw(Canvas);
+    EXPECT_TRUE(std::any_of(Canvas.Texts.begin(), Canvas.Texts.end(),
+                            [](const auto& Text) { return Text.Text == "north"; }));
 }
 
 TEST(PictureApi, WritesTheFileItsBytesAreAndRefusesAnotherEnding) {

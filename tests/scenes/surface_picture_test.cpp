@@ -4,6 +4,7 @@
 #include "scenes/contours.h"
 #include "scenes/surface_picture.h"
 #include "scenes/ticks.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using namespace wireplot;
 namespace {
 
 using namespace wireplot::scenes;
+using wireplot::testsupport::TCommaLocale;
 using wireplot::testsupport::TRecordingCanvas;
 
 TEST(Ticks, AreNiceInsideTheRangeAndTheirLabelsDistinct) {
@@ -92,6 +94,16 @@ TEST(Ticks, LabelsReadAsNumbersInTheData) {
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(TickLabel(Case.V, Case.Step), Case.Text) << Case.V;
+    // The same in a locale of decimal commas, as a desktop program runs in, for the labels and
+    // the note of a common offset.
+    const TCommaLocale Comma;
+    if (!Comma.Valid()) GTEST_SKIP() << "no locale " << testsupport::CommaLocaleName;
+    for (const auto& Case : Cases)
+        EXPECT_EQ(TickLabel(Case.V, Case.Step), Case.Text) << Case.V;
+    EXPECT_EQ(TickLabel(0.123456789, 0.0), "0.123456789");
+    const TTickTexts Offset = TickTexts(NiceTicks(4100000.5, 4100001.5));
+    EXPECT_EQ(Offset.Note, "+4.1e6");
+    EXPECT_EQ(Offset.Values.front(), "0.6");
 }
 
 TEST(ColourMap, RunsFromVioletToYellowThroughItsKeyColoursGettingLighter) {
@@ -191,7 +203,7 @@ TEST(Style, RefusesWhatCannotBeDrawn) {
         return "(accepted)";
     };
     EXPECT_EQ(ParseView("30,20"), (TCamera{30, 20, DefaultViewDistance}));
-    EXPECT_EQ(ParseView("-30,-90,2.5"), (TCamera{-30, -90, 2.5}));
+    EXPECT_EQ(ParseView("-30,-90,6.5"), (TCamera{-30, -90, 6.5}));
     const struct {
         const char* View;
         const char* Says;
@@ -202,8 +214,12 @@ TEST(Style, RefusesWhatCannotBeDrawn) {
         {"1,nan", "view \"1,nan\" is not AZ,EL or AZ,EL,DIST in numbers"},
         {"0,91", "view elevation must lie within -90 to 90 degrees"},
         {"0,-90.5", "view elevation must lie within -90 to 90 degrees"},
-        {"0,10,0", "view distance must be above 0"},
-        {"0,10,-3", "view distance must be above 0"},
+        {"0,10,0", "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {"0,10,-3", "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {"30,30,0.5", "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {"0,90,1e-300", "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {"0,0,1e300", "view distance must lie within 6 to 100000 (the box is 4 wide)"},
+        {"1e-400,0", "view: number out of range: \"1e-400\""},
     };
     for (const auto& Case : Views)
         EXPECT_EQ(Refusal([&] { ParseView(Case.View); }), Case.Says);
@@ -281,6 +297,23 @@ TEST(Picture, WithNothingAskedIsTheScenesOwnPicture) {
     DrawSurfaceView(View, *One.View, S.Grid, One.ViewColour);
     DrawSurfacePicture(OneView, S.Grid, S.Box, One);
     EXPECT_EQ(View.Calls, OneView.Calls);
+}
+
+// An azimuth of whole turns and more is the angle left over: 1e308 degrees has one exactly,
+// which radians lose entirely.
+TEST(Picture, AViewAndALightTurnedByWholeTurnsAreTheSameViewAndLight) {
+    const TFittedSurface S = Sampled(Ripple, 21, 13, 0, 4, -1, 1);
+    const double Left = std::fmod(1e308, 360.0);
+    TSurfaceRequest Far, Near;
+    Far.View = TCamera{1e308, 45, 15};
+    Far.Light = TLight{-1e308, 30};
+    Near.View = TCamera{Left, 45, 15};
+    Near.Light = TLight{-Left, 30};
+    TRecordingCanvas Turned(300, 300), Plain(300, 300);
+    DrawSurfacePicture(Turned, S.Grid, S.Box, ResolveSurfaceStyle(Far, true, ""));
+    DrawSurfacePicture(Plain, S.Grid, S.Box, ResolveSurfaceStyle(Near, true, ""));
+    EXPECT_FALSE(Plain.Calls.empty());
+    EXPECT_EQ(Turned.Calls, Plain.Calls);
 }
 
 bool Overlap(const kernel::TRect& A, const kernel::TRect& B) {
@@ -461,6 +494,41 @@ TEST(Contours, LevelsAreNiceStepsStrictlyInsideTheRange) {
         for (std::size_t k = 0; k < Levels.size(); ++k)
             EXPECT_NEAR(Levels[k], C.Levels[k], 1e-9);
     }
+}
+
+// Spans of subnormal heights, and spans so far from 0 that a step of one level is lost to
+// rounding, once looped for ever.
+TEST(Contours, LevelsOfAnySpanEndAtMostCountRisingStrictlyInside) {
+    const double Tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double Low, High;
+        int Count;
+    } Cases[] = {
+        {0, 4 * Tiny, 1},          {0, 4 * Tiny, 5},
+        {-2 * Tiny, 2 * Tiny, 50}, {0, 1e-310, 5},
+        {-1e-320, 3e-321, 50},     {1e17, 1e17 + 64, 50},
+        {-1e17 - 64, -1e17, 50},   {1e300, 1.0001e300, 7},
+        {-1e308, 1e308, 50},       {1.0, std::nextafter(1.0, 2.0), 5},
+    };
+    for (const auto& C : Cases) {
+        std::ostringstream Trace;
+        Trace << C.Low << " .. " << C.High << ", " << C.Count;
+        SCOPED_TRACE(Trace.str());
+        const std::vector<double> Levels = ContourLevels(C.Low, C.High, C.Count);
+        EXPECT_LE(int(Levels.size()), C.Count);
+        for (std::size_t k = 0; k < Levels.size(); ++k) {
+            EXPECT_GT(Levels[k], C.Low);
+            EXPECT_LT(Levels[k], C.High);
+            if (k > 0) {
+                EXPECT_GT(Levels[k], Levels[k - 1]);
+            }
+        }
+    }
+    // Heights across the whole of the doubles have their levels too.
+    EXPECT_EQ(ContourLevels(-1e308, 1e308, 3), (std::vector<double>{-5e307, 0, 5e307}));
+    // Subnormal heights have levels at their own nice steps.
+    EXPECT_EQ(ContourLevels(0, 10 * Tiny, 4),
+              (std::vector<double>{2 * Tiny, 4 * Tiny, 6 * Tiny, 8 * Tiny}));
 }
 
 TEST(Contours, MarchingSquaresCrossEachCellWhereItsEdgesCrossTheLevelAndSkipGaps) {

@@ -12,7 +12,7 @@
 namespace wireplot::plot {
 
 /// An eye looking at the middle of the surface's box, +z up: azimuth and elevation in degrees
-/// (elevation -90 to 90), distance in the box's units (the box is 4 wide; above 0).
+/// (elevation -90 to 90), distance in the box's units (the box is 4 wide; 6 to 100000).
 struct TView {
     double Azimuth = 0.0;
     double Elevation = 0.0;
