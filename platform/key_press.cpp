@@ -52,9 +52,16 @@ struct TKeyState {
     bool Down = false;
     bool Armed = false; // a press that counts, not yet used by a command
     std::optional<TTime> ReleasedAt;
-    bool ReleasedEverywhere = false; // else in ReleasedIn alone
+    bool ReleasedEverywhere = false; // else in ReleasedIn, with ReleasedWith, alone
     QPointer<QObject> ReleasedIn;    // the window the key was let go in
+    Qt::KeyboardModifiers ReleasedWith;
 };
+
+// The modifiers that make another shortcut of the same key.
+Qt::KeyboardModifiers ModifiersOf(const QKeyEvent& Event) {
+    return Event.modifiers() &
+           (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
 
 // The window a key event goes to, the same for the window and its widgets.
 QObject* WindowOf(QObject* Receiver) {
@@ -117,7 +124,7 @@ protected:
             if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
                 const TTime At{quint32(Clock_.elapsed()), std::nullopt};
                 for (auto& [Id, State] : Keys_)
-                    if (State.Down) State = {false, false, At, true, nullptr};
+                    if (State.Down) State = {false, false, At, true, nullptr, {}};
                 Latest_.reset();
             }
             break;
@@ -145,7 +152,8 @@ private:
         State.Down = true;
         const bool SoonAfterRelease =
             State.ReleasedAt &&
-            (State.ReleasedEverywhere || State.ReleasedIn == WindowOf(Receiver)) &&
+            (State.ReleasedEverywhere || (State.ReleasedIn == WindowOf(Receiver) &&
+                                          State.ReleasedWith == ModifiersOf(Event))) &&
             Between(*State.ReleasedAt, Now(Event)) <= quint32(RepeatGap());
         State.Armed = !Event.isAutoRepeat() && !SoonAfterRelease;
     }
@@ -155,7 +163,7 @@ private:
     void Released(QObject* Receiver, const QKeyEvent& Event) {
         if (Event.key() == 0 && Event.nativeScanCode() == 0) return;
         const TKeyId Id = IdOf(Event);
-        Keys_[Id] = {false, false, Now(Event), false, WindowOf(Receiver)};
+        Keys_[Id] = {false, false, Now(Event), false, WindowOf(Receiver), ModifiersOf(Event)};
         if (Latest_ && Latest_->first == Id) Latest_.reset();
     }
 
