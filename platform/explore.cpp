@@ -2,6 +2,7 @@
 
 #include "platform/camera_text.h"
 #include "platform/handler.h"
+#include "platform/key_press.h"
 #include "platform/save.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
                                TViewScene Draw, TViewScene Coarse)
     : QWidget(Owner, Qt::Window), Subject_(Subject), Home_(Home), Camera_(Home),
       Draw_(std::move(Draw)), Coarse_(std::move(Coarse)) {
+    OneCommandPerPress();
     setObjectName(QStringLiteral("ExploreWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     // The owner's window alone decides when the program ends.
@@ -51,6 +53,8 @@ TExploreWindow::TExploreWindow(QWidget* Owner, const QString& Subject, scenes::T
     connect(HomeKey, &QShortcut::activated, this, &TExploreWindow::GoHome);
     auto* Save = new QAction(QStringLiteral("Save Picture…"), this);
     Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // A key held down asks once.
+    Save->setAutoRepeat(false);
     connect(Save, &QAction::triggered, this, [this] {
         RunHandler(this, [this] {
             // The whole picture, even while the coarse one is shown.

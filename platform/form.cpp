@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include "platform/explore.h"
+#include "platform/key_press.h"
 #include "platform/picture.h"
 #include "platform/printer.h"
 
@@ -17,6 +18,7 @@ namespace wireplot::platform {
 TForm::TForm(const QString& Name, const QString& Caption, QRect Geometry, int FontPixels,
              QWidget* Parent)
     : QWidget(Parent), OuterSize_(Geometry.size()) {
+    OneCommandPerPress();
     setObjectName(Name);
     setWindowTitle(Caption);
     move(Geometry.topLeft());

@@ -9,6 +9,7 @@
 #include "platform/nesting.h"
 #include "platform/print_service.h"
 #include "platform/printer.h"
+#include "tests/support/held_key.h"
 #include "tests/support/page_analysis.h"
 #include "tests/support/pdf_support.h"
 #include "tests/support/qt_support.h"
@@ -560,6 +561,66 @@ TEST_F(PrintTest, AHeldKeyPrintsOnce) {
     ASSERT_EQ(New.size(), 2u);
     for (const TJob& Job : New)
         EXPECT_FALSE(CheckedOutput(Job, A4Short, A4Long).isEmpty());
+}
+
+// A key held down prints one page in either program, however the window system reports its
+// repeats and whether they come while the page is sent or after: Ctrl+P in the window, and
+// Space on the focused Print button.
+class HeldKeyPrintTest : public PrintTest,
+                         public testing::WithParamInterface<testsupport::TRepeatWay> {};
+
+TEST_P(HeldKeyPrintTest, PrintsOnePage) {
+    struct TCase {
+        const TProgram* Program;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    for (const TCase& Case : {TCase{&SurfaceViewer(), Qt::Key_P, Qt::ControlModifier},
+                              TCase{&SphereViewer(), Qt::Key_P, Qt::ControlModifier},
+                              TCase{&SphereViewer(), Qt::Key_Space, Qt::NoModifier}}) {
+        SCOPED_TRACE(Case.Program->Name + (Case.Key == Qt::Key_Space ? " Space" : " Ctrl+P"));
+        auto Window = Open(*Case.Program);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        QPushButton* Print = Case.Program->PrintButton(*Window);
+        if (Case.Key == Qt::Key_Space) Print->setFocus();
+        QWidget* Target = Window->focusWidget() ? Window->focusWidget() : Window.get();
+        const int Before = LastJobId();
+        TMessageBoxCatcher Reports;
+        testsupport::HoldKey(Target, Case.Key, Case.Modifiers, GetParam().Way);
+        // A click that waited for the page runs once control is back in the event loop.
+        QTest::qWait(500);
+
+        EXPECT_EQ(Texts(Reports), std::vector<std::string>{});
+        EXPECT_EQ(platform::NestingDepth(), 0);
+        const std::vector<TJob> New = JobsAfter(Before);
+        ASSERT_EQ(New.size(), 1u);
+        EXPECT_FALSE(CheckedOutput(New[0], A4Short, A4Long).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, HeldKeyPrintTest, testing::ValuesIn(testsupport::RepeatWays),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Ctrl+P pressed twice, a second apart, prints twice in either program.
+TEST_F(PrintTest, TwoPressesASecondApartPrintTwoPages) {
+    for (const TProgram* Program : {&SurfaceViewer(), &SphereViewer()}) {
+        SCOPED_TRACE(Program->Name);
+        auto Window = Open(*Program);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        QWidget* Target = Window->focusWidget() ? Window->focusWidget() : Window.get();
+        const int Before = LastJobId();
+        TMessageBoxCatcher Reports;
+        testsupport::PressTwiceASecondApart(Target, Qt::Key_P, Qt::ControlModifier);
+        (void)QTest::qWaitFor([&] { return JobsAfter(Before).size() >= 2; }, JobTimeoutMs);
+
+        EXPECT_EQ(Texts(Reports), std::vector<std::string>{});
+        const std::vector<TJob> New = JobsAfter(Before);
+        ASSERT_EQ(New.size(), 2u);
+        for (const TJob& Job : New)
+            EXPECT_FALSE(CheckedOutput(Job, A4Short, A4Long).isEmpty());
+    }
 }
 
 // A paused printer is no error: the job waits in its queue and prints once it is resumed.

@@ -9,6 +9,7 @@
 #include "platform/save.h"
 #include "scenes/spheres.h"
 #include "scenes/surface.h"
+#include "tests/support/held_key.h"
 #include "tests/support/qt_support.h"
 #include "wireplot/output/picture_file.h"
 #include "wireplot/output/raster.h"
@@ -613,5 +614,146 @@ TEST_F(Windows, TheEyeStaysWithinItsLimits) {
     }
     View->close();
 }
+
+// ---- A key held down -----------------------------------------------------------------------
+
+/// While alive, cancels every save or print dialog that opens, and counts them.
+class TDialogCounter {
+public:
+    TDialogCounter() {
+        Timer_.setInterval(5);
+        QObject::connect(&Timer_, &QTimer::timeout, [this] {
+            QWidget* Modal = QApplication::activeModalWidget();
+            if (qobject_cast<QFileDialog*>(Modal) || qobject_cast<QPrintDialog*>(Modal)) {
+                ++Count;
+                static_cast<QDialog*>(Modal)->reject();
+            }
+        });
+        Timer_.start();
+    }
+    int Count = 0;
+
+private:
+    QTimer Timer_;
+};
+
+/// The windows of one case, and the clicks of the button counted.
+struct THeldWindows {
+    std::unique_ptr<QWidget> Main;
+    int Clicks = 0;
+    QTemporaryDir Dir;
+
+    template <class W> W& Open() {
+        auto* Window = new W;
+        Main.reset(Window);
+        ShowActive(*Window);
+        return *Window;
+    }
+    void Count(QPushButton* Button) {
+        QObject::connect(Button, &QPushButton::clicked, [this] { ++Clicks; });
+    }
+};
+
+/// A command with side effects, the key that gives it, and where that key goes: the focused
+/// widget of the window Open shows.
+struct THeldCommand {
+    const char* Name;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    std::function<QWidget*(THeldWindows&)> Open;
+};
+
+void PrintTo(const THeldCommand& Command, std::ostream* Out) {
+    *Out << Command.Name;
+}
+
+QWidget* Focused(QWidget& Window) {
+    return Window.focusWidget() ? Window.focusWidget() : &Window;
+}
+
+const THeldCommand HeldCommands[] = {
+    {"SpheresDraw", Qt::Key_D, Qt::ControlModifier,
+     [](THeldWindows& W) {
+         auto& Demo = W.Open<orbivant::TDrawDemo>();
+         W.Count(Demo.DrawButton);
+         return Focused(Demo);
+     }},
+    {"SpheresDrawBySpace", Qt::Key_Space, Qt::NoModifier,
+     [](THeldWindows& W) -> QWidget* {
+         auto& Demo = W.Open<orbivant::TDrawDemo>();
+         W.Count(Demo.DrawButton);
+         return Demo.DrawButton;
+     }},
+    {"SpheresPrint", Qt::Key_P, Qt::ControlModifier,
+     [](THeldWindows& W) {
+         auto& Demo = W.Open<orbivant::TDrawDemo>();
+         Demo.PrintFile = W.Dir.filePath(QStringLiteral("page.pdf"));
+         W.Count(Demo.PrintButton);
+         return Focused(Demo);
+     }},
+    {"SpheresSavePicture", Qt::Key_S, Qt::ControlModifier,
+     [](THeldWindows& W) { return Focused(W.Open<orbivant::TDrawDemo>()); }},
+    {"SpheresPrintDialog", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier,
+     [](THeldWindows& W) { return Focused(W.Open<orbivant::TDrawDemo>()); }},
+    {"SurfaceDraw", Qt::Key_D, Qt::ControlModifier,
+     [](THeldWindows& W) {
+         auto& Surf = W.Open<crestoma::TSurface>();
+         W.Count(Surf.DrawButton);
+         return Focused(Surf);
+     }},
+    {"SurfaceDrawByEnter", Qt::Key_Return, Qt::NoModifier,
+     [](THeldWindows& W) -> QWidget* {
+         auto& Surf = W.Open<crestoma::TSurface>();
+         W.Count(Surf.DrawButton);
+         return Surf.DrawButton;
+     }},
+    {"SurfacePrint", Qt::Key_P, Qt::ControlModifier,
+     [](THeldWindows& W) {
+         auto& Surf = W.Open<crestoma::TSurface>();
+         Surf.PrintFile = W.Dir.filePath(QStringLiteral("page.pdf"));
+         W.Count(Surf.PrintButton);
+         return Focused(Surf);
+     }},
+    {"SurfaceSavePicture", Qt::Key_S, Qt::ControlModifier,
+     [](THeldWindows& W) { return Focused(W.Open<crestoma::TSurface>()); }},
+    {"SurfacePrintDialog", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier,
+     [](THeldWindows& W) { return Focused(W.Open<crestoma::TSurface>()); }},
+    {"ViewSavePicture", Qt::Key_S, Qt::ControlModifier,
+     [](THeldWindows& W) -> QWidget* {
+         platform::TExploreWindow* View = W.Open<orbivant::TDrawDemo>().OpenView(1);
+         if (!View) return nullptr;
+         View->activateWindow();
+         if (!QTest::qWaitForWindowActive(View)) return nullptr;
+         return Focused(*View);
+     }},
+};
+
+class HeldKey : public Windows, public testing::WithParamInterface<THeldCommand> {};
+
+// A key held down acts once, however the repeats come and whether they come while the command
+// runs or after it; two presses a second apart act twice.
+TEST_P(HeldKey, ActsOncePerPress) {
+    const THeldCommand& Command = GetParam();
+    for (const testsupport::TRepeatWay& Way : testsupport::RepeatWays) {
+        SCOPED_TRACE(Way.Name);
+        TDialogCounter Dialogs;
+        THeldWindows Opened;
+        QWidget* Target = Command.Open(Opened);
+        ASSERT_NE(Target, nullptr);
+        testsupport::HoldKey(Target, Command.Key, Command.Modifiers, Way.Way);
+        QTest::qWait(50);
+        EXPECT_EQ(Opened.Clicks + Dialogs.Count, 1);
+    }
+    TDialogCounter Dialogs;
+    THeldWindows Opened;
+    QWidget* Target = Command.Open(Opened);
+    ASSERT_NE(Target, nullptr);
+    testsupport::PressTwiceASecondApart(Target, Command.Key, Command.Modifiers);
+    QTest::qWait(50);
+    EXPECT_EQ(Opened.Clicks + Dialogs.Count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, HeldKey, testing::ValuesIn(HeldCommands),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
