@@ -239,6 +239,7 @@ TAxisLabelSet::TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurface
                     Set.Sizes.push_back(Canvas.TextExtent(Text, FontSize));
                 // A value written less an offset or over a power of ten says so after the name.
                 Set.Name = *Name[a];
+                Set.Own = Set.Name.size();
                 if (!Texts.Note.empty()) {
                     if (!Set.Name.empty()) Set.Name.append("  ");
                     Set.Name.append(Texts.Note);
@@ -265,7 +266,7 @@ std::vector<kernel::TVector> TAxisLabelSet::LinePoints(const TViewMapping& Mappi
 }
 
 std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping,
-                                             const kernel::TRect* Bounds) const {
+                                             const kernel::TRect* Bounds, bool WholeNames) const {
     std::array<TAxisTexts, 3> Result;
     const int Gap = std::max(2, FontSize_ / 3);
     const int Apartness = TLabelPlacer::Gap(FontSize_);
@@ -465,9 +466,13 @@ std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping,
                               (Best.Count == 0 ? 0.0 : Gap);
         Name.X = int(std::lround(AX + DX * Beyond));
         Name.Y = int(std::lround(AY + DY * Beyond));
-        // Without bounds, a long name counts as a few ems: it is shortened to its room later.
+        // Counted as a few ems, a long name is shortened to its room later.
         kernel::TTextSize NameSize = Set.NameSize;
-        if (!Bounds) NameSize.Width = std::min(NameSize.Width, NameRoom * FontSize_);
+        if (!Bounds && !WholeNames) {
+            const std::string_view Note = std::string_view(Set.Name).substr(Set.Own);
+            NameSize.Width = std::min(
+                NameSize.Width, NameRoom * FontSize_ + Canvas_.TextExtent(Note, FontSize_).Width);
+        }
         Name.Box = kernel::TextBox(Name.X, Name.Y, NameSize, Anchor);
         // An upright axis is named above its top, where a long name takes no width.
         bool Beside = Edge.Along != 2;
@@ -504,7 +509,15 @@ std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping,
             case kernel::THorizontalAnchor::Centre:
                 break;
             }
-            Name.Text = ShortenedText(Canvas_, Name.Text, FontSize_, Room);
+            // What the values leave out stays whole: the name gives way.
+            const std::string Note = Name.Text.substr(Set.Own);
+            const int NoteWidth = Note.empty() ? 0 : Canvas_.TextExtent(Note, FontSize_).Width;
+            if (Canvas_.TextExtent(Name.Text, FontSize_).Width > Room)
+                Name.Text = Set.Own == 0 ? ShortenedText(Canvas_, Note, FontSize_, Room)
+                                         : ShortenedText(Canvas_, Name.Text.substr(0, Set.Own),
+                                                         FontSize_, Room - NoteWidth) +
+                                               Note;
+            if (Name.Text == Note && Set.Own > 0) Name.Text.clear();
             if (Name.Text.empty()) continue;
             Name.Box = kernel::TextBox(Name.X, Name.Y, Canvas_.TextExtent(Name.Text, FontSize_),
                                        Name.Anchor);

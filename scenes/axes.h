@@ -99,10 +99,11 @@ public:
     TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box,
                   const TAxisNames& Names, int FontSize);
     /// x, y and z laid out for the view Mapping shows. Within Bounds (canvas pixels), a name
-    /// too long for the room it has there is shortened; without, a name counts as at most
-    /// NameRoom ems wide, the room a view is fitted to leave it.
+    /// too long for the room it has there is shortened; without, a name counts whole where
+    /// WholeNames, else as at most NameRoom ems wide, the room a view may be fitted to leave it.
     std::array<TAxisTexts, 3> Lay(const TViewMapping& Mapping,
-                                  const kernel::TRect* Bounds = nullptr) const;
+                                  const kernel::TRect* Bounds = nullptr,
+                                  bool WholeNames = true) const;
     static constexpr int NameRoom = 4;
     /// The points of the axis lines and ticks that DrawAxisLines draws, for Mapping's view.
     std::vector<kernel::TVector> LinePoints(const TViewMapping& Mapping) const;
@@ -117,6 +118,7 @@ private:
         std::string Name; // the axis's name, and what its values leave out
         kernel::TTextSize NameSize;
         bool Shared = false; // written less the values' common part
+        std::size_t Own = 0; // bytes of Name that are the axis's own name, before what follows
     };
     // In the order tried: the usual ticks, fewer for an axis drawn too short to hold their
     // values, then both less the values' common part where that is shorter.

@@ -334,7 +334,9 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
     Mapping.Transform = kernel::MatMul(Eye, kernel::ScalingMatrix(kernel::Vec3(1 / Rx, 1 / Ry, 1)));
     // Where the picture's centre may go for a scale of S pixels per unit of the eye's plane,
     // if it fits at all, with the labels or without.
-    const auto Place = [&](double S, double& CX, double& CY, bool WithLabels) {
+    // Labelled: 0 the box alone, 1 with its labels and long names cut to a few ems, 2 with
+    // the names whole.
+    const auto Place = [&](double S, double& CX, double& CY, int Labelled) {
         Mapping.SX = S * Rx, Mapping.SY = S * Ry;
         double L = 0, T = 0, R = 0, B = 0;
         bool First = true;
@@ -344,8 +346,8 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
         };
         for (const auto& P : Seen)
             Take(S * P[0], S * P[1], S * P[0] + 1, S * P[1] + 1);
-        if (Labels && WithLabels)
-            for (const TAxisTexts& Axis : Labels->Lay(Mapping)) {
+        if (Labels && Labelled > 0)
+            for (const TAxisTexts& Axis : Labels->Lay(Mapping, nullptr, Labelled == 2)) {
                 for (const TPlacedText& V : Axis.Values)
                     Take(V.Box.Left, V.Box.Top, V.Box.Right, V.Box.Bottom);
                 for (const TPlacedText& N : Axis.Names)
@@ -367,34 +369,41 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
         std::min((AreaW - 1.0) / std::max(1e-9, U1 - U0), (AreaH - 1.0) / std::max(1e-9, V1 - V0));
     S0 = std::min({S0, MaxX / (2.0 * Rx), MaxY / (2.0 * Ry)});
     if (!(S0 > 0.0) || !std::isfinite(S0)) return false;
-    double CX = 0, CY = 0, S = 0.0;
-    double Above = 0.0; // the step above S, which did not fit
-    for (int Step = 0; Step <= 9; ++Step) {
-        const double Try = S0 * (1.0 - Step * (1.0 - Least) / 9);
-        if (Place(Try, CX, CY, true)) {
-            S = Try;
-            break;
+    double CX = 0, CY = 0;
+    const auto Largest = [&](int Labelled) {
+        double S = 0.0, Above = 0.0; // Above: the step above S, which did not fit
+        for (int Step = 0; Step <= 9; ++Step) {
+            const double Try = S0 * (1.0 - Step * (1.0 - Least) / 9);
+            if (Place(Try, CX, CY, Labelled)) {
+                S = Try;
+                break;
+            }
+            Above = Try;
         }
-        Above = Try;
-    }
-    if (S > 0.0 && Above > 0.0) {
-        double Lo = S, Hi = Above;
-        for (int Step = 0; Step < 6; ++Step) {
-            const double Mid = (Lo + Hi) * 0.5;
-            if (Place(Mid, CX, CY, true))
-                Lo = Mid;
-            else
-                Hi = Mid;
+        if (S > 0.0 && Above > 0.0) {
+            double Lo = S, Hi = Above;
+            for (int Step = 0; Step < 6; ++Step) {
+                const double Mid = (Lo + Hi) * 0.5;
+                if (Place(Mid, CX, CY, Labelled))
+                    Lo = Mid;
+                else
+                    Hi = Mid;
+            }
+            S = Lo;
         }
-        S = Lo;
-    }
+        return S;
+    };
+    // Long names whole unless that costs the surface more than 30 % of its size.
+    const double Cut = Largest(1), Whole = Largest(2);
+    const int Labelled = Whole > 0.0 && Whole >= 0.7 * Cut ? 2 : 1;
+    double S = Labelled == 2 ? Whole : Cut;
     if (S > 0.0) {
-        Place(S, CX, CY, true);
+        Place(S, CX, CY, Labelled);
     } else {
         if (!Anyway) return false;
         S = S0 * Least;
         // Fitted with as many labels as it can: the whole extent where it fits, else the box.
-        if (!Place(S, CX, CY, true) && !Place(S, CX, CY, false)) return false;
+        if (!Place(S, CX, CY, 1) && !Place(S, CX, CY, 0)) return false;
     }
     TViewport V{(CX - S * Rx) / MaxX, (CX + S * Rx) / MaxX, (MaxY - (CY + S * Ry)) / MaxY,
                 (MaxY - (CY - S * Ry)) / MaxY};

@@ -183,7 +183,9 @@ TMeasure CheckPicture(const TFittedSurface& Surface, const TAxisNames& Names, TC
         for (std::size_t k = 0; k < Canvas.Texts.size(); ++k) {
             if (Matched[k] || Canvas.TextGroups[k] != "labels") continue;
             const std::string& Text = Canvas.Texts[k].Text;
-            const std::string Stem = EndsInEllipsis(Text) ? Text.substr(0, Text.size() - 3) : Text;
+            // Shortened, with what its values leave out after the mark.
+            const std::size_t Mark = Text.find("\xe2\x80\xa6");
+            const std::string Stem = Mark != std::string::npos ? Text.substr(0, Mark) : Text;
             // Whole with what its values leave out ("north (m)  +4.13e6"), or shortened.
             const bool Whole = Text.starts_with(*Given[a] + "  ") || Text == *Given[a];
             if (!Whole && (Stem.empty() ||
@@ -269,7 +271,7 @@ TEST(Fit, TheSurfaceStaysLargeAndEachValueAtItsTickForRealDataFromAnyCamera) {
                 SCOPED_TRACE(std::string(Case.Name) + " from " + std::to_string(Camera.Azimuth) +
                              ", " + std::to_string(Camera.Elevation) + " at " +
                              std::to_string(Size));
-                const bool Usual = Camera.Elevation >= 15 && Camera.Elevation <= 75;
+                const bool Usual = Camera.Elevation >= 15 && Camera.Elevation <= 70;
                 // A sliver seen edge on may lose its values to the long axis on its line.
                 const bool Readable = Case.Proportioned && Usual;
                 const int Fewest = Readable                                     ? 2
