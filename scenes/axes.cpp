@@ -199,27 +199,54 @@ void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box,
 
 // --- The labels ---------------------------------------------------------------------------------
 
+std::string ShortenedText(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
+                          int Width) {
+    if (Canvas.TextExtent(Text, Size).Width <= Width) return Text;
+    std::string Short = Text;
+    while (!Short.empty()) {
+        // Off by whole characters: never in the middle of one.
+        do
+            Short.pop_back();
+        while (!Short.empty() && (static_cast<unsigned char>(Short.back()) & 0xc0) == 0x80);
+        if (!Short.empty()) Short.pop_back();
+        // Nor after a space, where the mark would stand alone.
+        while (!Short.empty() && Short.back() == ' ')
+            Short.pop_back();
+        if (Short.empty()) break;
+        if (Canvas.TextExtent(Short + "\xe2\x80\xa6", Size).Width <= Width)
+            return Short + "\xe2\x80\xa6";
+    }
+    return {};
+}
+
 TAxisLabelSet::TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box,
                              const TAxisNames& Names, int FontSize)
-    : Box_(Box), FontSize_(FontSize) {
+    : Canvas_(Canvas), Box_(Box), FontSize_(FontSize) {
     const std::array<const TAxisScale*, 3> Scales{&Box.X, &Box.Y, &Box.Z};
     const std::array<const std::string*, 3> Name{&Names.X, &Names.Y, &Names.Z};
     for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t n = 0; n < 2; ++n) {
-            TTickSet& Set = Axes_[a].Sets[n];
-            Set.Ticks = NiceTicks(Scales[a]->Data0, Scales[a]->Data1, n == 0 ? 4 : 3);
-            const TTickTexts Texts = TickTexts(Set.Ticks);
-            Set.Texts = Texts.Values;
-            for (const std::string& Text : Set.Texts)
-                Set.Sizes.push_back(Canvas.TextExtent(Text, FontSize));
-            // A value written less an offset or over a power of ten says so after the name.
-            Set.Name = *Name[a];
-            if (!Texts.Note.empty()) {
-                if (!Set.Name.empty()) Set.Name.append("  ");
-                Set.Name.append(Texts.Note);
+        for (const TTickForm Form : {TTickForm::Auto, TTickForm::Shared})
+            for (const int Fewest : {4, 3}) {
+                TTickSet Set;
+                Set.Ticks = NiceTicks(Scales[a]->Data0, Scales[a]->Data1, Fewest);
+                const TTickTexts Texts = TickTexts(Set.Ticks, Form);
+                // Less a common part only where that writes the values otherwise.
+                if (Form == TTickForm::Shared && Texts.Values == TickTexts(Set.Ticks).Values)
+                    continue;
+                Set.Texts = Texts.Values;
+                Set.Shared = Form == TTickForm::Shared;
+                for (const std::string& Text : Set.Texts)
+                    Set.Sizes.push_back(Canvas.TextExtent(Text, FontSize));
+                // A value written less an offset or over a power of ten says so after the name.
+                Set.Name = *Name[a];
+                Set.Own = Set.Name.size();
+                if (!Texts.Note.empty()) {
+                    if (!Set.Name.empty()) Set.Name.append("  ");
+                    Set.Name.append(Texts.Note);
+                }
+                Set.NameSize = Canvas.TextExtent(Set.Name, FontSize);
+                Axes_[a].Sets.push_back(std::move(Set));
             }
-            Set.NameSize = Canvas.TextExtent(Set.Name, FontSize);
-        }
 }
 
 std::vector<kernel::TVector> TAxisLabelSet::LinePoints(const TViewMapping& Mapping) const {
@@ -238,7 +265,8 @@ std::vector<kernel::TVector> TAxisLabelSet::LinePoints(const TViewMapping& Mappi
     return Points;
 }
 
-std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping) const {
+std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping,
+                                             const kernel::TRect* Bounds, bool WholeNames) const {
     std::array<TAxisTexts, 3> Result;
     const int Gap = std::max(2, FontSize_ / 3);
     const int Apartness = TLabelPlacer::Gap(FontSize_);
@@ -248,171 +276,262 @@ std::array<TAxisTexts, 3> TAxisLabelSet::Lay(const TViewMapping& Mapping) const 
     // already laid out.
     const std::array<TAxisEdge, 3> All = Edges(Mapping, Box_);
     std::vector<kernel::TRect> Taken;
-    for (const TAxisEdge& Edge : {All[2], All[0], All[1]})
-        for (const TTickSet& Axis : Axes_[std::size_t(Edge.Along)].Sets) {
-            Taken.clear();
-            for (const TAxisEdge& Before : {All[2], All[0], All[1]}) {
-                if (Before.Along == Edge.Along) break;
-                for (const TPlacedText& V : Result[std::size_t(Before.Along)].Values)
-                    Taken.push_back(V.Box);
-            }
-            TAxisTexts Out;
-            Out.Ticks = Axis.Ticks;
-            // The direction labels go on the canvas: from the axis out along its ticks.
-            double AX, AY, BX, BY;
-            const kernel::TVector Middle = PointOn(Edge, (Edge.Scale.Lo + Edge.Scale.Hi) * 0.5);
-            if (!Mapping.ToCanvas(Middle, AX, AY, true) ||
-                !Mapping.ToCanvas(Shifted(Middle, Edge.Out, 1.0), BX, BY, true))
-                continue;
-            double DX = BX - AX, DY = BY - AY;
-            const double Length = std::hypot(DX, DY);
-            if (Length < 0.5) {
-                // A tick seen end on: the labels go left of the axis.
-                DX = -1.0, DY = 0.0;
-            } else {
-                DX /= Length, DY /= Length;
-            }
-            const kernel::TAnchor Anchor = AnchorAway(DX, DY);
+    const auto Clear = [&](const kernel::TRect& Box) {
+        return std::all_of(Taken.begin(), Taken.end(),
+                           [&](const auto& R) { return Apart(Box, R, Apartness); });
+    };
+    for (const TAxisEdge& Edge : {All[2], All[0], All[1]}) {
+        Taken.clear();
+        for (const TAxisEdge& Before : {All[2], All[0], All[1]}) {
+            if (Before.Along == Edge.Along) break;
+            for (const TPlacedText& V : Result[std::size_t(Before.Along)].Values)
+                Taken.push_back(V.Box);
+        }
+        // The direction labels go on the canvas: from the axis out along its ticks.
+        double AX, AY, BX, BY;
+        const kernel::TVector Middle = PointOn(Edge, (Edge.Scale.Lo + Edge.Scale.Hi) * 0.5);
+        if (!Mapping.ToCanvas(Middle, AX, AY, true) ||
+            !Mapping.ToCanvas(Shifted(Middle, Edge.Out, 1.0), BX, BY, true))
+            continue;
+        double DX = BX - AX, DY = BY - AY;
+        const double Length = std::hypot(DX, DY);
+        if (Length < 0.5) {
+            // A tick seen end on: the labels go left of the axis.
+            DX = -1.0, DY = 0.0;
+        } else {
+            DX /= Length, DY /= Length;
+        }
+        const kernel::TAnchor Anchor = AnchorAway(DX, DY);
+
+        // The values of one set of ticks, and what the name beyond them needs to know.
+        struct TLaid {
+            std::vector<TPlacedText> Values;
+            int Count = 0, Widest = 0, Tallest = 0, Rows = 1;
+            double Reach = 0.0, RowStep = 0.0;
+            bool Enough = false, Even = false;
+        };
+        const auto LayValues = [&](const TTickSet& Set) {
+            TLaid Out;
             struct TCandidate {
-                double X, Y; // the anchor point of the nearer row
+                double X, Y;       // the anchor point of the nearer row
+                double TipX, TipY; // the tick's outer end
                 int Tick;
             };
             std::array<TCandidate, TTicks::MaxCount> Candidates;
-            int Count = 0, Widest = 0, Tallest = 0;
-            double Reach = 0.0;
-            for (int k = 0; k < Axis.Ticks.Count && k < int(Axis.Texts.size()); ++k) {
+            int Count = 0, Zero = -1;
+            for (int k = 0; k < Set.Ticks.Count && k < int(Set.Texts.size()); ++k) {
                 double X, Y, TX, TY;
-                const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Axis.Ticks.At(k)));
+                const kernel::TVector At = PointOn(Edge, Edge.Scale.World(Set.Ticks.At(k)));
                 // A tick cut off by the view goes unlabelled; its label may stand outside it.
                 if (!Mapping.ToCanvas(At, X, Y) ||
                     !Mapping.ToCanvas(Shifted(At, Edge.Out, 1.0), TX, TY, true))
                     continue;
                 const double R = std::hypot(TX - X, TY - Y) + Gap;
-                Reach = std::max(Reach, R);
-                Candidates[std::size_t(Count++)] = {X + DX * R, Y + DY * R, k};
-                Widest = std::max(Widest, Axis.Sizes[std::size_t(k)].Width);
-                Tallest = std::max(Tallest, Axis.Sizes[std::size_t(k)].Height);
+                Out.Reach = std::max(Out.Reach, R);
+                if (Set.Ticks.At(k) == 0.0) Zero = Count;
+                Candidates[std::size_t(Count++)] = {X + DX * R, Y + DY * R, TX, TY, k};
+                Out.Widest = std::max(Out.Widest, Set.Sizes[std::size_t(k)].Width);
+                Out.Tallest = std::max(Out.Tallest, Set.Sizes[std::size_t(k)].Height);
             }
+            Out.Count = Count;
+            if (Count == 0) return Out;
             // A second row stands beyond the first by the depth of its labels along the way out.
-            const double RowStep = std::fabs(DX) * Widest + std::fabs(DY) * Tallest + Gap;
+            Out.RowStep = std::fabs(DX) * Out.Widest + std::fabs(DY) * Out.Tallest + Gap;
             const auto Placed = [&](const TCandidate& C, int Row) {
                 TPlacedText T;
-                T.X = int(std::lround(C.X + DX * RowStep * Row));
-                T.Y = int(std::lround(C.Y + DY * RowStep * Row));
-                T.Text = Axis.Texts[std::size_t(C.Tick)];
+                T.X = int(std::lround(C.X + DX * Out.RowStep * Row));
+                T.Y = int(std::lround(C.Y + DY * Out.RowStep * Row));
+                T.Text = Set.Texts[std::size_t(C.Tick)];
                 T.Anchor = Anchor;
-                T.Box = kernel::TextBox(T.X, T.Y, Axis.Sizes[std::size_t(C.Tick)], Anchor);
+                T.Box = kernel::TextBox(T.X, T.Y, Set.Sizes[std::size_t(C.Tick)], Anchor);
+                T.TipX = C.TipX, T.TipY = C.TipY;
+                // A value that meets another axis's, at a corner they share, stands a little
+                // lower.
+                for (int Down = 2; !Clear(T.Box) && Down <= FontSize_ + 1; Down += 2) {
+                    const kernel::TRect Lower =
+                        kernel::TextBox(T.X, T.Y + Down, Set.Sizes[std::size_t(C.Tick)], T.Anchor);
+                    if (Edge.Along != 2 && Clear(Lower)) T.Y += Down, T.Box = Lower;
+                }
                 return T;
             };
-            // Every tick labelled when the values clear each other; else in two or three rows;
-            // else every second, third, ... tick, evenly, keeping both ends where the stride
-            // allows.
-            std::vector<TPlacedText> Best;
-            int Staggered = 1;
-            const auto Try = [&](int Stride, int Rows) {
-                for (int Offset = 0; Offset < Stride; ++Offset) {
-                    std::vector<TPlacedText> Chosen;
-                    bool Fit = true;
-                    int Row = 0;
-                    for (int c = 0; c < Count && Fit; ++c) {
-                        if ((c - Offset) % Stride != 0) continue;
-                        TPlacedText T = Placed(Candidates[std::size_t(c)], Row++ % Rows);
-                        // A value that meets another axis's, at a corner they share, stands a
-                        // little lower, or is left out.
-                        const auto Clear = [&](const kernel::TRect& Box) {
-                            return std::all_of(Taken.begin(), Taken.end(), [&](const auto& R) {
-                                return Apart(Box, R, Apartness);
-                            });
-                        };
-                        for (int Down = 2; !Clear(T.Box) && Down <= FontSize_ + 1; Down += 2)
-                            if (Edge.Along != 2 &&
-                                Clear(kernel::TextBox(
-                                    T.X, T.Y + Down,
-                                    Axis.Sizes[std::size_t(Candidates[std::size_t(c)].Tick)],
-                                    T.Anchor))) {
-                                T.Y += Down;
-                                T.Box = kernel::TextBox(
-                                    T.X, T.Y,
-                                    Axis.Sizes[std::size_t(Candidates[std::size_t(c)].Tick)],
-                                    T.Anchor);
-                            }
+            // Every Stride-th value counted from 0 (or the first), in Rows rows, and kept always
+            // the ends and 0 (Keep 2), or 0 alone, or the ends where there is no 0 (Keep 1): a
+            // value that meets a kept one is left out; values that meet each other fail the
+            // stride. Empty when it fails; Even when the values kept stand at equal steps.
+            const auto Thinned = [&](int Stride, int Rows, int Keep, bool& Even) {
+                const int From = Zero >= 0 ? Zero : 0;
+                const auto IsKept = [&](int c) {
+                    const bool End = c == 0 || c == Count - 1;
+                    if (Keep == 1 && Zero >= 0) return c == Zero;
+                    return (Keep >= 1 && End) || (Keep >= 2 && c == Zero);
+                };
+                std::vector<TPlacedText> Chosen;
+                std::vector<int> Ticks;
+                for (const bool Kept : {true, false})
+                    for (int c = 0; c < Count; ++c) {
+                        const TCandidate& C = Candidates[std::size_t(c)];
+                        const int Step = c - From;
+                        const bool OnStride = Step % Stride == 0;
+                        if (IsKept(c) != Kept || (!Kept && !OnStride)) continue;
+                        const int Row = OnStride ? ((Step / Stride) % Rows + Rows) % Rows : 0;
+                        TPlacedText T = Placed(C, Row);
                         if (!Clear(T.Box)) continue;
-                        for (const TPlacedText& Other : Chosen)
-                            Fit = Fit && Apart(T.Box, Other.Box, Apartness);
+                        bool Meets = false, MeetsKept = false;
+                        for (std::size_t n = 0; n < Chosen.size(); ++n)
+                            if (!Apart(T.Box, Chosen[n].Box, Apartness)) {
+                                Meets = true;
+                                MeetsKept = MeetsKept || IsKept(Ticks[n]);
+                            }
+                        if (Meets && (Kept || !MeetsKept)) return std::vector<TPlacedText>{};
+                        if (Meets) continue;
                         Chosen.push_back(std::move(T));
+                        Ticks.push_back(c);
                     }
-                    if (!Fit || Chosen.empty()) continue;
-                    const bool BothEnds = Count > 0 && Offset == 0 && (Count - 1) % Stride == 0;
-                    if (Best.empty() || Chosen.size() > Best.size() || BothEnds) {
-                        Best = std::move(Chosen);
-                        Staggered = Rows;
-                    }
-                    if (BothEnds) break;
-                }
-                return !Best.empty();
+                // In the order of the ticks.
+                std::vector<TPlacedText> Ordered;
+                int Last = -1, Apart = 0;
+                Even = true;
+                for (int c = 0; c < Count; ++c)
+                    for (std::size_t n = 0; n < Ticks.size(); ++n)
+                        if (Ticks[n] == c) {
+                            Ordered.push_back(std::move(Chosen[n]));
+                            if (Last >= 0 && Apart > 0 && c - Last != Apart) Even = false;
+                            if (Last >= 0) Apart = c - Last;
+                            Last = c;
+                        }
+                return Ordered;
             };
             const int Enough = std::min(Count, 3);
-            bool Done = false;
-            for (int Stride = 1; Stride <= Count && !Done; ++Stride) {
-                Best.clear();
-                Done = Try(Stride, 1) && int(Best.size()) >= Enough;
-            }
-            for (int Rows = 2; Rows <= 3 && !Done && Count > 1; ++Rows)
-                for (int Stride = 1; Stride <= 2 && !Done; ++Stride) {
-                    std::vector<TPlacedText> Fewer = Best;
-                    const int FewerRows = Staggered;
-                    Best.clear();
-                    Done = Try(Stride, Rows) && int(Best.size()) >= Enough;
-                    if (!Done && Fewer.size() >= Best.size())
-                        Best = std::move(Fewer), Staggered = FewerRows;
-                }
-            if (!Done && Best.empty())
-                for (int Stride = 1; Stride <= Count && Best.empty(); ++Stride)
-                    Try(Stride, 1);
-            Out.Values = std::move(Best);
-            // The usual ticks where they keep enough values, else the fewer ones where those keep
-            // more.
-            TAxisTexts& Kept = Result[std::size_t(Edge.Along)];
-            const bool First = &Axis == &Axes_[std::size_t(Edge.Along)].Sets[0];
-            if (!First && (int(Kept.Values.size()) >= std::min(3, int(Kept.Ticks.Count)) ||
-                           Out.Values.size() <= Kept.Values.size()))
-                continue;
-            const auto Keep = [&] { Kept = std::move(Out); };
-            // The name beyond the numbers, at the middle of the axis; where the values would meet
-            // it, beyond the axis's far end, as a name above an upright axis reads.
-            if (Axis.Name.empty()) {
-                Keep();
-                continue;
-            }
-            TPlacedText Name;
-            Name.Text = Axis.Name;
-            Name.Anchor = Anchor;
-            const double Beyond = Reach + Gap + (Staggered - 1) * RowStep + std::fabs(DX) * Widest +
-                                  std::fabs(DY) * Tallest + (Count == 0 ? 0.0 : Gap);
-            Name.X = int(std::lround(AX + DX * Beyond));
-            Name.Y = int(std::lround(AY + DY * Beyond));
-            Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Anchor);
-            // An upright axis is named above its top, where a long name takes no width.
-            bool Clear = Edge.Along != 2;
-            for (const TPlacedText& V : Out.Values)
-                Clear = Clear && Apart(Name.Box, V.Box, Apartness);
-            double EX, EY;
-            if (!Clear && Mapping.ToCanvas(PointOn(Edge, Edge.Scale.Hi), EX, EY)) {
-                double UX = EX - AX, UY = EY - AY;
-                const double Half = std::hypot(UX, UY);
-                if (Half > 0.5) {
-                    UX /= Half, UY /= Half;
-                    Name.Anchor = AnchorAway(UX, UY);
-                    // Clear of the value at that end, which stands beside it.
-                    const double Past = Gap + Apartness + Tallest * 0.5 + 1;
-                    Name.X = int(std::lround(EX + UX * Past));
-                    Name.Y = int(std::lround(EY + UY * Past));
-                    Name.Box = kernel::TextBox(Name.X, Name.Y, Axis.NameSize, Name.Anchor);
+            // Rows only where the farther one stays about a text's height from its ticks.
+            const bool TwoRows = Count > 2 && Gap + Out.RowStep <= 1.5 * Out.Tallest;
+            // Ends and 0 kept where they can be, 0 alone where it meets an end, else none;
+            // values at equal steps before fewer ones kept at unequal steps.
+            TLaid Uneven;
+            for (int Keep = 2; Keep >= 0 && !Out.Even; --Keep)
+                for (int Stride = 1; Stride <= Count && !Out.Even; ++Stride)
+                    for (int Rows = 1; Rows <= (TwoRows && Stride <= 2 ? 2 : 1) && !Out.Even;
+                         ++Rows) {
+                        bool Even = false;
+                        std::vector<TPlacedText> Values = Thinned(Stride, Rows, Keep, Even);
+                        const bool Enoughs = int(Values.size()) >= Enough;
+                        if (Enoughs && Even) {
+                            Out.Values = std::move(Values), Out.Rows = Rows;
+                            Out.Enough = Out.Even = true;
+                        } else if (Values.size() > Uneven.Values.size() && !Uneven.Enough) {
+                            Uneven.Values = std::move(Values), Uneven.Rows = Rows;
+                            Uneven.Enough = Enoughs;
+                        }
+                    }
+            if (!Out.Even) Out.Values = std::move(Uneven.Values), Out.Rows = Uneven.Rows;
+            if (Out.Values.empty()) {
+                // Ends that meet: the first alone, or any one that is clear.
+                for (int c = 0; c < Count && Out.Values.empty(); ++c) {
+                    TPlacedText T = Placed(Candidates[std::size_t(c)], 0);
+                    if (Clear(T.Box)) Out.Values.push_back(std::move(T));
                 }
             }
-            Out.Names.push_back(std::move(Name));
-            Keep();
+            Out.Enough = Out.Enough || int(Out.Values.size()) >= Enough;
+            return Out;
+        };
+
+        // The first set of ticks that keeps enough values at equal steps, else the first that
+        // keeps enough, else the one that keeps most; values less their common part only where
+        // no set in full keeps enough.
+        TLaid Best;
+        std::size_t Chosen = 0;
+        const TAxis& Axis = Axes_[std::size_t(Edge.Along)];
+        for (std::size_t n = 0; n < Axis.Sets.size(); ++n) {
+            // In full where they fit at all.
+            if (Axis.Sets[n].Shared && Best.Enough) break;
+            TLaid Laid = LayValues(Axis.Sets[n]);
+            const bool Better = n == 0 || (Laid.Enough && (!Best.Enough || Laid.Even)) ||
+                                (!Best.Enough && Laid.Values.size() > Best.Values.size());
+            if (Better) Best = std::move(Laid), Chosen = n;
+            if (Best.Enough && Best.Even) break;
         }
+        if (Axis.Sets.empty()) continue;
+        const TTickSet& Set = Axis.Sets[Chosen];
+        TAxisTexts& Out = Result[std::size_t(Edge.Along)];
+        Out.Ticks = Set.Ticks;
+        Out.Values = std::move(Best.Values);
+        if (Set.Name.empty()) continue;
+
+        // The name beyond the numbers, at the middle of the axis; where the values would meet
+        // it, beyond the axis's far end, as a name above an upright axis reads.
+        TPlacedText Name;
+        Name.Text = Set.Name;
+        Name.Anchor = Anchor;
+        const double Beyond = Best.Reach + Gap + (Best.Rows - 1) * Best.RowStep +
+                              std::fabs(DX) * Best.Widest + std::fabs(DY) * Best.Tallest +
+                              (Best.Count == 0 ? 0.0 : Gap);
+        Name.X = int(std::lround(AX + DX * Beyond));
+        Name.Y = int(std::lround(AY + DY * Beyond));
+        // Counted as a few ems, a long name is shortened to its room later.
+        kernel::TTextSize NameSize = Set.NameSize;
+        if (!Bounds && !WholeNames) {
+            const std::string_view Note = std::string_view(Set.Name).substr(Set.Own);
+            NameSize.Width = std::min(
+                NameSize.Width, NameRoom * FontSize_ + Canvas_.TextExtent(Note, FontSize_).Width);
+        }
+        Name.Box = kernel::TextBox(Name.X, Name.Y, NameSize, Anchor);
+        // An upright axis is named above its top, where a long name takes no width.
+        bool Beside = Edge.Along != 2;
+        for (const TPlacedText& V : Out.Values)
+            Beside = Beside && Apart(Name.Box, V.Box, Apartness);
+        double EX, EY;
+        if (!Beside && Mapping.ToCanvas(PointOn(Edge, Edge.Scale.Hi), EX, EY)) {
+            double UX = EX - AX, UY = EY - AY;
+            const double Half = std::hypot(UX, UY);
+            if (Half > 0.5) {
+                UX /= Half, UY /= Half;
+                Name.Anchor = AnchorAway(UX, UY);
+                // Clear of the value at that end, which stands beside it.
+                const double Past = Gap + Apartness + Best.Tallest * 0.5 + 1;
+                Name.X = int(std::lround(EX + UX * Past));
+                Name.Y = int(std::lround(EY + UY * Past));
+                Name.Box = kernel::TextBox(Name.X, Name.Y, NameSize, Name.Anchor);
+            }
+        }
+        if (Bounds) {
+            // Within the bounds: moved in where it stands out across its anchor, and shortened
+            // to the room it has along it.
+            const kernel::TRect& B = *Bounds;
+            int Room = B.Right - B.Left;
+            switch (Name.Anchor.Horizontal) {
+            case kernel::THorizontalAnchor::Left:
+                Room = B.Right - std::max(Name.X, B.Left);
+                Name.X = std::max(Name.X, B.Left);
+                break;
+            case kernel::THorizontalAnchor::Right:
+                Room = std::min(Name.X, B.Right) - B.Left;
+                Name.X = std::min(Name.X, B.Right);
+                break;
+            case kernel::THorizontalAnchor::Centre:
+                break;
+            }
+            // What the values leave out stays whole: the name gives way.
+            const std::string Note = Name.Text.substr(Set.Own);
+            const int NoteWidth = Note.empty() ? 0 : Canvas_.TextExtent(Note, FontSize_).Width;
+            if (Canvas_.TextExtent(Name.Text, FontSize_).Width > Room)
+                Name.Text = Set.Own == 0 ? ShortenedText(Canvas_, Note, FontSize_, Room)
+                                         : ShortenedText(Canvas_, Name.Text.substr(0, Set.Own),
+                                                         FontSize_, Room - NoteWidth) +
+                                               Note;
+            if (Name.Text == Note && Set.Own > 0) Name.Text.clear();
+            if (Name.Text.empty()) continue;
+            Name.Box = kernel::TextBox(Name.X, Name.Y, Canvas_.TextExtent(Name.Text, FontSize_),
+                                       Name.Anchor);
+            int ShiftX = 0, ShiftY = 0;
+            if (Name.Box.Left < B.Left) ShiftX = B.Left - Name.Box.Left;
+            if (Name.Box.Right > B.Right) ShiftX = B.Right - Name.Box.Right;
+            if (Name.Box.Top < B.Top) ShiftY = B.Top - Name.Box.Top;
+            if (Name.Box.Bottom > B.Bottom) ShiftY = B.Bottom - Name.Box.Bottom;
+            Name.X += ShiftX, Name.Y += ShiftY;
+            Name.Box = {Name.Box.Left + ShiftX, Name.Box.Top + ShiftY, Name.Box.Right + ShiftX,
+                        Name.Box.Bottom + ShiftY};
+        }
+        Out.Names.push_back(std::move(Name));
+    }
     return Result;
 }
 

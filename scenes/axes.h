@@ -69,13 +69,20 @@ struct TViewMapping {
     double Depth(double X, double Y, double Z) const;
 };
 
-/// A text to be written: its anchor point, its anchor and the box it fills there.
+/// A text to be written: its anchor point, its anchor and the box it fills there; for a value,
+/// the outer end of the tick it labels.
 struct TPlacedText {
     int X = 0, Y = 0;
     std::string Text;
     kernel::TAnchor Anchor;
     kernel::TRect Box{};
+    double TipX = 0.0, TipY = 0.0;
 };
+
+/// Text as wide as it is, or shortened by whole characters and ended with "\u2026" to be at
+/// most Width pixels wide at Size; empty when not even that fits.
+std::string ShortenedText(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
+                          int Width);
 
 /// The texts of one axis as laid out for a view: the values at its ticks (thinned only where
 /// they would overlap each other) and its name.
@@ -91,8 +98,13 @@ class TAxisLabelSet {
 public:
     TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box,
                   const TAxisNames& Names, int FontSize);
-    /// x, y and z laid out for the view Mapping shows.
-    std::array<TAxisTexts, 3> Lay(const TViewMapping& Mapping) const;
+    /// x, y and z laid out for the view Mapping shows. Within Bounds (canvas pixels), a name
+    /// too long for the room it has there is shortened; without, a name counts whole where
+    /// WholeNames, else as at most NameRoom ems wide, the room a view may be fitted to leave it.
+    std::array<TAxisTexts, 3> Lay(const TViewMapping& Mapping,
+                                  const kernel::TRect* Bounds = nullptr,
+                                  bool WholeNames = true) const;
+    static constexpr int NameRoom = 4;
     /// The points of the axis lines and ticks that DrawAxisLines draws, for Mapping's view.
     std::vector<kernel::TVector> LinePoints(const TViewMapping& Mapping) const;
     int FontSize() const { return FontSize_; }
@@ -105,11 +117,15 @@ private:
         std::vector<kernel::TTextSize> Sizes;
         std::string Name; // the axis's name, and what its values leave out
         kernel::TTextSize NameSize;
+        bool Shared = false; // written less the values' common part
+        std::size_t Own = 0; // bytes of Name that are the axis's own name, before what follows
     };
-    // The usual ticks, and fewer for an axis drawn too short to hold their values.
+    // In the order tried: the usual ticks, fewer for an axis drawn too short to hold their
+    // values, then both less the values' common part where that is shorter.
     struct TAxis {
-        std::array<TTickSet, 2> Sets;
+        std::vector<TTickSet> Sets;
     };
+    const kernel::TFigureCanvas& Canvas_;
     const TSurfaceBox& Box_;
     int FontSize_;
     std::array<TAxis, 3> Axes_;

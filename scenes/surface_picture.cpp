@@ -305,30 +305,18 @@ TContourSet Contours(const TSurfaceBox& Box, const TSurfaceStyle& Style,
     return Set;
 }
 
-std::string Shortened(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
-                      int Width) {
-    if (Canvas.TextExtent(Text, Size).Width <= Width) return Text;
-    std::string Short = Text;
-    while (!Short.empty()) {
-        // Off by whole characters: never in the middle of one.
-        do
-            Short.pop_back();
-        while (!Short.empty() && (static_cast<unsigned char>(Short.back()) & 0xc0) == 0x80);
-        if (!Short.empty()) Short.pop_back();
-        if (Canvas.TextExtent(Short + "...", Size).Width <= Width) return Short + "...";
-    }
-    return {};
-}
-
 // Fits the view from Camera into Area (canvas pixels, y down): the box with its axes and
 // their labels as large as Area holds them. The view pyramid is narrowed onto the box, so that
-// the surface fills the picture at any distance of the eye. False when the eye is too near the
-// box to see all of it; the cell is then left as it was.
+// the surface fills the picture at any distance of the eye. The box alone fills Area one way at
+// the scale S0; the labels may take room from it down to Least of that scale. Where they do not
+// fit even then, false unless Anyway, which takes that least scale with the labels as they fall
+// (those that would leave Area are not drawn). False too when the eye is too near the box to
+// see all of it; the cell is then left as it was.
 bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabelSet* Labels,
-             TCamera Camera, kernel::TRect Area, TCell& Cell) {
+             TCamera Camera, kernel::TRect Area, TCell& Cell, bool Anyway) {
     const double MaxX = std::max(1, Clip.Right - 1), MaxY = std::max(1, Clip.Bottom - 1);
     const double AreaW = Area.Right - Area.Left, AreaH = Area.Bottom - Area.Top;
-    if (!(AreaW >= 1.0 && AreaH >= 1.0)) return false;
+    if (!(AreaW >= 2.0 && AreaH >= 2.0)) return false;
     const kernel::TMatrix Eye = ViewMatrix(Camera);
     TViewMapping Base;
     Base.Transform = Eye;
@@ -343,12 +331,15 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
     }
     std::vector<std::array<double, 2>> Seen;
     double Rx = 0.0, Ry = 0.0;
+    double U0 = 0.0, U1 = 0.0, V0 = 0.0, V1 = 0.0;
     for (const kernel::TVector& P : Points) {
         const kernel::TVector R = kernel::VecMatMul(P, Eye);
         // Every point well before the eye, or the narrowing would have to reach behind it.
         if (R.Dim != 4 || !(R.V[2] > 1e-3 * Camera.Distance)) return false;
         const double U = R.V[0] / R.V[2], V = R.V[1] / R.V[2];
         if (!std::isfinite(U) || !std::isfinite(V)) return false;
+        if (Seen.empty()) U0 = U1 = U, V0 = V1 = -V;
+        U0 = std::min(U0, U), U1 = std::max(U1, U), V0 = std::min(V0, -V), V1 = std::max(V1, -V);
         Seen.push_back({U, -V});
         Rx = std::max(Rx, std::fabs(U)), Ry = std::max(Ry, std::fabs(V));
     }
@@ -358,8 +349,10 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
     TViewMapping Mapping;
     Mapping.Transform = kernel::MatMul(Eye, kernel::ScalingMatrix(kernel::Vec3(1 / Rx, 1 / Ry, 1)));
     // Where the picture's centre may go for a scale of S pixels per unit of the eye's plane,
-    // if it fits at all.
-    const auto Place = [&](double S, double& CX, double& CY) {
+    // if it fits at all, with the labels or without.
+    // Labelled: 0 the box alone, 1 with its labels and long names cut to a few ems, 2 with
+    // the names whole.
+    const auto Place = [&](double S, double& CX, double& CY, int Labelled) {
         Mapping.SX = S * Rx, Mapping.SY = S * Ry;
         double L = 0, T = 0, R = 0, B = 0;
         bool First = true;
@@ -369,8 +362,8 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
         };
         for (const auto& P : Seen)
             Take(S * P[0], S * P[1], S * P[0] + 1, S * P[1] + 1);
-        if (Labels)
-            for (const TAxisTexts& Axis : Labels->Lay(Mapping)) {
+        if (Labels && Labelled > 0)
+            for (const TAxisTexts& Axis : Labels->Lay(Mapping, nullptr, Labelled == 2)) {
                 for (const TPlacedText& V : Axis.Values)
                     Take(V.Box.Left, V.Box.Top, V.Box.Right, V.Box.Bottom);
                 for (const TPlacedText& N : Axis.Names)
@@ -385,18 +378,49 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
         CY = std::clamp((Area.Top - T + Area.Bottom - B) * 0.5, Y0, Y1);
         return true;
     };
-    double Lo = 0.0, Hi = 2.0 * std::max(AreaW, AreaH) / std::max(1e-9, std::min(Rx, Ry));
+    // The box alone as large as Area holds it, then smaller by steps until its labels fit, and
+    // as large as they allow between the last two steps.
+    constexpr double Least = 0.55;
+    double S0 =
+        std::min((AreaW - 1.0) / std::max(1e-9, U1 - U0), (AreaH - 1.0) / std::max(1e-9, V1 - V0));
+    S0 = std::min({S0, MaxX / (2.0 * Rx), MaxY / (2.0 * Ry)});
+    if (!(S0 > 0.0) || !std::isfinite(S0)) return false;
     double CX = 0, CY = 0;
-    if (!Place(1e-6, CX, CY)) return false;
-    for (int Step = 0; Step < 40; ++Step) {
-        const double Mid = (Lo + Hi) * 0.5;
-        if (Place(Mid, CX, CY))
-            Lo = Mid;
-        else
-            Hi = Mid;
+    const auto Largest = [&](int Labelled) {
+        double S = 0.0, Above = 0.0; // Above: the step above S, which did not fit
+        for (int Step = 0; Step <= 9; ++Step) {
+            const double Try = S0 * (1.0 - Step * (1.0 - Least) / 9);
+            if (Place(Try, CX, CY, Labelled)) {
+                S = Try;
+                break;
+            }
+            Above = Try;
+        }
+        if (S > 0.0 && Above > 0.0) {
+            double Lo = S, Hi = Above;
+            for (int Step = 0; Step < 6; ++Step) {
+                const double Mid = (Lo + Hi) * 0.5;
+                if (Place(Mid, CX, CY, Labelled))
+                    Lo = Mid;
+                else
+                    Hi = Mid;
+            }
+            S = Lo;
+        }
+        return S;
+    };
+    // Long names whole unless that costs the surface more than 30 % of its size.
+    const double Cut = Largest(1), Whole = Largest(2);
+    const int Labelled = Whole > 0.0 && Whole >= 0.7 * Cut ? 2 : 1;
+    double S = Labelled == 2 ? Whole : Cut;
+    if (S > 0.0) {
+        Place(S, CX, CY, Labelled);
+    } else {
+        if (!Anyway) return false;
+        S = S0 * Least;
+        // Fitted with as many labels as it can: the whole extent where it fits, else the box.
+        if (!Place(S, CX, CY, 1) && !Place(S, CX, CY, 0)) return false;
     }
-    const double S = std::max(Lo, 1e-6);
-    if (!Place(S, CX, CY)) return false;
     TViewport V{(CX - S * Rx) / MaxX, (CX + S * Rx) / MaxX, (MaxY - (CY + S * Ry)) / MaxY,
                 (MaxY - (CY - S * Ry)) / MaxY};
     V.XMin = std::clamp(V.XMin, 0.0, 1.0), V.XMax = std::clamp(V.XMax, 0.0, 1.0);
@@ -460,7 +484,7 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
     L.Margin = std::max(2, L.FontSize / 2);
     L.BarLeft = W;
     if (!Style.Title.empty()) {
-        Title = Shortened(Canvas, Style.Title, L.TitleSize, W - 2 * L.Margin);
+        Title = ShortenedText(Canvas, Style.Title, L.TitleSize, W - 2 * L.Margin);
         L.TitleBottom = std::min(H / 3, 2 * L.Margin + Canvas.TextExtent("Ag", L.TitleSize).Height);
     }
     if (Style.ColourByHeight) {
@@ -514,8 +538,20 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
                                  H - L.Margin};
         // Fitted a pixel within, as the plotter may round the viewport a pixel outwards.
         const kernel::TRect Within{Area.Left + 1, Area.Top + 1, Area.Right - 1, Area.Bottom - 1};
-        if (FitView(Clip, Box, Labels ? &*Labels : nullptr, *Style.View, Within, L.Cells.back()))
-            L.Cells.back().Bounds = Area;
+        // Labels that do not fit beside a large enough surface are set smaller, down to a
+        // floor; the surface keeps its size below that.
+        std::vector<int> Sizes{L.FontSize};
+        const int Floor = std::min(L.FontSize, int(8 * Scale));
+        for (const double Part : {0.85, 0.7})
+            if (int(L.FontSize * Part) > Floor) Sizes.push_back(int(L.FontSize * Part));
+        if (Floor < L.FontSize) Sizes.push_back(Floor);
+        bool Fitted = false;
+        for (std::size_t n = 0; n < Sizes.size() && !Fitted; ++n) {
+            if (Labels && n > 0) Labels.emplace(Canvas, Box, Style.Names, Sizes[n]);
+            Fitted = FitView(Clip, Box, Labels ? &*Labels : nullptr, *Style.View, Within,
+                             L.Cells.back(), !Labels || n + 1 == Sizes.size());
+        }
+        if (Fitted) L.Cells.back().Bounds = Area;
     } else
         for (const TSurfaceView& View : SurfaceViews)
             Place(View.Viewport, View.Camera, View.Color);
@@ -523,7 +559,8 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
         for (TCell& Cell : L.Cells) {
             const TViewport& V = Cell.Viewport;
             Cell.Labels = Labels->Lay(TViewMapping::Of(V.XMin, V.XMax, V.YMin, V.YMax,
-                                                       Cell.Transform, int(MaxX), int(MaxY)));
+                                                       Cell.Transform, int(MaxX), int(MaxY)),
+                                      &Cell.Bounds);
         }
     return L;
 }
@@ -739,7 +776,8 @@ void DrawCellsOnThreads(kernel::TFigureCanvas& Canvas, kernel::TPantoGraph& Plot
             SetCell(Plotter, Cell);
             Canvas.Pen.Color = kernel::clBlack;
             Canvas.BeginGroup("labels");
-            DrawAxisLabels(Labels->Lay(TViewMapping::Of(Plotter)), L.FontSize, Cell.Bounds, Placer);
+            DrawAxisLabels(Labels->Lay(TViewMapping::Of(Plotter), &Cell.Bounds), Labels->FontSize(),
+                           Cell.Bounds, Placer);
             Canvas.EndGroup();
         },
         LineDone, Waiting);
@@ -785,7 +823,7 @@ void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TS
             if (Labels) {
                 Canvas.Pen.Color = kernel::clBlack;
                 Canvas.BeginGroup("labels");
-                DrawAxisLabels(Cell.Labels, L.FontSize, Cell.Bounds, Placer);
+                DrawAxisLabels(Cell.Labels, Labels->FontSize(), Cell.Bounds, Placer);
                 Canvas.EndGroup();
             }
         }
@@ -806,6 +844,19 @@ void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TS
 }
 
 } // namespace
+
+std::vector<std::array<TAxisTexts, 3>> LaidOutAxisTexts(const kernel::TFigureCanvas& Canvas,
+                                                        const TSurfaceBox& Box,
+                                                        const TSurfaceStyle& Style) {
+    std::string Title;
+    std::optional<TAxisLabelSet> Labels;
+    const TLayout L = Lay(Canvas, Box, Style, Title, Labels);
+    std::vector<std::array<TAxisTexts, 3>> Texts;
+    if (Labels)
+        for (const TCell& Cell : L.Cells)
+            Texts.push_back(Cell.Labels);
+    return Texts;
+}
 
 void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
                         const TSurfaceBox& Box, const TSurfaceStyle& Style, const THook& LineDone,

@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wireplot::scenes {
 
@@ -162,6 +163,13 @@ TPictureLayout ParseLayout(std::string_view Text);
 void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
                         const TSurfaceBox& Box, const TSurfaceStyle& Style,
                         const THook& LineDone = {}, const THook& Waiting = {});
+
+/// The axes' texts of each view of DrawSurfacePicture's picture on Canvas, as it lays them out
+/// (before the values that meet another label are left out): what a test measures the drawn
+/// picture against. Empty without axes.
+std::vector<std::array<TAxisTexts, 3>> LaidOutAxisTexts(const kernel::TFigureCanvas& Canvas,
+                                                        const TSurfaceBox& Box,
+                                                        const TSurfaceStyle& Style);
 
 /// Runs Draw with Canvas smoothed (SetAntialias) when Smooth, and smoothing off again however
 /// Draw ends.

@@ -122,7 +122,7 @@ std::string Compact(double V) {
 
 } // namespace
 
-TTickTexts TickTexts(const TTicks& Ticks) {
+TTickTexts TickTexts(const TTicks& Ticks, TTickForm Form) {
     TTickTexts Result;
     const bool Nice = Ticks.Count >= 2 && Ticks.Step > 0.0 && std::isfinite(Ticks.Step);
     double Offset = 0.0;
@@ -130,15 +130,17 @@ TTickTexts TickTexts(const TTicks& Ticks) {
     if (Nice) {
         const double First = Ticks.At(0), Last = Ticks.At(Ticks.Count - 1);
         const double Largest = std::max(std::fabs(First), std::fabs(Last));
-        // Five or more digits in common: the part that changes is written alone.
-        if (Largest / Ticks.Step >= 1e4) {
+        // Five or more digits in common: the part that changes is written alone; fewer only
+        // where asked.
+        if (Largest / Ticks.Step >= (Form == TTickForm::Shared ? 1e2 : 1e4)) {
             const double Power =
                 std::pow(10.0, std::ceil(std::log10(Last - First + Ticks.Step) + 1e-9));
             const double Base = std::floor(First / Power) * Power;
             if (std::isfinite(Base) && Base != 0.0 && Last - Base < 1e4 * Ticks.Step) Offset = Base;
         }
         const double Rest = std::max(std::fabs(First - Offset), std::fabs(Last - Offset));
-        if (Rest >= 1e5 || (Rest > 0.0 && Rest < 1e-3))
+        // Up to seven digits stand in full: 512000 and 4131000 read as they are.
+        if (Rest >= 1e7 || (Rest > 0.0 && Rest < 1e-3))
             Exponent = int(std::floor(std::log10(Rest)));
     }
     const double Scale = std::pow(10.0, -Exponent);

@@ -28,14 +28,21 @@ TTicks NiceTicks(double Low, double High, int Fewest = 4);
 /// "-0.5", "100.0", "2.5e-07", "1.0e+300". Never "-0".
 std::string TickLabel(double V, double Step);
 
-/// The labels of a set of ticks as a reader sees them. Where every value shares a long common
-/// part (map coordinates such as 4100000..4100200), each is written less that offset; where the
-/// values are very large or small, over a power of ten; Note then says so once ("+4.1e6",
-/// "\u00d71e-6"). Minus signs are the typographic minus (U+2212).
+/// How the values of an axis are written when they share leading digits.
+enum class TTickForm : unsigned char {
+    Auto,   ///< less their common part where it is long (five digits or more), else in full
+    Shared, ///< less their common part wherever that saves digits (three or more)
+};
+
+/// The labels of a set of ticks as a reader sees them. Where every value shares a common part
+/// (map coordinates such as 4100000..4100200), each may be written less that offset, as Form
+/// says; where the values are very large (1e7 and beyond) or small (below 1e-3), over a power of
+/// ten; Note then says so once ("+4.1e6", "\u00d71e-6"). Minus signs are the typographic minus
+/// (U+2212).
 struct TTickTexts {
     std::vector<std::string> Values; ///< one a tick
     std::string Note;                ///< empty when the values stand as they are
 };
-TTickTexts TickTexts(const TTicks& Ticks);
+TTickTexts TickTexts(const TTicks& Ticks, TTickForm Form = TTickForm::Auto);
 
 } // namespace wireplot::scenes

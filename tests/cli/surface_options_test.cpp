@@ -389,14 +389,17 @@ TEST(SurfaceOptions, AUsersSurfaceIsOneViewWithItsAxesNamedAndFourOnRequest) {
                   .Code,
               0);
     const std::string Named = ReadAll(Dir.File("named.svg"));
-    for (const char* Name : {">time (s)<", ">depth &amp; &lt;width&gt;<",
+    // Whole, or shortened with a mark where whole it would cost the surface its size.
+    for (const char* Name : {">time (s)<", ">depth",
                              ">T (\xc2\xb0"
                              "C)<"})
         EXPECT_NE(Named.find(Name), std::string::npos) << Name;
+    EXPECT_TRUE(Named.find(">depth &amp; &lt;width&gt;<") != std::string::npos ||
+                Named.find("\xe2\x80\xa6<") != std::string::npos);
     ASSERT_EQ(Crestoma(Dir, {"map.csv", "--export", "map.svg"}).Code, 0);
     const std::string Map = ReadAll(Dir.File("map.svg"));
-    // Map coordinates: the common part written once, after the name.
-    for (const char* Name : {">east (m)  +500000<", ">north (m)  +4.1e6<", ">height (m)<"})
+    // Map coordinates: the common part written once, after the name (which may be shortened).
+    for (const char* Name : {">east (", "  +500000<", ">north", "  +4.1e6<", ">height (m)<"})
         EXPECT_NE(Map.find(Name), std::string::npos) << Name;
     // A header's name gives way to one on the command line.
     ASSERT_EQ(Crestoma(Dir, {"map.csv", "--zlabel", "level", "--export", "level.svg"}).Code, 0);
