@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+using namespace wireplot;
+
 namespace {
 
-using namespace scenes;
+using namespace wireplot::scenes;
 
 // A recording canvas that measures text as the PNG, SVG and PDF outputs do and remembers the
 // group each line, polygon, rectangle and text was drawn in.
