@@ -41,6 +41,21 @@ QString Title() {
     return QString::fromStdString(plot::DocumentName(Shown(), Style()));
 }
 
+// The drawings of the window's picture. Each that begins, or begins again, takes the next
+// generation; one that finds a newer generation after letting messages through has had its
+// picture drawn whole by a Draw nested meanwhile, and stops there instead of drawing its old
+// settings over it.
+int LatestDrawing = 0;
+// Drawings of the picture under way, nested ones included.
+int PictureDrawings = 0;
+// The settings changed, or the picture was blanked, while the picture was drawn and no Draw
+// could run inside the drawing: the drawing under way begins again, on white.
+bool StartOver = false;
+
+// Why a drawing of the picture stops at the messages it let through.
+struct TSuperseded {};
+struct TStartOver {};
+
 // Draw's flag goes back to false however the drawing ends, an error included.
 class TDrawingOnScreen {
 public:
@@ -148,6 +163,14 @@ void TSurface::FormCreate() {
 }
 
 void TSurface::ClearButtonClick() {
+    if (PictureDrawings > 0 && !Shown().BuiltIn()) {
+        // Part of a user's surface may be drawn already, some of it smoothed and not yet put
+        // on the pixels: the drawing under way begins again on white, whole.
+        StartOver = true;
+        Image->Bitmap().Whiten();
+        Image->update();
+        return;
+    }
     // White whatever a drawing left in the brush, such as the colour bar's last band.
     Image->Canvas().Brush.Color = kernel::clWhite;
     Image->Canvas().FillRect(Image->Canvas().ClipRect());
@@ -200,10 +223,11 @@ void TSurface::Turn(QPoint Moved, bool Done) {
     Style().View = Camera;
     if (Done) {
         TurnedFrom.reset();
-        ClearButtonClick();
-        DrawButtonClick();
+        Afresh();
         return;
     }
+    // A drawing under way of the camera before begins again once the mouse rests.
+    if (PictureDrawings > 0) StartOver = true;
     // While the mouse moves, every k-th line of a large grid: the pace of the mouse.
     PrepareViewHeights();
     const scenes::TFittedSurface& Heights = CoarseHeights ? *CoarseHeights : *ViewHeights;
@@ -286,8 +310,7 @@ void TSurface::OneViewClick() {
         Last = Style().View;
         Style().View.reset();
     }
-    ClearButtonClick();
-    DrawButtonClick();
+    Afresh();
 }
 
 void TSurface::Restyle(bool scenes::TSurfaceStyle::*Part, bool On) {
@@ -298,6 +321,13 @@ void TSurface::Restyle(bool scenes::TSurfaceStyle::*Part, bool On) {
 void TSurface::Redraw() {
     for (auto* View : findChildren<platform::TExploreWindow*>(Qt::FindDirectChildrenOnly))
         View->SetCamera(View->Camera());
+    Afresh();
+}
+
+void TSurface::Afresh() {
+    // A Draw that cannot run inside the drawing under way is dropped as a repeat: that
+    // drawing must take the new settings itself.
+    if (PictureDrawings > 0) StartOver = true;
     ClearButtonClick();
     DrawButtonClick();
 }
@@ -333,6 +363,22 @@ void SurfaceScene(kernel::TFigureCanvas& Canvas) {
 // Ends a drawing of the window's picture once the window has been closed.
 struct TWindowClosed {};
 
+// Counts a drawing of the window's picture while it lives.
+class TPictureDrawing {
+public:
+    explicit TPictureDrawing(bool OnPicture) : OnPicture_(OnPicture) {
+        if (OnPicture_) ++PictureDrawings;
+    }
+    ~TPictureDrawing() {
+        if (OnPicture_) --PictureDrawings;
+    }
+    TPictureDrawing(const TPictureDrawing&) = delete;
+    TPictureDrawing& operator=(const TPictureDrawing&) = delete;
+
+private:
+    bool OnPicture_;
+};
+
 // How often a drawing of a user's surface lets the window answer: well within a fifth of a
 // second, the longest a click or a key may wait.
 constexpr int AnswerEveryMs = 40;
@@ -343,29 +389,64 @@ void DrawSurface(kernel::TFigureCanvas& Canvas) {
     // On the picture's canvas: a resize while the heights are computed waits for the end.
     platform::TImage* Picture = Surface && Surface->Image->Owns(Canvas) ? Surface->Image : nullptr;
     const platform::TImage::TDrawing OnPicture(Picture, SurfaceScene);
-    // A copy: the surface drawn stays alive whatever a message handled meanwhile does.
-    const plot::TSurfaceSource Source = Shown();
-    const scenes::TSurfaceStyle Drawn = Style();
-    if (Source.BuiltIn()) {
-        plot::DrawPicture(Canvas, Source, Drawn, {RefreshPicture, platform::ProcessMessages});
-        return;
-    }
-    // A user's grid may take seconds to draw: between its lines the picture is shown and the
-    // window answers a few times a second instead of after each line.
-    const QPointer<TSurface> Window = Surface;
-    QElapsedTimer Since;
-    Since.start();
-    const auto Answer = [&] {
-        if (Since.elapsed() < AnswerEveryMs) return;
-        RefreshPicture();
-        platform::ProcessMessages();
-        Since.restart();
-        // Exit was chosen: nobody is left to see the rest of the picture.
-        if (Picture && (!Window || !Window->isVisible())) throw TWindowClosed{};
+    const TPictureDrawing Counted(Picture != nullptr);
+    int Mine = 0;
+    const auto Begin = [&] {
+        if (!Picture) return;
+        Mine = ++LatestDrawing;
+        StartOver = false;
     };
-    try {
-        plot::DrawPicture(Canvas, Source, Drawn, {Answer, Answer});
-    } catch (const TWindowClosed&) {
+    // After the messages a drawing of the picture let through.
+    const auto Handled = [&] {
+        if (!Picture) return;
+        if (LatestDrawing != Mine) throw TSuperseded{};
+        if (StartOver) throw TStartOver{};
+    };
+    Begin();
+    for (;;) {
+        // A copy: the surface drawn stays alive whatever a message handled meanwhile does;
+        // the settings are those of the moment the drawing begins, again if it begins again.
+        const plot::TSurfaceSource Source = Shown();
+        const scenes::TSurfaceStyle Drawn = Style();
+        try {
+            if (Source.BuiltIn()) {
+                // Drawn over what the picture shows: a Draw twice is a Draw once.
+                plot::DrawPicture(Canvas, Source, Drawn, {RefreshPicture, [&] {
+                                                              platform::ProcessMessages();
+                                                              Handled();
+                                                          }});
+                return;
+            }
+            // Smoothed edges mix with what lies under them: a user's surface is drawn on
+            // white, whatever the picture showed.
+            if (Picture) {
+                Picture->Bitmap().Whiten();
+                Picture->update();
+            }
+            // A user's grid may take seconds to draw: between its lines the picture is shown
+            // and the window answers a few times a second instead of after each line.
+            const QPointer<TSurface> Window = Surface;
+            QElapsedTimer Since;
+            Since.start();
+            const auto Answer = [&] {
+                if (Since.elapsed() < AnswerEveryMs) return;
+                RefreshPicture();
+                platform::ProcessMessages();
+                Since.restart();
+                // Exit was chosen: nobody is left to see the rest of the picture.
+                if (Picture && (!Window || !Window->isVisible())) throw TWindowClosed{};
+                Handled();
+            };
+            plot::DrawPicture(Canvas, Source, Drawn, {Answer, Answer});
+            return;
+        } catch (const TWindowClosed&) {
+            return;
+        } catch (const TSuperseded&) {
+            // The nested Draw's picture stays.
+            return;
+        } catch (const TStartOver&) {
+            Begin();
+        }
     }
 }
 

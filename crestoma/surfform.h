@@ -68,6 +68,9 @@ private:
     // Draws the picture afresh in the style shown, and every window of a view with it.
     void Restyle(bool scenes::TSurfaceStyle::*Part, bool On);
     void Redraw();
+    // Blanks the picture and draws it in the settings of the moment, a drawing under way
+    // included.
+    void Afresh();
 
     // The heights the windows of the views turn, computed for the first of them.
     std::shared_ptr<const scenes::TFittedSurface> ViewHeights;

@@ -114,6 +114,12 @@ template <class TMix> void MixOnto(QImage& Image, TMix&& Mix) {
 
 } // namespace
 
+void TBitmapCanvas::ForgetSmoothed() {
+    if (!Smooth_ || !Smooth_->Pending()) return;
+    Smooth_ = std::make_unique<output::TSmoothLayer>(Image_.width(), Image_.height());
+    Smooth_->MoveTo(PenX_, PenY_);
+}
+
 void TBitmapCanvas::Settle() {
     if (!Smooth_ || !Smooth_->Pending() || Image_.isNull()) return;
     MixOnto(Image_, [&](auto&& Get, auto&& Set) { Smooth_->Settle(Get, Set); });
@@ -220,6 +226,7 @@ TBitmap::TBitmap(const QImage& Image) : Image_(Image.convertToFormat(QImage::For
 
 void TBitmap::Whiten() {
     if (!Image_.isNull()) Image_.fill(Qt::white);
+    Canvas_.ForgetSmoothed();
 }
 
 std::unique_ptr<kernel::TFigureCanvas> TBitmapCanvas::NewLayer() const {

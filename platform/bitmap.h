@@ -66,6 +66,9 @@ public:
     std::function<void()> OnCleared;
     /// Arms OnChange again, once the change has been shown.
     void ChangeShown() { Notified_ = false; }
+    /// Forgets what has been drawn smoothed and not yet settled: the image under it has been
+    /// made anew, and a drawing that goes on smoothing starts from nothing.
+    void ForgetSmoothed();
 
 private:
     void NoteChange();
@@ -95,7 +98,8 @@ public:
     bool IsNull() const { return Image_.isNull(); }
     const QImage& Image() const { return Image_; }
     TBitmapCanvas& Canvas() { return Canvas_; }
-    /// White all over again, without telling the canvas's OnCleared.
+    /// White all over again, without telling the canvas's OnCleared; what was drawn smoothed
+    /// and not yet settled is forgotten with the rest.
     void Whiten();
 
 private:

@@ -50,7 +50,9 @@ quint32 Between(const TTime& Earlier, const TTime& Later) {
 
 struct TKeyState {
     bool Down = false;
-    bool Armed = false; // a press that counts, not yet used by a command
+    bool Armed = false; // a press while the key was up, not yet used by a command
+    bool Soon = false;  // that press came soon after the key was let go: a repeat, or a toggle
+                        // pressed twice quickly
     std::optional<TTime> ReleasedAt;
     bool ReleasedEverywhere = false; // else in ReleasedIn, with ReleasedWith, alone
     QPointer<QObject> ReleasedIn;    // the window the key was let go in
@@ -102,7 +104,7 @@ protected:
                 auto* Key = static_cast<QKeyEvent*>(Event);
                 Pressed(Watched, *Key);
                 if (Event->type() == QEvent::KeyPress && ClicksOnce(Watched, Key->key()) &&
-                    !Take(Key->key())) {
+                    !Take(Key->key(), Watched)) {
                     Event->accept();
                     return true;
                 }
@@ -115,7 +117,7 @@ protected:
         case QEvent::Shortcut:
             if (OncePerPress(Watched)) {
                 const QKeySequence& Keys = static_cast<QShortcutEvent*>(Event)->key();
-                if (!Keys.isEmpty() && !Take(Keys[Keys.count() - 1].key())) return true;
+                if (!Keys.isEmpty() && !Take(Keys[Keys.count() - 1].key(), Watched)) return true;
             }
             break;
         case QEvent::ApplicationStateChange:
@@ -124,7 +126,7 @@ protected:
             if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
                 const TTime At{quint32(Clock_.elapsed()), std::nullopt};
                 for (auto& [Id, State] : Keys_)
-                    if (State.Down) State = {false, false, At, true, nullptr, {}};
+                    if (State.Down) State = {false, false, false, At, true, nullptr, {}};
                 Latest_.reset();
             }
             break;
@@ -155,7 +157,8 @@ private:
             (State.ReleasedEverywhere || (State.ReleasedIn == WindowOf(Receiver) &&
                                           State.ReleasedWith == ModifiersOf(Event))) &&
             Between(*State.ReleasedAt, Now(Event)) <= quint32(RepeatGap());
-        State.Armed = !Event.isAutoRepeat() && !SoonAfterRelease;
+        State.Armed = !Event.isAutoRepeat();
+        State.Soon = SoonAfterRelease;
     }
 
     // A release flagged as a repeat's is taken as one all the same: the press after it does
@@ -163,16 +166,21 @@ private:
     void Released(QObject* Receiver, const QKeyEvent& Event) {
         if (Event.key() == 0 && Event.nativeScanCode() == 0) return;
         const TKeyId Id = IdOf(Event);
-        Keys_[Id] = {false, false, Now(Event), false, WindowOf(Receiver), ModifiersOf(Event)};
+        Keys_[Id] = {
+            false, false, false, Now(Event), false, WindowOf(Receiver), ModifiersOf(Event)};
         if (Latest_ && Latest_->first == Id) Latest_.reset();
     }
 
-    // Whether the command of Key acts: once for a press that counts. A command not brought by
-    // a key seen here (sent by the program itself) always acts.
-    bool Take(int Key) {
+    // Whether the command of Key, given by Owner, acts: once for a press that counts. A
+    // switch (a checkable action) also acts on a press soon after a release, so that two
+    // quick presses leave it where it was; a command with side effects does not. A command
+    // not brought by a key seen here (sent by the program itself) always acts.
+    bool Take(int Key, const QObject* Owner) {
         if (!Latest_ || Latest_->second != Key) return true;
         TKeyState& State = Keys_[Latest_->first];
-        return std::exchange(State.Armed, false);
+        const auto* Action = qobject_cast<const QAction*>(Owner);
+        const bool Switch = Action && Action->isCheckable();
+        return std::exchange(State.Armed, false) && (Switch || !State.Soon);
     }
 
     std::map<TKeyId, TKeyState> Keys_;

@@ -9,8 +9,9 @@ namespace wireplot::platform {
 /// false), and a button that does not repeat clicked with Space or Enter, act once per press
 /// of the key, however its repeats come. A press counts when the key was up, and was not let
 /// go less than the keyboard's input interval before in the same window with the same
-/// modifiers (as for the same shortcut); a press while the key is down, flagged as a repeat or
-/// not, never counts. Each window calls it; once is enough.
+/// modifiers (as for the same shortcut), except for a switch (a checkable action), which two
+/// quick presses turn twice; a press while the key is down, flagged as a repeat or not, never
+/// counts. Each window calls it; once is enough.
 void OneCommandPerPress();
 
 /// The longest time between letting a key go and pressing it again in which the press is

@@ -330,12 +330,12 @@ TEST_F(ChosenSurface, TheWindowAnswersWhileALargeSurfaceIsDrawnAndExitEndsTheDra
     crestoma::TSurface Window;
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
-    // Clear, handled in the middle of the drawing, with part of the picture drawn.
+    // Clear, handled in the middle of the drawing, with part of the picture shown.
     bool Cleared = false, DrawingThen = false, DrawnThen = false;
     QTimer::singleShot(0, [&] {
         Cleared = true;
         DrawingThen = crestoma::DrawingOnScreen;
-        const QImage Then = Window.Image->Bitmap().Image();
+        const QImage Then = Window.Image->Bitmap().Canvas().Shown();
         for (int y = 0; y < Then.height() && !DrawnThen; ++y)
             for (int x = 0; x < Then.width() && !DrawnThen; ++x)
                 DrawnThen = (Then.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
@@ -346,6 +346,8 @@ TEST_F(ChosenSurface, TheWindowAnswersWhileALargeSurfaceIsDrawnAndExitEndsTheDra
     EXPECT_TRUE(DrawingThen);
     EXPECT_TRUE(DrawnThen);
     EXPECT_FALSE(crestoma::DrawingOnScreen);
+    // The drawing began again on the blank picture: no part of it is missing.
+    EXPECT_EQ(Window.Image->Bitmap().Image(), Whole);
 
     // Exit, handled in the middle, ends the drawing there.
     Window.ClearButton->click();
