@@ -14,6 +14,7 @@
 namespace {
 
 using namespace wireplot::input;
+using namespace wireplot::scenes;
 
 void Check(bool Condition) {
     if (!Condition) __builtin_trap();

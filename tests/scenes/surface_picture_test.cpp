@@ -74,6 +74,15 @@ TEST(Ticks, AreNiceInsideTheRangeAndTheirLabelsDistinct) {
     // Neighbours only an ulp apart: no ticks the doubles cannot tell apart.
     const TTicks Narrow = NiceTicks(1.0, std::nextafter(1.0, 2.0));
     EXPECT_LE(Narrow.Count, 2);
+    // Subnormal widths, whose half rounds to zero: ticks, each labelled.
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    for (const auto& [Low, High] : {std::pair{0.0, Tiny}, std::pair{-Tiny, 0.0},
+                                    std::pair{Tiny, 3 * Tiny}, std::pair{-1e-320, 1e-320}}) {
+        const TTicks Ticks = NiceTicks(Low, High);
+        ASSERT_GE(Ticks.Count, 1) << Low << ".." << High;
+        for (int k = 0; k < Ticks.Count; ++k)
+            EXPECT_FALSE(TickLabel(Ticks.At(k), Ticks.Step).empty());
+    }
 }
 
 TEST(Ticks, LabelsReadAsNumbersInTheData) {
@@ -460,6 +469,37 @@ TEST(Contours, LevelsAreNiceStepsStrictlyInsideTheRange) {
         ASSERT_EQ(Levels.size(), C.Levels.size()) << C.Low << ".." << C.High;
         for (std::size_t k = 0; k < Levels.size(); ++k)
             EXPECT_NEAR(Levels[k], C.Levels[k], 1e-9);
+    }
+}
+
+TEST(Contours, LevelsEndOnSubnormalSpansAndOnSpansFarFromZero) {
+    // A span whose power of ten underflows, and spans where a step's count no longer adds one:
+    // each once hung. Levels stay strictly inside, rising, no more than asked.
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double Low, High;
+        int Count;
+        std::size_t Least; // levels there must be at least
+    } Cases[] = {
+        {0, 2 * Tiny, 1, 1},
+        {0, 5e-324 * 4, 5, 3},
+        {-1e-323, 1e-323, 5, 3},
+        {1e-310, 1.00001e-310, 50, 40},
+        {1e17, 1e17 + 160, 5, 3},
+        {1e17, 1e17 + 16, 5, 0},                         // no double lies between
+        {4503599627370496.0, 4503599627370497.0, 50, 0}, // nor here
+        {-1e300, std::nextafter(-1e300, 0.0), 50, 0},
+        {1e15, 1e15 + 1, 50, 4},
+    };
+    for (const auto& C : Cases) {
+        const std::vector<double> Levels = ContourLevels(C.Low, C.High, C.Count);
+        EXPECT_GE(Levels.size(), C.Least) << C.Low << ".." << C.High;
+        EXPECT_LE(Levels.size(), std::size_t(C.Count)) << C.Low << ".." << C.High;
+        for (std::size_t k = 0; k < Levels.size(); ++k) {
+            EXPECT_GT(Levels[k], C.Low);
+            EXPECT_LT(Levels[k], C.High);
+            if (k > 0) EXPECT_GT(Levels[k], Levels[k - 1]);
+        }
     }
 }
 
