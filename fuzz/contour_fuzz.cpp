@@ -6,6 +6,7 @@
 #include "scenes/contours.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 using namespace wireplot::scenes;
@@ -15,8 +16,9 @@ using fuzzsupport::Real;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzedDataProvider In(Data, Size);
     const double Low = Real(In), High = Real(In);
-    const int Count =
-        In.ConsumeBool() ? In.ConsumeIntegralInRange(-2, 60) : In.ConsumeIntegral<int>();
+    // Counts past what a picture has: the levels are as many as asked, so no larger.
+    const int Count = In.ConsumeBool() ? In.ConsumeIntegralInRange(-2, MaxContours + 10)
+                                       : In.ConsumeIntegralInRange(INT_MIN, MaxContours + 10);
     const std::vector<double> Levels = ContourLevels(Low, High, Count);
     Check(Levels.size() <= std::size_t(std::max(Count, 0)), "more levels than asked");
     for (std::size_t k = 0; k < Levels.size(); ++k) {

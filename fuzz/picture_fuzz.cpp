@@ -104,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         cli::TCommand Command = cli::Parse(Arguments, Program);
         if (Command.Help || Command.Version) return 0;
         if (static_cast<long long>(Command.Width) * Command.Height > MaxPixels) return 0;
+        // An export without --size is the window's 400 x 400: smaller here.
+        if (Command.Export && std::find(Words.begin(), Words.end(), "--size") == Words.end())
+            Command.Width = Command.Height = 96;
         if (const auto Grid = Command.Value("grid")) {
             try {
                 const plot::TGridSize Side = plot::ParseGridSize(*Grid);

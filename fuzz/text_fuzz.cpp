@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                     static_cast<kernel::TVerticalAnchor>(In.ConsumeIntegralInRange(0, 2))};
         T.Size = TextSize(In);
         // A large glyph's bitmap grows with its square: large texts are short.
-        T.Text = fuzzsupport::Words(In, T.Size > 400 || T.Size < 1 ? 8 : 400);
+        T.Text = fuzzsupport::Words(In, T.Size > 40 || T.Size < 1 ? 12 : 300);
         Texts.push_back(std::move(T));
     }
     const std::string Title = fuzzsupport::Words(In, 200);

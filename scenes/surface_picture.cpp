@@ -292,16 +292,21 @@ TContourSet Contours(const TSurfaceBox& Box, const TSurfaceStyle& Style,
 std::string Shortened(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
                       int Width) {
     if (Canvas.TextExtent(Text, Size).Width <= Width) return Text;
-    std::string Short = Text;
-    while (!Short.empty()) {
-        // Off by whole characters: never in the middle of one.
-        do
-            Short.pop_back();
-        while (!Short.empty() && (static_cast<unsigned char>(Short.back()) & 0xc0) == 0x80);
-        if (!Short.empty()) Short.pop_back();
-        if (Canvas.TextExtent(Short + "...", Size).Width <= Width) return Short + "...";
+    // Where each shorter text may end: never in the middle of a character.
+    std::vector<std::size_t> Ends;
+    for (std::size_t At = 1; At < Text.size(); ++At)
+        if ((static_cast<unsigned char>(Text[At]) & 0xc0) != 0x80) Ends.push_back(At);
+    // A text grows with its characters: the longest that fits with its dots, found by halving,
+    // as a title of a thousand characters measured once a character would hold up every draw.
+    std::size_t Fits = 0, Over = Ends.size(); // Ends[..Fits) fit, Ends[Over..) do not
+    while (Fits < Over) {
+        const std::size_t Middle = Fits + (Over - Fits) / 2;
+        if (Canvas.TextExtent(Text.substr(0, Ends[Middle]) + "...", Size).Width <= Width)
+            Fits = Middle + 1;
+        else
+            Over = Middle;
     }
-    return {};
+    return Fits == 0 ? std::string() : Text.substr(0, Ends[Fits - 1]) + "...";
 }
 
 // Fits the view from Camera into Area (canvas pixels, y down): the box with its axes and

@@ -412,6 +412,42 @@ TEST(Picture, TextOnAPrintersPageKeepsItsSizeOnAScreen) {
     EXPECT_NEAR(Title(Page)->Size, Title(Screen)->Size * 6.25, 6.25);
 }
 
+TEST(Picture, ALongTitleIsShortenedToTheMostThatFitsMeasuredAFewTimes) {
+    // A canvas that counts what it measures.
+    struct TCounting : TRecordingCanvas {
+        using TRecordingCanvas::TRecordingCanvas;
+        kernel::TTextSize TextExtent(std::string_view Text, int Size) const override {
+            if (Text.size() > 100) ++Long;
+            return TRecordingCanvas::TextExtent(Text, Size);
+        }
+        mutable int Long = 0;
+    };
+    const TFittedSurface S = Sampled(Ripple, 5, 5, -2, 2, -2, 2);
+    for (const std::string& Title : {std::string(1000, 'a'), [] {
+                                         std::string Accents;
+                                         for (int k = 0; k < 500; ++k)
+                                             Accents += "\xc3\xa9";
+                                         return Accents;
+                                     }()}) {
+        const TSurfaceStyle Style = ResolveSurfaceStyle({}, true, Title);
+        TCounting Canvas(400, 300);
+        DrawSurfacePicture(Canvas, S.Grid, S.Box, Style);
+        const auto Written = std::find_if(Canvas.Texts.begin(), Canvas.Texts.end(),
+                                          [](const auto& T) { return T.Text.ends_with("..."); });
+        ASSERT_NE(Written, Canvas.Texts.end());
+        const std::string Kept = Written->Text.substr(0, Written->Text.size() - 3);
+        ASSERT_FALSE(Kept.empty());
+        EXPECT_TRUE(Title.starts_with(Kept));
+        // Whole characters, inside the picture, filling most of its width.
+        EXPECT_NE(static_cast<unsigned char>(Kept.back()) & 0xc0, 0xc0);
+        const int Width = Canvas.TextExtent(Written->Text, Written->Size).Width;
+        EXPECT_LE(Width, 400);
+        EXPECT_GT(Width, 300);
+        // A thousand characters once each would take hundreds of measures of long texts.
+        EXPECT_LT(Canvas.Long, 40);
+    }
+}
+
 TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
     const TFittedSurface S = Sampled(Ripple, 41, 41, 0, 10, 0, 5);
     TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = 100 + sin(3*x)*cos(2*y)");
@@ -498,7 +534,9 @@ TEST(Contours, LevelsEndOnSubnormalSpansAndOnSpansFarFromZero) {
         for (std::size_t k = 0; k < Levels.size(); ++k) {
             EXPECT_GT(Levels[k], C.Low);
             EXPECT_LT(Levels[k], C.High);
-            if (k > 0) EXPECT_GT(Levels[k], Levels[k - 1]);
+            if (k > 0) {
+                EXPECT_GT(Levels[k], Levels[k - 1]);
+            }
         }
     }
 }
