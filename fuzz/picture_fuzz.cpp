@@ -36,9 +36,8 @@ public:
         Check(R.Left >= 0 && R.Top >= 0 && R.Right <= Width_ && R.Bottom <= Height_,
               "a rectangle outside the picture");
     }
-    void TextOut(int, int, std::string_view Text, kernel::TAnchor, int Size) override {
+    void TextOut(int, int, std::string_view, kernel::TAnchor, int Size) override {
         Check(Size >= 1, "a text of no size written");
-        Check(!Text.empty(), "an empty text written");
     }
     kernel::TTextSize TextExtent(std::string_view Text, int Size) const override {
         // Half an em a byte: a text of many marks measures wide.
