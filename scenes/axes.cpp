@@ -202,21 +202,24 @@ void DrawAxisLines(kernel::TPantoGraph& Plotter, const TSurfaceBox& Box,
 std::string ShortenedText(const kernel::TFigureCanvas& Canvas, const std::string& Text, int Size,
                           int Width) {
     if (Canvas.TextExtent(Text, Size).Width <= Width) return Text;
-    std::string Short = Text;
-    while (!Short.empty()) {
-        // Off by whole characters: never in the middle of one.
-        do
-            Short.pop_back();
-        while (!Short.empty() && (static_cast<unsigned char>(Short.back()) & 0xc0) == 0x80);
-        if (!Short.empty()) Short.pop_back();
-        // Nor after a space, where the mark would stand alone.
-        while (!Short.empty() && Short.back() == ' ')
-            Short.pop_back();
-        if (Short.empty()) break;
-        if (Canvas.TextExtent(Short + "\xe2\x80\xa6", Size).Width <= Width)
-            return Short + "\xe2\x80\xa6";
+    const std::string Mark = "\xe2\x80\xa6";
+    // Where a shorter text may end: never in the middle of a character, nor after a space,
+    // where the mark would stand alone.
+    std::vector<std::size_t> Ends;
+    for (std::size_t At = 1; At < Text.size(); ++At)
+        if ((static_cast<unsigned char>(Text[At]) & 0xc0) != 0x80 && Text[At - 1] != ' ')
+            Ends.push_back(At);
+    // A text grows with its characters: the longest that fits with its mark, found by halving,
+    // as a title of a thousand characters measured once a character would hold up every draw.
+    std::size_t Fits = 0, Over = Ends.size(); // Ends[..Fits) fit, Ends[Over..) do not
+    while (Fits < Over) {
+        const std::size_t Middle = Fits + (Over - Fits) / 2;
+        if (Canvas.TextExtent(Text.substr(0, Ends[Middle]) + Mark, Size).Width <= Width)
+            Fits = Middle + 1;
+        else
+            Over = Middle;
     }
-    return {};
+    return Fits == 0 ? std::string() : Text.substr(0, Ends[Fits - 1]) + Mark;
 }
 
 TAxisLabelSet::TAxisLabelSet(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box,

@@ -37,10 +37,13 @@ TTicks NiceTicks(double Low, double High, int Fewest) {
     if (!std::isfinite(Low) || !std::isfinite(High)) return {};
     if (Low > High) std::swap(Low, High);
     if (Low == High) return Ends(Low, High);
-    // Halves: the whole width of two finite ends can overflow.
+    // Halves: the whole width of two finite ends can overflow; but half a subnormal width
+    // can round to zero, so the width itself gives the power of ten where it is finite.
     const double Half = High * 0.5 - Low * 0.5;
     const double Slack = Half * 0.04;
-    const int Power = int(std::floor(std::log10(Half) + std::log10(2.0)));
+    const double Width = High - Low;
+    const int Power = int(
+        std::floor(std::isfinite(Width) ? std::log10(Width) : std::log10(Half) + std::log10(2.0)));
     double BestStep = 0.0, BestFirst = 0.0, BestCount = 0.0;
     int BestDistance = 0;
     for (int Exponent = Power - 2; Exponent <= Power + 1; ++Exponent) {

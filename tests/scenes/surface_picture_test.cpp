@@ -76,6 +76,15 @@ TEST(Ticks, AreNiceInsideTheRangeAndTheirLabelsDistinct) {
     // Neighbours only an ulp apart: no ticks the doubles cannot tell apart.
     const TTicks Narrow = NiceTicks(1.0, std::nextafter(1.0, 2.0));
     EXPECT_LE(Narrow.Count, 2);
+    // Subnormal widths, whose half rounds to zero: ticks, each labelled.
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    for (const auto& [Low, High] : {std::pair{0.0, Tiny}, std::pair{-Tiny, 0.0},
+                                    std::pair{Tiny, 3 * Tiny}, std::pair{-1e-320, 1e-320}}) {
+        const TTicks Ticks = NiceTicks(Low, High);
+        ASSERT_GE(Ticks.Count, 1) << Low << ".." << High;
+        for (int k = 0; k < Ticks.Count; ++k)
+            EXPECT_FALSE(TickLabel(Ticks.At(k), Ticks.Step).empty());
+    }
 }
 
 TEST(Ticks, LabelsReadAsNumbersInTheData) {
@@ -474,6 +483,43 @@ TEST(Picture, TextOnAPrintersPageKeepsItsSizeOnAScreen) {
     EXPECT_NEAR(Title(Page)->Size, Title(Screen)->Size * 6.25, 6.25);
 }
 
+TEST(Picture, ALongTitleIsShortenedToTheMostThatFitsMeasuredAFewTimes) {
+    // A canvas that counts what it measures.
+    struct TCounting : TRecordingCanvas {
+        using TRecordingCanvas::TRecordingCanvas;
+        kernel::TTextSize TextExtent(std::string_view Text, int Size) const override {
+            if (Text.size() > 100) ++Long;
+            return TRecordingCanvas::TextExtent(Text, Size);
+        }
+        mutable int Long = 0;
+    };
+    const TFittedSurface S = Sampled(Ripple, 5, 5, -2, 2, -2, 2);
+    for (const std::string& Title : {std::string(1000, 'a'), [] {
+                                         std::string Accents;
+                                         for (int k = 0; k < 500; ++k)
+                                             Accents += "\xc3\xa9";
+                                         return Accents;
+                                     }()}) {
+        const TSurfaceStyle Style = ResolveSurfaceStyle({}, true, Title);
+        TCounting Canvas(400, 300);
+        DrawSurfacePicture(Canvas, S.Grid, S.Box, Style);
+        const auto Written =
+            std::find_if(Canvas.Texts.begin(), Canvas.Texts.end(),
+                         [](const auto& T) { return T.Text.ends_with("\xe2\x80\xa6"); });
+        ASSERT_NE(Written, Canvas.Texts.end());
+        const std::string Kept = Written->Text.substr(0, Written->Text.size() - 3);
+        ASSERT_FALSE(Kept.empty());
+        EXPECT_TRUE(Title.starts_with(Kept));
+        // Whole characters, inside the picture, filling most of its width.
+        EXPECT_NE(static_cast<unsigned char>(Kept.back()) & 0xc0, 0xc0);
+        const int Width = Canvas.TextExtent(Written->Text, Written->Size).Width;
+        EXPECT_LE(Width, 400);
+        EXPECT_GT(Width, 300);
+        // A thousand characters once each would take hundreds of measures of long texts.
+        EXPECT_LT(Canvas.Long, 40);
+    }
+}
+
 TEST(Picture, ShowsTheTitleTheDataValuesAndTheNamesOfTheAxes) {
     const TFittedSurface S = Sampled(Ripple, 41, 41, 0, 10, 0, 5);
     TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = 100 + sin(3*x)*cos(2*y)");
@@ -567,6 +613,39 @@ TEST(Contours, LevelsOfAnySpanEndAtMostCountRisingStrictlyInside) {
     // Subnormal heights have levels at their own nice steps.
     EXPECT_EQ(ContourLevels(0, 10 * Tiny, 4),
               (std::vector<double>{2 * Tiny, 4 * Tiny, 6 * Tiny, 8 * Tiny}));
+}
+
+TEST(Contours, LevelsEndOnSubnormalSpansAndOnSpansFarFromZero) {
+    // A span whose power of ten underflows, and spans where a step's count no longer adds one:
+    // each once hung. Levels stay strictly inside, rising, no more than asked.
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double Low, High;
+        int Count;
+        std::size_t Least; // levels there must be at least
+    } Cases[] = {
+        {0, 2 * Tiny, 1, 1},
+        {0, 5e-324 * 4, 5, 3},
+        {-1e-323, 1e-323, 5, 3},
+        {1e-310, 1.00001e-310, 50, 40},
+        {1e17, 1e17 + 160, 5, 3},
+        {1e17, 1e17 + 16, 5, 0},                         // no double lies between
+        {4503599627370496.0, 4503599627370497.0, 50, 0}, // nor here
+        {-1e300, std::nextafter(-1e300, 0.0), 50, 0},
+        {1e15, 1e15 + 1, 50, 4},
+    };
+    for (const auto& C : Cases) {
+        const std::vector<double> Levels = ContourLevels(C.Low, C.High, C.Count);
+        EXPECT_GE(Levels.size(), C.Least) << C.Low << ".." << C.High;
+        EXPECT_LE(Levels.size(), std::size_t(C.Count)) << C.Low << ".." << C.High;
+        for (std::size_t k = 0; k < Levels.size(); ++k) {
+            EXPECT_GT(Levels[k], C.Low);
+            EXPECT_LT(Levels[k], C.High);
+            if (k > 0) {
+                EXPECT_GT(Levels[k], Levels[k - 1]);
+            }
+        }
+    }
 }
 
 TEST(Contours, MarchingSquaresCrossEachCellWhereItsEdgesCrossTheLevelAndSkipGaps) {
