@@ -1,6 +1,7 @@
 // Any bytes as a command line: NUL bytes split the arguments. Parsing either refuses with a
 // usage error or yields a command whose promises hold; nothing else may come out.
 #include "cli/command_line.h"
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,13 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         P.Options = {{"function", "EXPR", ""}, {"data", "FILE", ""}, {"grid", "N", ""}};
         return P;
     }();
-    std::vector<std::string> Words(1);
-    for (std::size_t i = 0; i < Size; ++i) {
-        if (Data[i] == 0)
-            Words.emplace_back();
-        else
-            Words.back().push_back(static_cast<char>(Data[i]));
-    }
+    std::vector<std::string> Words = fuzzsupport::CommandLine(Data, Size);
     std::vector<char*> Arguments;
     for (std::string& Word : Words)
         Arguments.push_back(Word.data());

@@ -10,8 +10,8 @@
 #include <vector>
 
 using namespace wireplot::scenes;
-using fuzzsupport::Check;
-using fuzzsupport::Real;
+using wireplot::fuzzsupport::Check;
+using wireplot::fuzzsupport::Real;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzedDataProvider In(Data, Size);

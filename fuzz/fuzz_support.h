@@ -15,8 +15,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace fuzzsupport {
+namespace wireplot::fuzzsupport {
 
 [[noreturn]] inline void Fail(const char* What, std::string_view Detail = {}) {
     std::fprintf(stderr, "fuzz: %s: %.*s\n", What, int(Detail.size() > 400 ? 400 : Detail.size()),
@@ -57,18 +58,34 @@ inline constexpr double Specials[] = {
     1e17,
     4503599627370496.0,
     1e154,
+    1e-200,
     3e9,
+    70000.0,
+    1.0000000000000002,
+    0.99999999999999989,
 };
 
-/// A double: a special value, a small number of 16ths, a special moved by a few ulps, or any
-/// bit pattern.
-inline double Real(FuzzedDataProvider& In) {
+/// The arguments of a command line in any bytes: NUL bytes split them.
+inline std::vector<std::string> CommandLine(const std::uint8_t* Data, std::size_t Size) {
+    std::vector<std::string> Words(1);
+    for (std::size_t i = 0; i < Size; ++i) {
+        if (Data[i] == 0)
+            Words.emplace_back();
+        else
+            Words.back().push_back(static_cast<char>(Data[i]));
+    }
+    return Words;
+}
+
+/// A double: a special value, a small number of Parts-ths (at most Most parts either way), a
+/// special moved by a few ulps, or any bit pattern.
+inline double Real(FuzzedDataProvider& In, int Parts = 16, int Most = 1600) {
     constexpr int NSpecials = sizeof Specials / sizeof Specials[0];
     switch (In.ConsumeIntegralInRange(0, 3)) {
     case 0:
         return Specials[In.ConsumeIntegralInRange(0, NSpecials - 1)];
     case 1:
-        return In.ConsumeIntegralInRange(-1600, 1600) / 16.0;
+        return In.ConsumeIntegralInRange(-Most, Most) / double(Parts);
     case 2: {
         double v = Specials[In.ConsumeIntegralInRange(0, NSpecials - 1)];
         for (int k = In.ConsumeIntegralInRange(-4, 4); k != 0; k += k > 0 ? -1 : 1)
@@ -236,4 +253,4 @@ inline void CheckPdf(const std::string& Bytes) {
     }
 }
 
-} // namespace fuzzsupport
+} // namespace wireplot::fuzzsupport

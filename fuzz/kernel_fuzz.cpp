@@ -6,7 +6,7 @@
 #include "wireplot/kernel/pantograph.h"
 #include "wireplot/kernel/viewing.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz_support.h"
 
 #include <algorithm>
 #include <bit>
@@ -46,50 +46,9 @@ private:
     TRect Clip_;
 };
 
-constexpr double Specials[] = {
-    std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(),
-    std::numeric_limits<double>::max(),
-    -std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::denorm_min(),
-    -std::numeric_limits<double>::denorm_min(),
-    std::numeric_limits<double>::min(),
-    0.0,
-    -0.0,
-    1.0,
-    -1.0,
-    0.5,
-    2.0,
-    1e-6,
-    1e308,
-    -1e308,
-    1e154,
-    1e-200,
-    3e9,
-    70000.0,
-    1.0000000000000002,
-    0.99999999999999989,
-};
-
-// A double: a special value, a small number of 64ths (geometry that means something), a
-// special moved by a few ulps, or any bit pattern.
+// Geometry that means something: small numbers in 64ths.
 double Real(FuzzedDataProvider& In) {
-    constexpr int NSpecials = sizeof Specials / sizeof Specials[0];
-    switch (In.ConsumeIntegralInRange(0, 3)) {
-    case 0:
-        return Specials[In.ConsumeIntegralInRange(0, NSpecials - 1)];
-    case 1:
-        return In.ConsumeIntegralInRange(-4096, 4096) / 64.0;
-    case 2: {
-        double v = Specials[In.ConsumeIntegralInRange(0, NSpecials - 1)];
-        for (int k = In.ConsumeIntegralInRange(-4, 4); k != 0; k += k > 0 ? -1 : 1)
-            v = std::nextafter(v, k > 0 ? HUGE_VAL : -HUGE_VAL);
-        return v;
-    }
-    default:
-        return std::bit_cast<double>(In.ConsumeIntegral<std::uint64_t>());
-    }
+    return wireplot::fuzzsupport::Real(In, 64, 4096);
 }
 
 TVector Vector(FuzzedDataProvider& In) {

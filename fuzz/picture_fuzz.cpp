@@ -21,7 +21,7 @@
 #include <vector>
 
 using namespace wireplot;
-using fuzzsupport::Check;
+using wireplot::fuzzsupport::Check;
 
 namespace {
 
@@ -88,13 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     static const cli::TProgram Program = crestoma::Program();
-    std::vector<std::string> Words(1);
-    for (std::size_t i = 0; i < Size; ++i) {
-        if (Data[i] == 0)
-            Words.emplace_back();
-        else
-            Words.back().push_back(static_cast<char>(Data[i]));
-    }
+    std::vector<std::string> Words = fuzzsupport::CommandLine(Data, Size);
     std::vector<char*> Arguments;
     for (std::string& Word : Words)
         Arguments.push_back(Word.data());

@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace wireplot;
-using fuzzsupport::Check;
+using wireplot::fuzzsupport::Check;
 
 namespace {
 
