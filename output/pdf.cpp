@@ -422,7 +422,7 @@ void TPdfCanvas::Finish(const std::string& Title, const std::string& Creator) {
     std::vector<unsigned> Used;
     for (unsigned F = 0; F < Codes_.size(); ++F)
         if (!Codes_[F].empty()) Used.push_back(F);
-    const auto First = [&](std::size_t k) { return static_cast<long long>(8 + 6 * k); };
+    const auto First = [&](std::size_t k) { return 8 + 6 * static_cast<long long>(k); };
     std::string Resources = "<< ";
     if (!Used.empty()) {
         Resources += "/Font << ";

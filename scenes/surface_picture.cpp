@@ -447,6 +447,7 @@ TBarValues BarValues(const TSurfaceBox& Box, int Contours) {
     if (Levels.empty() || !(T.Step > 0.0)) return Bar;
     const double Step = Levels.size() >= 2 ? Levels[1] - Levels[0] : T.Step;
     std::vector<std::pair<double, bool>> All;
+    All.reserve(static_cast<std::size_t>(std::max(T.Count, 0)) + Levels.size());
     for (int k = 0; k < T.Count; ++k)
         All.push_back({T.At(k), false});
     for (const double V : Levels) {
