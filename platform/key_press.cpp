@@ -12,9 +12,9 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <compare>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace wireplot::platform {
@@ -26,7 +26,10 @@ namespace {
 struct TKeyId {
     quint32 Scan;
     int Key;
-    auto operator<=>(const TKeyId&) const = default;
+    bool operator==(const TKeyId&) const = default;
+    bool operator<(const TKeyId& Other) const {
+        return std::tie(Scan, Key) < std::tie(Other.Scan, Other.Key);
+    }
 };
 
 TKeyId IdOf(const QKeyEvent& Event) {
