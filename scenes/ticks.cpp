@@ -114,7 +114,7 @@ std::string WithMinus(std::string_view Text) {
 
 // A round number in few characters: "500000", "4.1e6", "2.5e-7".
 std::string Compact(double V) {
-    const std::string Plain = Printed(V, std::chars_format::general, 15);
+    std::string Plain = Printed(V, std::chars_format::general, 15);
     if (Plain.find('e') == std::string::npos && Plain.size() <= 6) return Plain;
     const int Exponent = int(std::floor(std::log10(std::fabs(V))));
     std::string Short = Printed(V / std::pow(10.0, Exponent), std::chars_format::general, 14);
