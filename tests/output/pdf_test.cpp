@@ -17,6 +17,22 @@ using namespace wireplot;
 
 namespace {
 
+// The faces pdffonts lists in the PDF at Path, and its whole answer: each must be embedded, a
+// subset, with a Unicode map (two lines of heading, then one a face).
+std::pair<std::size_t, std::string> EmbeddedFaces(const std::string& Path) {
+    const auto Fonts = testsupport::RunProcess("/usr/bin/pdffonts", {"pdffonts", Path});
+    EXPECT_EQ(Fonts.Code, 0) << Fonts.Err;
+    std::size_t Lines = 0;
+    for (std::size_t At = Fonts.Out.find('\n', Fonts.Out.find('\n') + 1);
+         At != std::string::npos && At + 1 < Fonts.Out.size(); At = Fonts.Out.find('\n', At + 1)) {
+        const std::string Line = Fonts.Out.substr(At + 1, Fonts.Out.find('\n', At + 1) - At - 1);
+        EXPECT_NE(Line.find("CID TrueType"), std::string::npos) << Line;
+        EXPECT_NE(Line.find("yes yes yes"), std::string::npos) << Line;
+        ++Lines;
+    }
+    return {Lines, Fonts.Out};
+}
+
 using wireplot::testsupport::RunProcess;
 
 std::string WritePdf(const testsupport::TTempDir& Dir, const outputtest::TScene& Scene, int W,
@@ -226,18 +242,8 @@ TEST(Pdf, TheFaceIsEmbeddedAndTextReadsBack) {
     }
     const std::string Path = Dir.File("text.pdf");
     output::WriteFile(Path, Pdf.Document("Text", "TEST"));
-    const auto Fonts = RunProcess("/usr/bin/pdffonts", {"pdffonts", Path});
-    ASSERT_EQ(Fonts.Code, 0) << Fonts.Err;
-    // Two lines of heading, then one a font: each embedded, a subset, with a Unicode map.
-    std::size_t Lines = 0;
-    for (std::size_t At = Fonts.Out.find('\n', Fonts.Out.find('\n') + 1);
-         At != std::string::npos && At + 1 < Fonts.Out.size(); At = Fonts.Out.find('\n', At + 1)) {
-        const std::string Line = Fonts.Out.substr(At + 1, Fonts.Out.find('\n', At + 1) - At - 1);
-        EXPECT_NE(Line.find("CID TrueType"), std::string::npos) << Line;
-        EXPECT_NE(Line.find("yes yes yes"), std::string::npos) << Line;
-        ++Lines;
-    }
-    EXPECT_EQ(Lines, 1u) << Fonts.Out;
+    const auto [Lines, Fonts] = EmbeddedFaces(Path);
+    EXPECT_EQ(Lines, 1u) << Fonts;
     const auto Text = RunProcess("/usr/bin/pdftotext", {"pdftotext", Path, "-"});
     ASSERT_EQ(Text.Code, 0) << Text.Err;
     for (const std::string& T : Texts)
@@ -359,17 +365,8 @@ TEST(Pdf, EveryFaceIsEmbeddedAndItsGlyphsRenderAsOnTheRaster) {
     EXPECT_EQ(Check.Code, 0) << Check.Out << Check.Err;
     // DejaVu Sans, and one face each for Han and Devanagari (fonts-droid-fallback and
     // fonts-lohit-deva, or others that fontconfig prefers): each embedded, a subset, mapped.
-    const auto Fonts = RunProcess("/usr/bin/pdffonts", {"pdffonts", Path});
-    ASSERT_EQ(Fonts.Code, 0) << Fonts.Err;
-    std::size_t Lines = 0;
-    for (std::size_t At = Fonts.Out.find('\n', Fonts.Out.find('\n') + 1);
-         At != std::string::npos && At + 1 < Fonts.Out.size(); At = Fonts.Out.find('\n', At + 1)) {
-        const std::string Line = Fonts.Out.substr(At + 1, Fonts.Out.find('\n', At + 1) - At - 1);
-        EXPECT_NE(Line.find("CID TrueType"), std::string::npos) << Line;
-        EXPECT_NE(Line.find("yes yes yes"), std::string::npos) << Line;
-        ++Lines;
-    }
-    EXPECT_EQ(Lines, 3u) << Fonts.Out << "(are fonts-droid-fallback and fonts-lohit-deva there?)";
+    const auto [Lines, Fonts] = EmbeddedFaces(Path);
+    EXPECT_EQ(Lines, 3u) << Fonts << "(are fonts-droid-fallback and fonts-lohit-deva there?)";
     const outputtest::TRgbImage Image = outputtest::RenderPdf(Path, 96);
     ASSERT_EQ(Image.Width, 320);
     for (std::size_t k = 0; k < std::size(Texts); ++k) {

@@ -4,6 +4,7 @@
 #include "output/font.h"
 #include "scenes/surface_picture.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/sampled_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using namespace wireplot;
 namespace {
 
 using namespace wireplot::scenes;
+using wireplot::testsupport::Sampled;
 
 // A recording canvas that measures text as the PNG, SVG and PDF outputs do and remembers the
 // group each line, polygon, rectangle and text was drawn in.
@@ -62,17 +64,6 @@ private:
     mutable output::TFont Font_;
     std::string Group_;
 };
-
-TFittedSurface Sampled(double (*F)(double, double), int Columns, int Rows, double X0, double X1,
-                       double Y0, double Y1) {
-    TFittedSurface S;
-    S.Grid = {Columns, Rows, X0, X1, Y0, Y1, {}};
-    for (int j = 0; j < Rows; ++j)
-        for (int i = 0; i < Columns; ++i)
-            S.Grid.Z.push_back(F(S.Grid.X(i), S.Grid.Y(j)));
-    S.Box = FitIntoBuiltInBox(S.Grid);
-    return S;
-}
 
 double Distance(double X, double Y, const kernel::TRect& R) {
     const double DX = std::max({double(R.Left) - X, 0.0, X - double(R.Right)});

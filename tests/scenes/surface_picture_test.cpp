@@ -6,6 +6,7 @@
 #include "scenes/ticks.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/sampled_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using namespace wireplot;
 namespace {
 
 using namespace wireplot::scenes;
+using wireplot::testsupport::Sampled;
 using wireplot::testsupport::TCommaLocale;
 using wireplot::testsupport::TRecordingCanvas;
 
@@ -311,17 +313,6 @@ TEST(Style, RefusesWhatCannotBeDrawn) {
 }
 
 // --- The picture --------------------------------------------------------------------------------
-
-TFittedSurface Sampled(double (*F)(double, double), int Columns, int Rows, double X0, double X1,
-                       double Y0, double Y1) {
-    TFittedSurface S;
-    S.Grid = {Columns, Rows, X0, X1, Y0, Y1, {}};
-    for (int j = 0; j < Rows; ++j)
-        for (int i = 0; i < Columns; ++i)
-            S.Grid.Z.push_back(F(S.Grid.X(i), S.Grid.Y(j)));
-    S.Box = FitIntoBuiltInBox(S.Grid);
-    return S;
-}
 
 double Ripple(double X, double Y) {
     return 100 + std::sin(3 * X) * std::cos(2 * Y);
