@@ -258,7 +258,7 @@ TEST(SurfaceOptions, NamesInMessagesAreOneLineWithControlCharactersEscaped) {
         {{"--function", "x", "--print-to", "a\r.png"},
          2,
          "cannot print to 'a\\x0d.png': the name must end in .pdf"},
-        {{"--fun\nction", "x"}, 2, "Unknown option 'fun\\x0action'."},
+        {{"--fun\nction", "x"}, 2, "Unknown option 'fun\\x0action'. Did you mean --function?"},
         {{"row.txt", "\x1b]0;title\x07"}, 2, "unexpected argument '\\x1b]0;title\\x07'"},
         {{"--function", "x", "--export", "a.png", "--size", "4\n4"},
          2,
