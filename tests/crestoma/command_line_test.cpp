@@ -2,8 +2,6 @@
 #include "tests/crestoma/crestoma_test_util.h"
 #include "tests/support/svg_lines.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -24,22 +22,20 @@ struct TRun {
     QString Out, Err;
 };
 
-TRun Crestoma(const QStringList& Arguments,
-              QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess Process;
-    Environment.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/cups.sock"));
-    Process.setProcessEnvironment(Environment);
-    Process.start(QStringLiteral(CRESTOMA_PATH), Arguments);
+TRun Crestoma(const QStringList& Arguments, const std::vector<std::string>& Unset = {}) {
+    std::vector<std::string> Argv = {CRESTOMA_PATH};
+    for (const QString& Argument : Arguments)
+        Argv.push_back(Argument.toStdString());
+    const testsupport::TProcessResult Process =
+        testsupport::RunProcess(Argv[0], Argv, {{"CUPS_SERVER", "/nonexistent/cups.sock"}}, Unset);
     TRun Run;
-    if (!Process.waitForFinished(60000) || Process.exitStatus() != QProcess::NormalExit) {
+    if (Process.Code < 0) {
         ADD_FAILURE() << "crestoma did not end normally";
-        Process.kill();
-        Process.waitForFinished();
         return Run;
     }
-    Run.Code = Process.exitCode();
-    Run.Out = QString::fromLocal8Bit(Process.readAllStandardOutput());
-    Run.Err = QString::fromLocal8Bit(Process.readAllStandardError());
+    Run.Code = Process.Code;
+    Run.Out = QString::fromStdString(Process.Out);
+    Run.Err = QString::fromStdString(Process.Err);
     return Run;
 }
 
@@ -89,10 +85,7 @@ TEST(CommandLine, RefusesWhatItCannotDoWithAMessageAndItsCode) {
 }
 
 TEST(CommandLine, WithoutADisplayTheWindowCannotOpen) {
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        Environment.remove(QLatin1String(Name));
-    const TRun Run = Crestoma({}, Environment);
+    const TRun Run = Crestoma({}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     EXPECT_EQ(Run.Code, 1);
     EXPECT_TRUE(Run.Err.contains(QStringLiteral("no display"))) << qPrintable(Run.Err);
 }

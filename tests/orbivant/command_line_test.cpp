@@ -3,11 +3,11 @@
 #include "orbivant_test_util.h"
 #include "platform/bitmap.h"
 #include "tests/support/recording_canvas.h"
+#include "tests/support/run_process.h"
 #include "tests/support/svg_lines.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,24 +37,27 @@ protected:
     /// Runs the program in the test's directory with no display and no print server.
     TRun Run(const QStringList& Arguments,
              const std::vector<std::pair<QString, QString>>& Environment = {}) {
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            Env.remove(QString::fromLatin1(Name));
-        Env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/cups.sock"));
+        std::vector<std::string> Argv = {ORBIVANT_PROGRAM};
+        for (const QString& Argument : Arguments)
+            Argv.push_back(Argument.toStdString());
         // As in a login session; Qt warns on stderr without it.
-        Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
-        for (const auto& [Name, Value] : Environment)
-            Env.insert(Name, Value);
-        QProcess Program;
-        Program.setProcessEnvironment(Env);
-        Program.setWorkingDirectory(Dir.path());
-        Program.start(QStringLiteral(ORBIVANT_PROGRAM), Arguments);
+        std::vector<std::pair<std::string, std::string>> Set = {
+            {"CUPS_SERVER", "/nonexistent/cups.sock"},
+            {"XDG_RUNTIME_DIR", Runtime.path().toStdString()}};
+        std::vector<std::string> Unset;
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            Unset.emplace_back(Name);
+        for (const auto& [Name, Value] : Environment) {
+            std::erase(Unset, Name.toStdString());
+            Set.emplace_back(Name.toStdString(), Value.toStdString());
+        }
+        const testsupport::TProcessResult Process =
+            testsupport::RunProcess(Argv[0], Argv, Set, Unset, Dir.path().toStdString(), {}, 60);
         TRun Result;
-        Result.Finished = Program.waitForFinished(60000);
-        if (!Result.Finished) Program.kill();
-        Result.Code = Program.exitStatus() == QProcess::NormalExit ? Program.exitCode() : -1;
-        Result.Out = QString::fromLocal8Bit(Program.readAllStandardOutput());
-        Result.Err = QString::fromLocal8Bit(Program.readAllStandardError());
+        Result.Finished = !Process.TimedOut;
+        Result.Code = Process.Code;
+        Result.Out = QString::fromLocal8Bit(Process.Out);
+        Result.Err = QString::fromLocal8Bit(Process.Err);
         return Result;
     }
 

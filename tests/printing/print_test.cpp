@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,13 +82,9 @@ struct TCommandResult {
 };
 
 TCommandResult Shell(const QString& Command) {
-    QProcess Process;
-    Process.setProcessChannelMode(QProcess::MergedChannels);
-    Process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Command});
-    const bool Finished = Process.waitForFinished(JobTimeoutMs);
-    const int Status =
-        Finished && Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
-    return {Status, Process.readAll().toStdString()};
+    const testsupport::TProcessResult Process = testsupport::RunProcess(
+        "/bin/sh", {"sh", "-c", Command.toStdString()}, {}, {}, {}, {}, JobTimeoutMs / 1000);
+    return {Process.TimedOut ? -1 : Process.Code, Process.Out + Process.Err};
 }
 
 // Runs an administration command; a failure fails the test with the command's output.

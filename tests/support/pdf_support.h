@@ -2,8 +2,9 @@
 // as pixels (pdftoppm).
 #pragma once
 
+#include "tests/support/run_process.h"
+
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -16,15 +17,15 @@ namespace wireplot::testsupport {
 /// Runs Program with Arguments and returns its standard output; a program that fails fails
 /// the test, with what it said.
 inline QByteArray RunTool(const QString& Program, const QStringList& Arguments) {
-    QProcess Process;
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(60000) || Process.exitStatus() != QProcess::NormalExit ||
-        Process.exitCode() != 0) {
-        ADD_FAILURE() << Program.toStdString()
-                      << " failed: " << Process.readAllStandardError().toStdString();
+    std::vector<std::string> Argv = {Program.toStdString()};
+    for (const QString& Argument : Arguments)
+        Argv.push_back(Argument.toStdString());
+    const TProcessResult Run = RunProcess(Argv[0], Argv, {}, {}, {}, {}, 60);
+    if (Run.Code != 0) {
+        ADD_FAILURE() << Argv[0] << " failed: " << Run.Err;
         return {};
     }
-    return Process.readAllStandardOutput();
+    return QByteArray::fromStdString(Run.Out);
 }
 
 struct TPdfInfo {
