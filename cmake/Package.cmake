@@ -32,12 +32,14 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
 # that fontconfig finds, such as these small ones.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "fonts-droid-fallback, fonts-lohit-deva, fonts-symbola")
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "sphere and surface viewers drawn in wire frame
-ORBIVANT draws a cube and a wire-frame sphere in nine views, six in
-perspective and three parallel; CRESTOMA draws a surface, given as a formula
-or as heights in a file (a matrix, or x y z columns), in four coloured
-perspective views. Both show their pictures in a window, print them on the
-default CUPS printer, and export them to PNG, SVG or PDF without a display.")
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "surface and sphere viewers
+CRESTOMA draws a surface, given as a formula or as heights in a file (a
+matrix, or x y z columns), in a perspective view that turns with the mouse:
+filled, coloured by height, lit and smoothed, with hidden lines, axes in the
+data's own units, a colour bar, a title and contour lines. ORBIVANT draws a
+cube and a wire-frame sphere in nine views. Both show their pictures in a
+window, print them on the default CUPS printer, and export them to PNG, SVG
+or PDF without a display.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwireplot-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -46,12 +48,12 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # at run time.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "libpng-dev, zlib1g-dev, libfreetype-dev, libharfbuzz-dev, libfribidi-dev, libfontconfig-dev, libmuparser-dev, fonts-dejavu-core")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "wire-frame plotting library - development files
-The wireplot library draws three-dimensional wire-frame pictures: points,
-matrices, cameras and a clipping plotter (wireplot::kernel), PNG, SVG and
-PDF canvases with a file that is never half-written (wireplot::output), and
-pictures of surfaces from heights or formulas with hidden lines, axes, a
-title and colour by height (wireplot::plot).
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "library for pictures of surfaces - development files
+The wireplot library draws three-dimensional pictures: points, matrices,
+cameras and a clipping plotter (wireplot::kernel), PNG, SVG and PDF canvases
+with a file that is never half-written (wireplot::output), and pictures of
+surfaces from heights or formulas, filled, lit and smoothed, with hidden
+lines, axes, a colour bar, a title and contour lines (wireplot::plot).
 .
 This package holds the headers, the static libraries, the CMake package
 and the pkg-config files.")
@@ -66,11 +68,11 @@ if(TARGET wireplot_python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "python3 (>= ${py}~), python3 (<< ${Python3_VERSION_MAJOR}.${py_next}), python3-numpy, fonts-dejavu-core")
 endif()
-set(CPACK_COMPONENT_PYTHON_DESCRIPTION "wire-frame pictures of surfaces from Python and NumPy
-The Python module wireplot draws a NumPy array of heights, a formula
-z = f(x, y) or the sphere scene as a wire mesh in perspective views, and
-gives the picture as PNG, SVG or PDF bytes or writes it to a file; in
-Jupyter it shows itself.")
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "pictures of surfaces from Python and NumPy
+The Python module wireplot draws a NumPy array of heights or a formula
+z = f(x, y) in perspective, filled, coloured by height and lit, with axes, a
+colour bar and contour lines (or the sphere scene), and gives the picture as
+PNG, SVG or PDF bytes or writes it to a file; in Jupyter it shows itself.")
 
 # Debian's own shape for each staged tree: manual pages compressed, the copyright and changelog
 # in /usr/share/doc/<package>/.

@@ -73,9 +73,9 @@ cli::TProgram Program(const plot::TPicture& Picture) {
     cli::TProgram P;
     P.Name = "crestoma";
     P.Title = "CRESTOMA";
-    P.Description = "CRESTOMA, the surface viewer: perspective views of a surface "
-                    "z = f(x, y)\nas a wire mesh; by default z = xy(x^2 - y^2)/(x^2 + y^2) "
-                    "in four views.";
+    P.Description = "CRESTOMA, the surface viewer: a surface z = f(x, y) in perspective, filled,\n"
+                    "lit and coloured by height, with axes, a colour bar and contours; by default\n"
+                    "z = xy(x^2 - y^2)/(x^2 + y^2) as a wire mesh in four views.";
     P.DocumentName = Picture.DocumentName();
     P.Width = 400;
     P.Height = 400;

@@ -82,11 +82,10 @@ TSurface::TSurface(QWidget* Parent)
     setTabOrder(DrawButton, ClearButton);
     setTabOrder(ClearButton, ExitButton);
     setTabOrder(ExitButton, PrintButton);
-    GiveKeys(DrawButton, {QKeySequence(Qt::CTRL | Qt::Key_D)},
-             QStringLiteral("Draws the surface in four views"));
+    GiveKeys(DrawButton, {QKeySequence(Qt::CTRL | Qt::Key_D)}, QStringLiteral("Draws the picture"));
     GiveKeys(ClearButton, {QKeySequence(Qt::Key_Delete)}, QStringLiteral("Blanks the picture"));
     GiveKeys(PrintButton, {QKeySequence(Qt::CTRL | Qt::Key_P)},
-             QStringLiteral("Prints the four views on the default printer; Print… "
+             QStringLiteral("Prints the picture on the default printer; Print… "
                             "(Ctrl+Shift+P) chooses the printer"));
     GiveKeys(ExitButton, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, QStringLiteral("Ends the program"));
     AddCommand(QStringLiteral("Save Picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),

@@ -469,7 +469,9 @@ TPicture FormulaPicture(const py::object& Expression, const py::object& Range,
 } // namespace
 
 PYBIND11_MODULE(_wireplot, Module) {
-    Module.doc() = "Wire-frame pictures of surfaces and spheres, drawn by the wireplot library.";
+    Module.doc() = "Pictures of surfaces z = f(x, y) from NumPy arrays and formulas, drawn by the "
+                   "wireplot library: filled, coloured by height and lit, with axes, a colour "
+                   "bar and contour lines, as PNG, SVG or PDF.";
     // Standard output is the Python user's: the kernel's diagnostics never reach it.
     kernel::SetReports(nullptr);
 

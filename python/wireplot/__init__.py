@@ -1,4 +1,5 @@
-"""Wire-frame pictures of surfaces and spheres, drawn by the wireplot library.
+"""Pictures of surfaces z = f(x, y) from NumPy arrays and formulas, drawn by the wireplot library:
+filled, coloured by height and lit, with axes, a colour bar and contour lines, as PNG, SVG or PDF.
 
 >>> import numpy as np, wireplot
 >>> x = np.linspace(-3, 3, 61)

@@ -19,15 +19,15 @@ namespace wireplot::kernel {
 /// A homogeneous point: Dim 3 = (x, y, w), Dim 4 = (x, y, z, w), Dim 1 = invalid.
 /// A bare declaration is an invalid point of zeros, never indeterminate.
 struct TVector {
-    std::int8_t Dim = 1;
-    std::array<double, 4> V{};
+    std::int8_t Dim = 1;       ///< 3 in the plane, 4 in space, 1 for invalid
+    std::array<double, 4> V{}; ///< the components, the weight last
 };
 
 /// A square transformation of order Dim (3 or 4; 1 = invalid), row-major: M[row][column].
 /// A bare declaration is an invalid matrix of zeros, never indeterminate.
 struct TMatrix {
-    std::int8_t Dim = 1;
-    std::array<std::array<double, 4>, 4> M{};
+    std::int8_t Dim = 1;                      ///< 3 in the plane, 4 in space, 1 for invalid
+    std::array<std::array<double, 4>, 4> M{}; ///< the entries, M[row][column]
 };
 
 /// Axis selector of RotationMatrix.

@@ -15,7 +15,10 @@ inline constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF
 
 /// The red, green and blue parts of a colour, each 0 to 255.
 struct TRgb {
+    /// Red, green and blue.
+    ///@{
     std::uint8_t R, G, B;
+    ///@}
 };
 
 /// Unpacks 0x00BBGGRR: red is the lowest byte.
@@ -26,15 +29,20 @@ constexpr TRgb RgbOf(TColor Color) {
 
 /// A rectangle of canvas pixels; Right and Bottom lie just outside it.
 struct TRect {
+    /// The edges in canvas pixels.
+    ///@{
     int Left, Top, Right, Bottom;
+    ///@}
 };
 
+/// How lines are drawn.
 struct TPen {
-    TColor Color = clBlack;
+    TColor Color = clBlack; ///< the lines' colour
 };
 
+/// How areas are filled.
 struct TBrush {
-    TColor Color = clWhite;
+    TColor Color = clWhite; ///< the fill's colour
 };
 
 /// The abstract drawing surface: a bitmap, a printer page or a recording.

@@ -25,7 +25,10 @@ inline constexpr int MaxTextSize = 2048;
 
 /// A canvas pixel, y down.
 struct TPoint {
+    /// Its column and row.
+    ///@{
     int X, Y;
+    ///@}
 };
 
 /// Which point of a text's box lies at the point given to TextOut.
@@ -34,19 +37,24 @@ enum class THorizontalAnchor : std::uint8_t {
     Centre, ///< the middle of its width
     Right,  ///< its right edge
 };
+/// The same up and down.
 enum class TVerticalAnchor : std::uint8_t {
     Top,    ///< the box's top: the font's ascent above the baseline
     Middle, ///< halfway between top and bottom
     Bottom, ///< the box's bottom: the font's descent below the baseline
 };
+/// Which point of a text's box lies at the point given to TextOut: its left top by default.
 struct TAnchor {
-    THorizontalAnchor Horizontal = THorizontalAnchor::Left;
-    TVerticalAnchor Vertical = TVerticalAnchor::Top;
+    THorizontalAnchor Horizontal = THorizontalAnchor::Left; ///< across
+    TVerticalAnchor Vertical = TVerticalAnchor::Top;        ///< up and down
 };
 
 /// The box a text fills, in pixels: its advance width and ascent plus descent.
 struct TTextSize {
+    /// Its width and height.
+    ///@{
     int Width = 0, Height = 0;
+    ///@}
 };
 
 /// The box that TextOut fills for a text of Size placed at (X, Y) by Anchor: Right and Bottom
@@ -94,6 +102,7 @@ public:
     /// ...), for an output that keeps kinds apart, such as SVG's classes; groups do not nest,
     /// and a canvas that keeps no kinds, as here, ignores them.
     virtual void BeginGroup(std::string_view Name) { (void)Name; }
+    /// Ends the group BeginGroup began.
     virtual void EndGroup() {}
     /// A canvas of this one's size, nothing drawn on it and its pen at (0, 0), on which part
     /// of a picture (lines, rectangles and polygons) can be drawn apart, on any thread, and

@@ -95,40 +95,50 @@ public:
     bool MapInside(TVector P, std::int16_t& X, std::int16_t& Y) const;
     /// A device pixel, and whether MapInside gave it.
     struct TMappedPoint {
+        /// The device pixel.
+        ///@{
         std::int16_t X = 0, Y = 0;
-        bool Inside = false;
+        ///@}
+        bool Inside = false; ///< whether MapInside gave it
     };
     /// MapInside of each of Points into Mapped, as far as the shorter of the two; a batch runs
     /// without a call per point.
     void MapInside(std::span<const TVector> Points, std::span<TMappedPoint> Mapped) const;
 
-    std::int16_t PenX() const { return PenX_; }
-    std::int16_t PenY() const { return PenY_; }
-    double CentreX() const { return CentreX_; }
-    double CentreY() const { return CentreY_; }
-    double HalfWidth() const { return HalfWidth_; }
-    double HalfHeight() const { return HalfHeight_; }
-    TMatrix Transform2D() const { return Transform2D_; }
-    TMatrix Transform3D() const { return Transform3D_; }
-    TVector RelOrigin() const { return RelOrigin_; }
-    TVector CurrentPoint() const { return CurrentPoint_; }
-    std::uint8_t Projection() const { return Projection_; }
-    std::uint8_t Clipping() const { return Clipping_; }
-    std::uint8_t CoordMode() const { return CoordMode_; }
-    std::uint8_t CoordSystem() const { return CoordSystem_; }
-    TCanvas& PlotCanvas() const { return PlotCanvas_; }
-    std::int16_t MaxX() const { return MaxX_; }
-    std::int16_t MaxY() const { return MaxY_; }
+    /// The plotter's state, read back.
+    std::int16_t PenX() const { return PenX_; }            ///< the pen's device pixel, x
+    std::int16_t PenY() const { return PenY_; }            ///< the pen's device pixel, y
+    double CentreX() const { return CentreX_; }            ///< the middle of the world window, x
+    double CentreY() const { return CentreY_; }            ///< the middle of the world window, y
+    double HalfWidth() const { return HalfWidth_; }        ///< half the world window's width
+    double HalfHeight() const { return HalfHeight_; }      ///< half the world window's height
+    TMatrix Transform2D() const { return Transform2D_; }   ///< the plane's transformation
+    TMatrix Transform3D() const { return Transform3D_; }   ///< the space transformation
+    TVector RelOrigin() const { return RelOrigin_; }       ///< what the next relative point adds to
+    TVector CurrentPoint() const { return CurrentPoint_; } ///< the last point, transformed
+    std::uint8_t Projection() const { return Projection_; }   ///< as SetProjection set it
+    std::uint8_t Clipping() const { return Clipping_; }       ///< as SetClipping set it
+    std::uint8_t CoordMode() const { return CoordMode_; }     ///< as SetCoordMode set it
+    std::uint8_t CoordSystem() const { return CoordSystem_; } ///< as SetCoordSystem set it
+    TCanvas& PlotCanvas() const { return PlotCanvas_; }       ///< the canvas drawn on
+    std::int16_t MaxX() const { return MaxX_; }               ///< the canvas's last pixel column
+    std::int16_t MaxY() const { return MaxY_; }               ///< the canvas's last pixel row
+    /// The viewport's edges in device pixels, as SetView set them.
+    ///@{
     std::int16_t ViewXMax() const { return ViewXMax_; }
     std::int16_t ViewXMin() const { return ViewXMin_; }
     std::int16_t ViewYMin() const { return ViewYMin_; }
     std::int16_t ViewYMax() const { return ViewYMax_; }
+    ///@}
+    /// The world window's edges, as SetWindow set them.
+    ///@{
     double WinXMax() const { return WinXMax_; }
     double WinXMin() const { return WinXMin_; }
     double WinYMax() const { return WinYMax_; }
     double WinYMin() const { return WinYMin_; }
-    double ScaleX() const { return ScaleX_; }
-    double ScaleY() const { return ScaleY_; }
+    ///@}
+    double ScaleX() const { return ScaleX_; } ///< device pixels a world unit along x
+    double ScaleY() const { return ScaleY_; } ///< device pixels a world unit along y
 
 private:
     void UpdateScales();

@@ -21,7 +21,9 @@ public:
 class WIREPLOT_OUTPUT_EXPORT TByteSink {
 public:
     virtual ~TByteSink() = default;
+    /// Takes Bytes, in order after those before.
     virtual void Write(std::string_view Bytes) = 0;
+    /// Takes Size bytes at Data.
     void Write(const void* Data, std::size_t Size) {
         Write(std::string_view(static_cast<const char*>(Data), Size));
     }
@@ -37,16 +39,19 @@ public:
 /// target, 0666 less the umask) at Commit. Every failure throws EOutput.
 class WIREPLOT_OUTPUT_EXPORT TSafeFile : public TByteSink {
 public:
+    /// Where the bytes wait until Commit.
     enum class TWay {
         Unnamed, ///< an unnamed file where the file system has them, else a hidden one
         Named,   ///< always a hidden file beside the target
     };
+    /// A file that will take Target's place at Commit; throws EOutput when it cannot be made.
     explicit TSafeFile(std::string Target, TWay Way = TWay::Unnamed);
     ~TSafeFile() override;
     TSafeFile(const TSafeFile&) = delete;
     TSafeFile& operator=(const TSafeFile&) = delete;
 
     using TByteSink::Write;
+    /// Takes Bytes into a buffer, writing it out when full.
     void Write(std::string_view Bytes) override;
     /// Writes what is buffered, syncs the file, puts it in the target's place and syncs the
     /// folder.

@@ -21,6 +21,7 @@ namespace wireplot::output {
 /// have: a layer's text is laid out and drawn on the bitmap once the layer is on it.
 class WIREPLOT_OUTPUT_EXPORT TPixelLayer final : public kernel::TFigureCanvas {
 public:
+    /// A layer of a Width x Height picture, nothing drawn.
     TPixelLayer(int Width, int Height);
     ~TPixelLayer() override;
 
@@ -32,6 +33,7 @@ public:
     void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
     /// Measures nothing: see the class.
     kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
+    /// Fills as TRasterCanvas does.
     void Polygon(std::span<const kernel::TPoint> Points) override;
     /// Puts Layer, a pixel layer of this size, over what is drawn here, as drawing it here
     /// would have; the pen is left where Layer's was, and Layer is left empty.
@@ -45,8 +47,10 @@ public:
     bool SizeOf(int W, int H) const { return Width_ == W && Height_ == H; }
     /// Where the pen was left.
     kernel::TPoint PenAt() const { return {PenX_, PenY_}; }
-    /// The layer's tiles are TileSide pixels a side.
+    /// The layer's tiles are TileSide = 2^TileBits pixels a side, TilePixels in all.
+    ///@{
     static constexpr int TileBits = 6, TileSide = 1 << TileBits, TilePixels = TileSide * TileSide;
+    ///@}
     /// Calls Put(X, Y, Colour) once for every pixel drawn, with the last colour drawn there:
     /// the rows of tiles from the top, so that each row Y comes before any below Y + TileSide.
     template <class TPut> void ForEachPixel(TPut&& Put) const;
@@ -96,14 +100,17 @@ template <class TPut> void TPixelLayer::ForEachPixel(TPut&& Put) const {
 /// Like a layer it draws no text; its owner settles it onto the picture before text.
 class WIREPLOT_OUTPUT_EXPORT TSmoothLayer final : public kernel::TFigureCanvas {
 public:
+    /// How many times finer each way its pixels are than the picture's.
     static constexpr int Factor = 3;
     /// The most pixels a smoothed picture has: beyond, nine fine pixels each would take more
     /// memory than the picture is worth, and its pixels are small enough to go unsmoothed.
     static constexpr long long MaxPixels = 4096LL * 4096;
+    /// Whether a Width x Height picture is small enough to be smoothed (MaxPixels).
     static bool Fits(int Width, int Height) {
         return static_cast<long long>(Width) * Height <= MaxPixels;
     }
 
+    /// A smooth layer of a Width x Height picture, nothing drawn.
     TSmoothLayer(int Width, int Height);
     ~TSmoothLayer() override;
 
@@ -114,6 +121,7 @@ public:
     /// Throws std::logic_error, as a layer does.
     void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
     kernel::TTextSize TextExtent(std::string_view, int) const override { return {}; }
+    /// Fills on the fine pixels by the pixel-centre rule.
     void Polygon(std::span<const kernel::TPoint> Points) override;
     /// A smooth layer of this one's size, for drawing apart on another thread.
     std::unique_ptr<kernel::TFigureCanvas> NewLayer() const override;
@@ -121,7 +129,9 @@ public:
     void Merge(kernel::TFigureCanvas& Layer) override;
     void SetAntialias(bool) override {}
 
+    /// Whether this layer is of a W x H picture, and so may be merged onto one.
     bool SizeOf(int W, int H) const { return Width_ == W && Height_ == H; }
+    /// Where the pen was left, in the picture's pixels.
     kernel::TPoint PenAt() const { return {PenX_, PenY_}; }
     /// Whether anything was drawn since the last settling.
     bool Pending() const { return Drawn_; }

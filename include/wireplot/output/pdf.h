@@ -28,16 +28,22 @@ struct TPdfPage {
     double PointsPerPixel = 0.75; ///< 1/96 inch
     double LineWidth = 1.0;       ///< in pixels
     /// The paper in points, when larger than the canvas: 0 for the canvas's own size.
+    ///@{
     double PaperWidth = 0, PaperHeight = 0;
+    ///@}
     /// Where the canvas's top left corner lies on the paper, in points from its top left.
+    ///@{
     double Left = 0, Top = 0;
+    ///@}
     /// The canvas's pixels a screen's pixel of text takes (TFigureCanvas::TextScale).
     double TextScale = 1.0;
 };
 
+/// A canvas that makes a one-page PDF: its lines and fills as vectors, its text in embedded
+/// subsets of its faces.
 class WIREPLOT_OUTPUT_EXPORT TPdfCanvas : public kernel::TFigureCanvas {
 public:
-    using TPage = TPdfPage;
+    using TPage = TPdfPage; ///< how its pixels lie on paper
 
     /// A page of Width x Height pixels, white, held in memory (deflated) for Document.
     TPdfCanvas(int Width, int Height, TPage Page = {});

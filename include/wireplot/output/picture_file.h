@@ -18,7 +18,7 @@ enum class TPictureKind { Png, Svg, Pdf };
 
 /// One kind of picture file as a file dialog offers it.
 struct TPictureKindName {
-    TPictureKind Kind;
+    TPictureKind Kind;       ///< the kind
     const char* Suffix;      ///< the ending without its dot, e.g. "png"
     const char* Description; ///< e.g. "PNG picture"
 };
@@ -42,9 +42,12 @@ inline constexpr const char* NotEnoughMemory = "not enough memory to draw this p
 
 /// What writing a picture needs besides the drawing.
 struct TPictureInfo {
-    int Width = 0, Height = 0; ///< pixels
-    std::string Title;         ///< the document's title, in a PDF
-    std::string Creator;       ///< the program that made it, in a PDF
+    /// Its size in pixels.
+    ///@{
+    int Width = 0, Height = 0;
+    ///@}
+    std::string Title;   ///< the document's title, in a PDF
+    std::string Creator; ///< the program that made it, in a PDF
 };
 
 /// Draws the picture.

@@ -43,13 +43,18 @@ private:
     std::vector<TCrossing> Crossings_;
 };
 
+/// A canvas of pixels in memory, a palette picture while it has at most 256 colours; what a PNG
+/// is written from.
 class WIREPLOT_OUTPUT_EXPORT TRasterCanvas : public kernel::TFigureCanvas {
 public:
     /// Throws std::bad_alloc when the picture does not fit in memory.
     TRasterCanvas(int Width, int Height);
     ~TRasterCanvas() override;
+    /// Takes the other's pixels, leaving it empty.
+    ///@{
     TRasterCanvas(TRasterCanvas&&) noexcept;
     TRasterCanvas& operator=(TRasterCanvas&&) noexcept;
+    ///@}
 
     kernel::TRect ClipRect() const override { return {0, 0, Width_, Height_}; }
     void MoveTo(int X, int Y) override;
@@ -75,8 +80,8 @@ public:
     /// A picture over TSmoothLayer::MaxPixels stays unsmoothed.
     void SetAntialias(bool On) override;
 
-    int Width() const { return Width_; }
-    int Height() const { return Height_; }
+    int Width() const { return Width_; }   ///< in pixels
+    int Height() const { return Height_; } ///< in pixels
     /// True while the pixels are palette indices (at most 256 colours so far).
     bool Indexed() const { return Indexed_; }
     /// Palette indices, row by row from the top, Width() a row; empty once not Indexed().

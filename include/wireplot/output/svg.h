@@ -15,6 +15,7 @@ namespace wireplot::output {
 class TFont;
 class TSafeFile;
 
+/// A canvas that makes an SVG document of its lines, fills and texts, in canvas pixels.
 class WIREPLOT_OUTPUT_EXPORT TSvgCanvas : public kernel::TFigureCanvas {
 public:
     /// A document held in memory, for Document.
@@ -26,19 +27,20 @@ public:
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
-    /// A <text> in "DejaVu Sans, sans-serif" at font-size Size, filled in Pen.Color, its
+    /// A `<text>` in "DejaVu Sans, sans-serif" at font-size Size, filled in Pen.Color, its
     /// baseline and anchor point computed from DejaVu Sans's own metrics, so that it fills the
     /// box TextExtent reports where the reader has that face. The text is escaped for XML;
     /// bytes that are not UTF-8 and control characters become U+FFFD.
     void TextOut(int X, int Y, std::string_view Text, kernel::TAnchor Anchor, int Size) override;
     /// The box DejaVu Sans fills, as on the raster; throws EOutput without the font file.
     kernel::TTextSize TextExtent(std::string_view Text, int Size) const override;
-    /// A <polygon> filled in Brush.Color with fill-rule nonzero; its points lie half a pixel
+    /// A `<polygon>` filled in Brush.Color with fill-rule nonzero; its points lie half a pixel
     /// up and left of the lines' pixel centres, on the pixel corners.
     void Polygon(std::span<const kernel::TPoint> Points) override;
-    /// A <g class="Name"> around what follows; one of the same name right after EndGroup
+    /// A `<g class="Name">` around what follows; one of the same name right after EndGroup
     /// goes on in the same element.
     void BeginGroup(std::string_view Name) override;
+    /// Ends the group; its element is closed before anything else is written.
     void EndGroup() override;
     /// The whole document, closed: a white page, then every line and fill in drawing order.
     std::string Document() const;

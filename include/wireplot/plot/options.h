@@ -35,23 +35,25 @@ enum class TPythonValue : std::uint8_t {
 
 /// One option of a picture's style.
 struct TStyleOption {
-    std::string_view Name; ///< --Name on the command line; Python's keyword with '_' for '-'
-    TOptionKind Kind;
+    std::string_view Name;  ///< --Name on the command line; Python's keyword with '_' for '-'
+    TOptionKind Kind;       ///< how it is given
     std::string_view Value; ///< how --help names the value, e.g. "AZ,EL"; empty for a switch
     std::string_view Help;  ///< --help's words, lines split by '\n'
     std::string_view Off;   ///< --help's words for --no-Name; empty when there is none
     /// The manual page's paragraph (roff), after its head of names and values.
     std::string_view Manual;
-    TPythonValue Python;
+    TPythonValue Python;         ///< what Python gives it
     std::string_view PythonType; ///< the keyword's type in the stubs, None left out
     std::string_view Alias;      ///< Python's other keyword, as matplotlib's users type it
     /// What joins the numbers of a Python tuple into the value's text: ',' or ':'.
     char Separator;
     /// The window's switch for it: its caption (empty for none), the letter it takes with
     /// Ctrl+Shift, and --help's words for that key.
+    ///@{
     std::string_view Toggle;
     char ToggleKey;
     std::string_view ToggleHelp;
+    ///@}
     /// Sets the option from Text, as --Name Text does; throws EInput for a bad value.
     void (*Set)(TStyle& Style, std::string_view Text);
     /// Turns the option on (as --Name does for a switch) or off (--no-Name); null for a

@@ -33,15 +33,20 @@ public:
     /// Surface in Style. Throws EInput for a style's value that cannot be drawn (CheckStyle).
     explicit TPicture(const TSurface& Surface = {}, const TStyle& Style = {});
     ~TPicture();
+    /// A copy shares the surface and the style.
+    ///@{
     TPicture(const TPicture&);
     TPicture& operator=(const TPicture&);
+    ///@}
 
     /// The cube and the wire-frame sphere in nine views, written at Width x Height.
     static TPicture Spheres(int Width = 360, int Height = 360);
 
     /// Pixels of the picture written as a file or bytes.
+    ///@{
     int Width() const;
     int Height() const;
+    ///@}
     /// What names the picture in a PDF, a print job and a window's title: "3D Surface" for the
     /// built-in surface, "z = " and the formula, the file's name, or "Spheres".
     std::string DocumentName() const;

@@ -15,16 +15,16 @@ namespace wireplot::plot {
 /// An eye looking at the middle of the surface's box, +z up: azimuth and elevation in degrees
 /// (elevation -90 to 90), distance in the box's units (the box is 4 wide; 6 to 100000).
 struct TView {
-    double Azimuth = 0.0;
-    double Elevation = 0.0;
-    double Distance = 15.0;
+    double Azimuth = 0.0;   ///< degrees
+    double Elevation = 0.0; ///< degrees, -90 to 90
+    double Distance = 15.0; ///< the box's units, 6 to 100000
 };
 
 /// A light far away, as the viewer sees it: azimuth in degrees to the right of the eye
 /// (negative to the left), elevation in degrees above the ground (-90 to 90).
 struct TLight {
-    double Azimuth = -45.0;
-    double Elevation = 45.0;
+    double Azimuth = -45.0;  ///< degrees to the right of the eye
+    double Elevation = 45.0; ///< degrees above the ground, -90 to 90
 };
 
 /// How the surface is coloured.
@@ -65,7 +65,9 @@ struct TStyle {
     std::optional<TLayout> Layout;
     /// The names of the axes, at most 200 characters each; default x, y and z, or the names
     /// of a file's header.
+    ///@{
     std::optional<std::string> XLabel, YLabel, ZLabel;
+    ///@}
 
     /// Every cell filled, hiding what lies behind; default on for a user's surface drawn with
     /// hidden lines. Needs hidden lines.
@@ -85,8 +87,10 @@ struct TStyle {
     std::optional<bool> Antialias;
 
     /// Pixels of a picture written as a file or bytes, each side 1 to 32767.
+    ///@{
     int Width = 800;
     int Height = 800;
+    ///@}
     /// Threads that draw: 0 leaves the library's setting (SetThreads), any other number sets
     /// it before the picture is drawn. The picture is the same with any number.
     int Threads = 0;

@@ -37,22 +37,23 @@ public:
     ~ERead() override;
 };
 
-/// The area a grid covers: x from X0 to X1, y from Y0 to Y1; finite, X0 < X1, Y0 < Y1.
+/// The area a grid covers: x from X0 to X1, y from Y0 to Y1; finite, X0 != X1, Y0 != Y1.
+/// Either end may come first: a grid's first column lies at X0 and its first row at Y0.
 struct TRange {
-    double X0 = -2.0;
-    double X1 = 2.0;
-    double Y0 = -2.0;
-    double Y1 = 2.0;
+    double X0 = -2.0; ///< where the first column lies
+    double X1 = 2.0;  ///< where the last column lies
+    double Y0 = -2.0; ///< where the first row lies
+    double Y1 = 2.0;  ///< where the last row lies
 };
 
 /// How many points a formula is computed at: Columns along x, Rows along y.
 struct TGridSize {
-    int Columns = 41;
-    int Rows = 41;
+    int Columns = 41; ///< points along x, 2 to 4000
+    int Rows = 41;    ///< points along y, 2 to 4000
 };
 
-/// "X0:X1,Y0:Y1" with finite numbers, X0 < X1 and Y0 < Y1; throws EInput as the command
-/// line's --range does.
+/// "X0:X1,Y0:Y1" with finite numbers, X0 != X1 and Y0 != Y1, either end first; throws
+/// EInput as the command line's --range does.
 WIREPLOT_PLOT_EXPORT TRange ParseRange(std::string_view Text);
 /// "N" (N x N) or "NxM" (N along x, M along y), each side 2 to 4000; throws EInput as the
 /// command line's --grid does.
@@ -72,8 +73,11 @@ public:
     /// The built-in surface on 41 x 41 points over -2..2 x -2..2.
     TSurface();
     ~TSurface();
+    /// A copy shares the heights and the formula.
+    ///@{
     TSurface(const TSurface&);
     TSurface& operator=(const TSurface&);
+    ///@}
 
     /// The heights Z of a grid of Columns x Rows points (x fastest) over Range, whose ends may
     /// come in either order: a falling axis has its first column or row at its first end, so
