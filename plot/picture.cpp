@@ -15,7 +15,8 @@ output::TPictureInfo Info(const TPicture::TData& Data) {
 } // namespace
 
 TPicture::TPicture(const TSurface& Surface, const TStyle& Style) {
-    CheckStyle(Style);
+    // Resolving checks the style: once a picture.
+    CheckOutput(Style);
     auto Made = std::make_shared<TData>();
     // The surface's own data, shared: its lock is every copy's.
     Made->Surface = Shared(Surface);

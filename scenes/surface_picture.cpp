@@ -226,7 +226,7 @@ void CheckColourCentre(double Centre) {
 double ParseColourCentre(std::string_view Text) {
     double Centre = 0.0;
     if (!ParseNumber(Text, Centre, "colour centre"))
-        throw TStyleError("colour centre \"" + Shown(Text) + "\" is not a number");
+        throw TStyleError("colour centre \"" + Shown(Text) + "\" is not a finite number");
     return Centre;
 }
 
@@ -790,8 +790,12 @@ void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfa
         const std::string Short = ShortenedText(Canvas, Name, L.FontSize, Room - NoteWidth);
         Heading = Short.empty() ? Texts.Note : Short + Note;
     }
+    // Below the title, a margin above the bar where there is room, else nearer to it.
+    const int HeadingY = std::min(
+        L.Bar.Top - 1, std::max(L.Bar.Top - L.Margin,
+                                L.TitleBottom + Canvas.TextExtent(Heading, L.FontSize).Height));
     if (!Heading.empty())
-        Placer.Place(L.Bar.Left, L.Bar.Top - L.Margin, Heading,
+        Placer.Place(L.Bar.Left, HeadingY, Heading,
                      {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Bottom}, L.FontSize,
                      Bounds);
     for (int k = 0; k < Ticks.Count; ++k) {
