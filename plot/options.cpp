@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace wireplot::plot {
 
@@ -80,6 +81,75 @@ or draws each view in its own colour.)",
       },
       nullptr},
      Plainly<&TSurfaceStyle::ColourByHeight>()},
+    {{"colour-map", TOptionKind::Value, "NAME",
+      "The colours by height: viridis (the default), cividis,\nmagma, inferno, plasma, grey, or "
+      "blue-white-red, a\ndiverging map for heights either side of a middle.",
+      "",
+      R"(.BI \-\-colour\-map " name"
+The colour map of colour by height:
+.B viridis
+(the default),
+.BR cividis ,
+.BR magma ,
+.B inferno
+and
+.BR plasma ,
+perceptually uniform from dark to light;
+.B grey
+(or
+.BR gray ),
+black to white in even steps of lightness; or
+.BR blue\-white\-red ,
+a diverging map whose two halves are equally light at equal distances from its
+middle, for heights either side of a level such as the sea's (see
+.BR \-\-colour\-centre ).
+Asking for a map colours by height unless
+.B \-\-colour none
+is given.)",
+      TPythonValue::Text,
+      R"(Literal["viridis", "cividis", "magma", "inferno", "plasma", "grey", "gray", "blue-white-red"])",
+      "cmap", 0, "", 0, "",
+      [](TStyle& S, std::string_view Text) { S.ColourMap = ParseColourMap(Text); }, nullptr},
+     NoSwitch},
+    {{"colour-limits", TOptionKind::Value, "LO:HI",
+      "The heights the colour map spans (default the data's);\nheights beyond take its end "
+      "colours and the bar ends\nin a triangle on that side.",
+      "",
+      R"(.BI \-\-colour\-limits " lo" : hi
+The heights the colour map spans, in the data's units,
+.I lo
+below
+.IR hi ;
+the default is the data's range.
+Heights beyond take the map's end colours, and the colour bar, which then spans
+.IR lo .. hi ,
+ends in a triangle of that colour on each side where heights lie beyond.)",
+      TPythonValue::Numbers, "Union[Tuple[float, float], str]", "", ':', "", 0, "",
+      [](TStyle& S, std::string_view Text) { S.ColourLimits = ParseColourLimits(Text); }, nullptr},
+     NoSwitch},
+    {{"colour-centre", TOptionKind::Value, "V",
+      "The height at the colour map's middle, each side\nstretched to its own end: sea level "
+      "for land and sea\nwith blue-white-red.",
+      "",
+      R"(.BI \-\-colour\-centre " v"
+Puts the colour map's middle at the height
+.IR v ,
+each side of it stretched to its own end of the map (or of the limits): with
+.B \-\-colour\-map blue\-white\-red
+and
+.I v
+at sea level, land is red and sea blue, however unequal their ranges.)",
+      TPythonValue::Number, "Union[float, str]", "", 0, "", 0, "",
+      [](TStyle& S, std::string_view Text) { S.ColourCentre = ParseColourCentre(Text); }, nullptr},
+     NoSwitch},
+    {{"colour-label", TOptionKind::Value, "TEXT",
+      "The name above the colour bar, up to 200 characters\n(default the z axis's name).", "",
+      R"(.BI \-\-colour\-label " text"
+The name written above the colour bar, at most 200 characters; the default is
+the z axis's name, shortened where the bar's values leave it no room.)",
+      TPythonValue::Text, "str", "", 0, "", 0, "",
+      [](TStyle& S, std::string_view Text) { S.ColourLabel = std::string(Text); }, nullptr},
+     NoSwitch},
     {{"title", TOptionKind::Value, "TEXT",
       "The title at the top of the picture (default \"z = \"\nand the formula, or the "
       "file's name).",
@@ -238,25 +308,50 @@ A mesh without fill has every line.)",
       },
       nullptr},
      NoSwitch},
-    {{"contours", TOptionKind::Value, "N",
-      "Contour lines at up to N (1 to 50) levels at nice\nvalues, on the surface and on the "
-      "floor of its box,\nmarked on the colour bar.",
+    {{"contours", TOptionKind::Value, "N|V1,V2,...",
+      "Contour lines at up to N (1 to 50) levels at nice\nvalues, or at the levels V1,V2,... "
+      "(one alone: V,),\non the surface and on the floor of its box, marked\non the colour "
+      "bar.",
       "",
-      R"(.BI \-\-contours " n"
+      R"(.BI \-\-contours " n" "\fR, \fP" \-\-contours " v1" , v2 ,...
 Draws contour lines at up to
 .I n
-(1 to 50) levels at nice values, 1, 2 or 5 times a power of ten apart, on the
-surface and on the floor of its box, hidden where the surface hides them, and
-marks each level across the colour bar, its value beside it where there is room.)",
-      TPythonValue::Count, "int", "", 0, "Contours", 'K', "Contour lines on or off.",
-      [](TStyle& S, std::string_view Text) { S.Contours = ParseContours(Text); }, nullptr},
-     {[](const TSurfaceStyle& S) { return S.Contours > 0; },
+(1 to 50) levels at nice values, 1, 2 or 5 times a power of ten apart, or at the
+levels
+.IR v1 , v2 ,...
+(up to 50; one level alone is written
+.IR v1 ,
+with its comma), on the surface and on the floor of its box, hidden where the
+surface hides them, and marks each level across the colour bar and beside its
+left side; the values at its right stay its even run of ticks.)",
+      TPythonValue::Count, "Union[int, Tuple[float, ...], str]", "", ',', "Contours", 'K',
+      "Contour lines on or off.",
+      [](TStyle& S, std::string_view Text) {
+          // A comma says levels at values; a number alone is a count.
+          if (Text.find(',') != std::string_view::npos) {
+              S.ContourValues = ParseContourValues(Text);
+              S.Contours.reset();
+          } else {
+              S.Contours = ParseContours(Text);
+              S.ContourValues.reset();
+          }
+      },
+      nullptr},
+     {[](const TSurfaceStyle& S) { return S.Contours > 0 || !S.ContourValues.empty(); },
       [](TSurfaceStyle& S, bool On) {
           static int Last = 10;
-          if (On)
-              S.Contours = Last;
-          else if (S.Contours > 0)
+          static std::vector<double> LastValues;
+          if (On) {
+              if (LastValues.empty())
+                  S.Contours = Last;
+              else
+                  S.ContourValues = LastValues;
+          } else if (!S.ContourValues.empty()) {
+              LastValues = std::exchange(S.ContourValues, {});
+          } else if (S.Contours > 0) {
+              LastValues.clear();
               Last = std::exchange(S.Contours, 0);
+          }
       },
       false}},
     {{"antialias", TOptionKind::Switch, "",

@@ -12,6 +12,11 @@ namespace wireplot::plot {
 
 namespace {
 
+// The public maps are the scenes' own, in the same order.
+static_assert(int(TColourMap::Viridis) == int(scenes::TColourMap::Viridis) &&
+              int(TColourMap::Grey) == int(scenes::TColourMap::Grey) &&
+              int(TColourMap::Diverging) == int(scenes::TColourMap::Diverging));
+
 // More threads than this share the same few views and rows to no gain.
 constexpr int MaxThreads = 256;
 
@@ -55,6 +60,12 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
         scenes::CheckContours(*Style.Contours);
         R.Contours = Style.Contours;
     }
+    if (Style.ContourValues) R.ContourValues = *Style.ContourValues;
+    if (Style.ColourMap) R.ColourMap = scenes::TColourMap(*Style.ColourMap);
+    if (Style.ColourLimits)
+        R.ColourLimits = scenes::TColourLimits{Style.ColourLimits->Lo, Style.ColourLimits->Hi};
+    R.ColourCentre = Style.ColourCentre;
+    R.ColourLabel = Style.ColourLabel;
     R.Antialias = Style.Antialias;
     return R;
 }
@@ -77,6 +88,25 @@ TLight ParseLight(std::string_view Text) {
 
 int ParseContours(std::string_view Text) {
     return Translated([&] { return scenes::ParseContours(Text); });
+}
+
+std::vector<double> ParseContourValues(std::string_view Text) {
+    return Translated([&] { return scenes::ParseContourValues(Text); });
+}
+
+TColourMap ParseColourMap(std::string_view Text) {
+    return Translated([&] { return TColourMap(scenes::ParseColourMap(Text)); });
+}
+
+TColourLimits ParseColourLimits(std::string_view Text) {
+    return Translated([&] {
+        const scenes::TColourLimits Limits = scenes::ParseColourLimits(Text);
+        return TColourLimits{Limits.Lo, Limits.Hi};
+    });
+}
+
+double ParseColourCentre(std::string_view Text) {
+    return Translated([&] { return scenes::ParseColourCentre(Text); });
 }
 
 void CheckStyle(const TStyle& Style) {

@@ -371,6 +371,8 @@ std::string OptionText(const plot::TStyleOption& Option, py::handle Value, const
             std::string Joined;
             for (const double Real : *Given)
                 Joined += (Joined.empty() ? "" : std::string(1, Option.Separator)) + RealText(Real);
+            // One value of a count's option is a value, not a count: its comma says so.
+            if (Option.Python == Count && Given->size() == 1) Joined += Option.Separator;
             return Joined;
         }
         WrongType(Name,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace wireplot::scenes {
 
@@ -48,34 +49,69 @@ kernel::TColor FromLab(TLab C) {
     return Byte(R) | Byte(G) << 8 | Byte(B) << 16; // 0x00BBGGRR
 }
 
-// The key colours of viridis (van der Walt and Smith, the matplotlib colour map, 2015) at 0,
-// 1/4, 1/2, 3/4 and 1, as #rrggbb.
-constexpr std::array<unsigned, 5> Keys{0x440154, 0x3b528b, 0x21918c, 0x5ec962, 0xfde725};
+// Key colours at equal steps along each map, as #rrggbb, from the maps' published
+// definitions. Viridis (van der Walt and Smith, 2015) at 0, 1/4, 1/2, 3/4 and 1; magma,
+// inferno and plasma (the same authors) at ninths; cividis (Nunez, Anderton and Renslow, 2018)
+// at ninths of its range.
+constexpr unsigned ViridisKeys[]{0x440154, 0x3b528b, 0x21918c, 0x5ec962, 0xfde725};
+constexpr unsigned CividisKeys[]{0x00204d, 0x00336f, 0x39486b, 0x575c6d, 0x707173,
+                                 0x8a8779, 0xa69d75, 0xc4b56c, 0xe4cf5b, 0xffea46};
+constexpr unsigned MagmaKeys[]{0x000004, 0x1d1147, 0x51127c, 0x822681, 0xb63679,
+                               0xe65164, 0xfb8861, 0xfec287, 0xfcfdbf};
+constexpr unsigned InfernoKeys[]{0x000004, 0x1f0c48, 0x550f6d, 0x88226a, 0xba3655,
+                                 0xe35932, 0xf98c0a, 0xf9c932, 0xfcffa4};
+constexpr unsigned PlasmaKeys[]{0x0d0887, 0x4c02a1, 0x7e03a8, 0xa92395, 0xcc4678,
+                                0xe56b5d, 0xf89441, 0xfdc328, 0xf0f921};
+// Black to white: OKLab's lightness rises evenly along it.
+constexpr unsigned GreyKeys[]{0x000000, 0xffffff};
 
-std::array<kernel::TColor, ColourSteps> BuildTable() {
-    std::array<kernel::TColor, ColourSteps> Table{};
-    std::array<TLab, Keys.size()> Lab{};
-    for (std::size_t k = 0; k < Keys.size(); ++k)
-        Lab[k] = ToLab(Keys[k]);
+// The table along straight lines in OKLab between Keys at equal steps.
+TColourTable Table(std::span<const TLab> Keys) {
+    TColourTable Out{};
     for (int n = 0; n < ColourSteps; ++n) {
-        const double Along = double(n) / (ColourSteps - 1) * (Keys.size() - 1);
+        const double Along = double(n) / (ColourSteps - 1) * double(Keys.size() - 1);
         const std::size_t k = std::min<std::size_t>(std::size_t(Along), Keys.size() - 2);
         const double f = Along - double(k);
-        const TLab& P = Lab[k];
-        const TLab& Q = Lab[k + 1];
-        Table[std::size_t(n)] =
+        const TLab& P = Keys[k];
+        const TLab& Q = Keys[k + 1];
+        Out[std::size_t(n)] =
             FromLab({P.L + (Q.L - P.L) * f, P.A + (Q.A - P.A) * f, P.B + (Q.B - P.B) * f});
     }
-    return Table;
+    return Out;
+}
+
+TColourTable Table(std::span<const unsigned> Keys) {
+    std::array<TLab, 16> Lab{};
+    for (std::size_t k = 0; k < Keys.size() && k < Lab.size(); ++k)
+        Lab[k] = ToLab(Keys[k]);
+    return Table(std::span<const TLab>(Lab.data(), std::min(Keys.size(), Lab.size())));
+}
+
+// Blue through a near white to red. Both ends take the mean of the two ends' lightness, so that
+// a height as far above the middle as another is below it is as light: neither side weighs
+// more. The ends' hues are those of a diverging map designed for scientific pictures (Moreland,
+// 2009); the middle is a white a little off the page's, so that the middle of the bar still
+// shows against it.
+TColourTable DivergingTable() {
+    TLab Blue = ToLab(0x3b4cc0), Red = ToLab(0xb40426);
+    const double L = (Blue.L + Red.L) * 0.5;
+    Blue.L = Red.L = L;
+    const std::array<TLab, 3> Keys{Blue, ToLab(0xf7f7f7), Red};
+    return Table(Keys);
 }
 
 } // namespace
 
-kernel::TColor ColourAt(double T) {
-    static const std::array<kernel::TColor, ColourSteps> Table = BuildTable();
-    if (std::isnan(T)) T = 0.5;
-    T = std::clamp(T, 0.0, 1.0);
-    return Table[std::size_t(std::lround(T * (ColourSteps - 1)))];
+const TColourTable& ColourTable(TColourMap Map) {
+    static const std::array<TColourTable, ColourMapNames.size()> Tables{
+        Table(ViridisKeys), Table(CividisKeys), Table(MagmaKeys), Table(InfernoKeys),
+        Table(PlasmaKeys),  Table(GreyKeys),    DivergingTable()};
+    const std::size_t k = std::size_t(Map);
+    return Tables[k < Tables.size() ? k : 0];
+}
+
+kernel::TColor ColourAt(double T, TColourMap Map) {
+    return THeightColour(ColourTable(Map), 0.0, 1.0)(T);
 }
 
 namespace {
@@ -101,10 +137,18 @@ kernel::TColor Tinted(kernel::TColor Colour, double T) {
     return FromLab({C.L + (W.L - C.L) * T, C.A + (W.A - C.A) * T, C.B + (W.B - C.B) * T});
 }
 
-THeightColour HeightColour(double Low, double High) {
-    if (!(High > Low) || !std::isfinite(High - Low))
-        return [Colour = ColourAt(0.5)](double) { return Colour; };
-    return [Low, Span = High - Low](double Z) { return ColourAt((Z - Low) / Span); };
+THeightColour HeightColour(double Low, double High, TColourMap Map, std::optional<double> Centre) {
+    const TColourTable& Colours = ColourTable(Map);
+    if (!(High > Low) || !std::isfinite(High - Low)) {
+        const double T = !Centre || !(Low != *Centre) ? 0.5 : Low < *Centre ? 0.0 : 1.0;
+        return THeightColour::Constant(THeightColour(Colours, 0.0, 1.0)(T));
+    }
+    if (Centre && std::isfinite(*Centre)) return THeightColour(Colours, Low, High, *Centre);
+    return THeightColour(Colours, Low, High);
+}
+
+double Lightness(kernel::TColor Colour) {
+    return LabOf(Colour).L;
 }
 
 } // namespace wireplot::scenes

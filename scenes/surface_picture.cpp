@@ -154,13 +154,114 @@ int ParseContours(std::string_view Text) {
     return Count;
 }
 
+void CheckContourValues(std::span<const double> Values) {
+    if (Values.empty() || Values.size() > std::size_t(MaxContours))
+        throw TStyleError("contours: " + std::to_string(Values.size()) +
+                          " values is out of bounds: 1 to " + std::to_string(MaxContours) +
+                          " levels");
+    for (const double V : Values)
+        if (!std::isfinite(V)) throw TStyleError("contours: a level is not a finite number");
+}
+
+std::vector<double> ParseContourValues(std::string_view Text) {
+    std::vector<double> Values;
+    const std::string_view Whole = Text;
+    // "V," is the one value V: the comma says values, not a count.
+    if (!Text.empty() && Text.back() == ',' && Text.find(',') == Text.size() - 1)
+        Text.remove_suffix(1);
+    for (std::size_t From = 0;;) {
+        const std::size_t Comma = Text.find(',', From);
+        const std::string_view Part =
+            Text.substr(From, Comma == std::string_view::npos ? Comma : Comma - From);
+        double V = 0.0;
+        if (!ParseNumber(Part, V, "contours"))
+            throw TStyleError("contours \"" + Shown(Whole) +
+                              "\" is not a number of levels nor levels V1,V2,... in numbers");
+        // Counted as read: a list far too long is refused before it is all held.
+        if (Values.size() == std::size_t(MaxContours))
+            throw TStyleError("contours: more than " + std::to_string(MaxContours) +
+                              " values; at most " + std::to_string(MaxContours) +
+                              " levels are allowed");
+        Values.push_back(V);
+        if (Comma == std::string_view::npos) break;
+        From = Comma + 1;
+    }
+    CheckContourValues(Values);
+    std::sort(Values.begin(), Values.end());
+    Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+    return Values;
+}
+
+TColourMap ParseColourMap(std::string_view Text) {
+    for (std::size_t k = 0; k < ColourMapNames.size(); ++k)
+        if (Text == ColourMapNames[k]) return TColourMap(k);
+    if (Text == "gray") return TColourMap::Grey;
+    std::string Known;
+    for (const std::string_view Name : ColourMapNames)
+        Known += std::string(Known.empty() ? "" : ", ") + std::string(Name);
+    throw TStyleError("colour map \"" + Shown(Text) + "\" is not known: the maps are " + Known);
+}
+
+void CheckColourLimits(TColourLimits Limits) {
+    if (!std::isfinite(Limits.Lo) || !std::isfinite(Limits.Hi))
+        throw TStyleError("colour limits need finite numbers");
+    if (!(Limits.Lo < Limits.Hi)) throw TStyleError("colour limits LO:HI need LO below HI");
+}
+
+TColourLimits ParseColourLimits(std::string_view Text) {
+    const std::size_t Colon = Text.find(':');
+    TColourLimits Limits;
+    if (Colon == std::string_view::npos || Text.find(':', Colon + 1) != std::string_view::npos ||
+        !ParseNumber(Text.substr(0, Colon), Limits.Lo, "colour limits") ||
+        !ParseNumber(Text.substr(Colon + 1), Limits.Hi, "colour limits"))
+        throw TStyleError("colour limits \"" + Shown(Text) + "\" are not LO:HI in numbers");
+    CheckColourLimits(Limits);
+    return Limits;
+}
+
+void CheckColourCentre(double Centre) {
+    if (!std::isfinite(Centre)) throw TStyleError("colour centre needs a finite number");
+}
+
+double ParseColourCentre(std::string_view Text) {
+    double Centre = 0.0;
+    if (!ParseNumber(Text, Centre, "colour centre"))
+        throw TStyleError("colour centre \"" + Shown(Text) + "\" is not a finite number");
+    return Centre;
+}
+
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle) {
     TSurfaceStyle Style;
     // A fill asked for hides, as only hidden lines' order of the cells can.
     Style.Hidden = Request.Hidden.value_or(UserSurface || Request.Fill.value_or(false));
     Style.Axes = Request.Axes.value_or(UserSurface);
-    Style.ColourByHeight = Request.ColourByHeight.value_or(UserSurface);
+    // Colours asked for colour by height, unless colour is asked off.
+    const bool ColoursAsked =
+        Request.ColourMap || Request.ColourLimits || Request.ColourCentre || Request.ColourLabel;
+    Style.ColourByHeight = Request.ColourByHeight.value_or(UserSurface || ColoursAsked);
+    if (Request.ColourMap) {
+        if (std::size_t(*Request.ColourMap) >= ColourMapNames.size())
+            throw TStyleError("colour map " + std::to_string(int(*Request.ColourMap)) +
+                              " is not one of the " + std::to_string(ColourMapNames.size()) +
+                              " maps");
+        Style.ColourMap = *Request.ColourMap;
+    }
+    if (Request.ColourLimits) {
+        CheckColourLimits(*Request.ColourLimits);
+        Style.ColourLimits = Request.ColourLimits;
+    }
+    if (Request.ColourCentre) {
+        CheckColourCentre(*Request.ColourCentre);
+        Style.ColourCentre = Request.ColourCentre;
+    }
+    if (Request.ColourLabel) {
+        if (Characters(*Request.ColourLabel) > MaxAxisNameCharacters)
+            throw TStyleError(
+                "colour label has " + std::to_string(Characters(*Request.ColourLabel)) +
+                " characters; at most " + std::to_string(MaxAxisNameCharacters) + " are allowed");
+        Style.ColourLabel = OneLine(*Request.ColourLabel);
+    }
     Style.Fill = Request.Fill.value_or(UserSurface && Style.Hidden);
     if (Style.Fill && !Style.Hidden)
         throw TStyleError("a filled surface hides what lies behind it: fill needs hidden lines");
@@ -171,9 +272,19 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
     }
     Style.Lines = Request.Lines.value_or(TLines::Auto);
     Style.Antialias = Request.Antialias.value_or(UserSurface);
+    if (Request.Contours && Request.ContourValues)
+        throw TStyleError("contours are a number of levels or levels at values, not both");
     if (Request.Contours) {
         CheckContours(*Request.Contours);
         Style.Contours = *Request.Contours;
+    }
+    if (Request.ContourValues) {
+        CheckContourValues(*Request.ContourValues);
+        Style.ContourValues = *Request.ContourValues;
+        std::sort(Style.ContourValues.begin(), Style.ContourValues.end());
+        Style.ContourValues.erase(
+            std::unique(Style.ContourValues.begin(), Style.ContourValues.end()),
+            Style.ContourValues.end());
     }
     const std::string_view Title = Request.Title ? std::string_view(*Request.Title)
                                    : UserSurface ? DefaultTitle
@@ -277,6 +388,37 @@ struct TLayout {
     std::vector<TCell> Cells;
 };
 
+// The heights the colour bar spans, in the data's units: the limits asked for, else the data's.
+struct TBarRange {
+    double Lo = 0.0, Hi = 0.0;
+    bool Below = false, Above = false; // heights beyond an end, whose colour the bar extends
+};
+
+TBarRange BarRange(const TSurfaceBox& Box, const TSurfaceStyle& Style) {
+    if (!Style.ColourLimits) return {Box.Z.Data0, Box.Z.Data1};
+    const TColourLimits& C = *Style.ColourLimits;
+    return {C.Lo, C.Hi, !Box.Empty && Box.Z.Data0 < C.Lo, !Box.Empty && Box.Z.Data1 > C.Hi};
+}
+
+// Heights of the data's units, Lo..Hi of the bar, coloured as Style asks.
+THeightColour DataColour(const TSurfaceBox& Box, const TSurfaceStyle& Style) {
+    const TBarRange R = BarRange(Box, Style);
+    return HeightColour(R.Lo, R.Hi, Style.ColourMap, Style.ColourCentre);
+}
+
+// The colour of the fitted grid's heights, in the world's units.
+THeightColour WorldColour(const TSurfaceBox& Box, const TSurfaceStyle& Style) {
+    if (!Style.ColourLimits && !Style.ColourCentre)
+        return HeightColour(Box.Z.Lo, Box.Z.Hi, Style.ColourMap);
+    // A flat surface has one world height for every value: its colour is its value's.
+    if (!(Box.Z.Data1 > Box.Z.Data0))
+        return THeightColour::Constant(DataColour(Box, Style)(Box.Z.Data0));
+    const TBarRange R = BarRange(Box, Style);
+    std::optional<double> Centre;
+    if (Style.ColourCentre) Centre = Box.Z.World(*Style.ColourCentre);
+    return HeightColour(Box.Z.World(R.Lo), Box.Z.World(R.Hi), Style.ColourMap, Centre);
+}
+
 // The contour levels of a picture: in the data's units for the colour bar, in the world's for
 // drawing, and the colours of their lines on the surface and on the floor.
 struct TContourSet {
@@ -287,8 +429,9 @@ struct TContourSet {
 TContourSet Contours(const TSurfaceBox& Box, const TSurfaceStyle& Style,
                      const THeightColour& Colour, kernel::TColor ViewColour) {
     TContourSet Set;
-    if (Style.Contours == 0) return Set;
-    Set.Data = ContourLevels(Box.Z.Data0, Box.Z.Data1, Style.Contours);
+    if (Style.Contours == 0 && Style.ContourValues.empty()) return Set;
+    Set.Data = Style.ContourValues.empty() ? ContourLevels(Box.Z.Data0, Box.Z.Data1, Style.Contours)
+                                           : Style.ContourValues;
     for (const double V : Set.Data) {
         const double W = Box.Z.World(V);
         Set.World.push_back(W);
@@ -432,44 +575,21 @@ bool FitView(const kernel::TRect& Clip, const TSurfaceBox& Box, const TAxisLabel
     return true;
 }
 
-// The values beside the colour bar: its nice ticks and, with contours, every level too, so that
-// each level marked across the bar is labelled where there is room; levels first.
-struct TBarValues {
-    TTicks Ticks;
-    std::array<bool, TTicks::MaxCount> Level{};
-};
+// The values beside the colour bar: its nice ticks alone, an even run; contour levels are
+// marked across the bar, not written among them.
+TTicks BarTicks(const TSurfaceBox& Box, const TSurfaceStyle& Style) {
+    const TBarRange R = BarRange(Box, Style);
+    return NiceTicks(R.Lo, R.Hi);
+}
 
-TBarValues BarValues(const TSurfaceBox& Box, int Contours) {
-    TBarValues Bar{NiceTicks(Box.Z.Data0, Box.Z.Data1), {}};
-    if (Contours == 0) return Bar;
-    const std::vector<double> Levels = ContourLevels(Box.Z.Data0, Box.Z.Data1, Contours);
-    TTicks& T = Bar.Ticks;
-    if (Levels.empty() || !(T.Step > 0.0)) return Bar;
-    const double Step = Levels.size() >= 2 ? Levels[1] - Levels[0] : T.Step;
-    std::vector<std::pair<double, bool>> All;
-    All.reserve(static_cast<std::size_t>(std::max(T.Count, 0)) + Levels.size());
-    for (int k = 0; k < T.Count; ++k)
-        All.push_back({T.At(k), false});
-    for (const double V : Levels) {
-        // A level on a tick is that tick, labelled as a level.
-        const auto Same = std::find_if(All.begin(), All.end(), [&](const auto& A) {
-            return std::fabs(A.first - V) < 1e-6 * std::min(Step, T.Step);
-        });
-        if (Same != All.end())
-            Same->second = true;
-        else
-            All.push_back({V, true});
+// What stands above the bar: its name, and what its values leave out.
+std::string BarHeading(const TSurfaceStyle& Style, const TTickTexts& Texts) {
+    std::string Heading = Style.ColourLabel ? *Style.ColourLabel : Style.Names.Z;
+    if (!Texts.Note.empty()) {
+        if (!Heading.empty()) Heading += "  ";
+        Heading += Texts.Note;
     }
-    if (All.size() > std::size_t(TTicks::MaxCount)) return Bar;
-    std::sort(All.begin(), All.end());
-    T.Count = int(All.size());
-    for (std::size_t k = 0; k < All.size(); ++k) {
-        T.Values[k] = All[k].first;
-        Bar.Level[k] = All[k].second;
-    }
-    // Written to the finer of the two steps.
-    T.Step = std::min(T.Step, Step);
-    return Bar;
+    return Heading;
 }
 
 TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const TSurfaceStyle& Style,
@@ -489,8 +609,16 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
         L.TitleBottom = std::min(H / 3, 2 * L.Margin + Canvas.TextExtent("Ag", L.TitleSize).Height);
     }
     if (Style.ColourByHeight) {
-        const TTickTexts Texts = TickTexts(BarValues(Box, Style.Contours).Ticks);
-        int Widest = Canvas.TextExtent(Texts.Note, L.FontSize).Width - L.FontSize - L.Margin;
+        const TTickTexts Texts = TickTexts(BarTicks(Box, Style));
+        // A name asked for takes room, up to a quarter of the width; the z axis's name, the
+        // default, takes what the values leave, as the picture is laid out without it.
+        const int Note = Canvas.TextExtent(Texts.Note, L.FontSize).Width;
+        const int Heading =
+            Style.ColourLabel
+                ? std::min(Canvas.TextExtent(BarHeading(Style, Texts), L.FontSize).Width,
+                           std::max(W / 4, Note))
+                : Note;
+        int Widest = Heading - L.FontSize - L.Margin;
         for (const std::string& Text : Texts.Values)
             Widest = std::max(Widest, Canvas.TextExtent(Text, L.FontSize).Width);
         const int Band = 3 * L.Margin + L.FontSize + L.FontSize / 2 + Widest;
@@ -567,56 +695,117 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
 }
 
 void DrawColourBar(kernel::TFigureCanvas& Canvas, const TLayout& L, const TSurfaceBox& Box,
-                   const TContourSet& Levels, int Contours, TLabelPlacer& Placer) {
-    const kernel::TRect& B = L.Bar;
+                   const TSurfaceStyle& Style, const TContourSet& Levels, TLabelPlacer& Placer) {
+    const TBarRange Range = BarRange(Box, Style);
+    // Heights beyond the limits take the end colours: a triangle in that colour says so.
+    const int Tip = std::max(3, L.FontSize * 3 / 4);
+    kernel::TRect B = L.Bar;
+    if (Range.Above) B.Top += Tip;
+    if (Range.Below) B.Bottom -= Tip;
     const int Height = B.Bottom - B.Top;
     if (Height < 2) return;
-    for (int n = 0; n < ColourSteps; ++n) {
-        const int Bottom = B.Bottom - Height * n / ColourSteps;
-        const int Top = B.Bottom - Height * (n + 1) / ColourSteps;
-        if (Top >= Bottom) continue;
-        Canvas.Brush.Color = ColourAt(double(n) / (ColourSteps - 1));
-        Canvas.FillRect({B.Left, Top, B.Right, Bottom});
+    const TColourTable& Table = ColourTable(Style.ColourMap);
+    if (!Style.ColourCentre) {
+        for (int n = 0; n < ColourSteps; ++n) {
+            const int Bottom = B.Bottom - Height * n / ColourSteps;
+            const int Top = B.Bottom - Height * (n + 1) / ColourSteps;
+            if (Top >= Bottom) continue;
+            Canvas.Brush.Color = Table[std::size_t(n)];
+            Canvas.FillRect({B.Left, Top, B.Right, Bottom});
+        }
+    } else {
+        // Each side of the centre stretched its own way: row by row, a run of one colour at a
+        // time.
+        const THeightColour Colour = DataColour(Box, Style);
+        int RunBottom = B.Bottom;
+        for (int Y = B.Bottom - 1; Y >= B.Top; --Y) {
+            const double Along = (B.Bottom - Y - 0.5) / Height;
+            const kernel::TColor C = Colour(Range.Lo + (Range.Hi - Range.Lo) * Along);
+            const bool Last = Y == B.Top;
+            const kernel::TColor Next =
+                Last ? C
+                     : Colour(Range.Lo + (Range.Hi - Range.Lo) * ((B.Bottom - Y + 0.5) / Height));
+            if (!Last && Next == C) continue;
+            Canvas.Brush.Color = C;
+            Canvas.FillRect({B.Left, Y, B.Right, RunBottom});
+            RunBottom = Y;
+        }
     }
-    // Each contour level across the bar, in the colour its lines have on the surface.
+    const THeightColour Ends = DataColour(Box, Style);
+    const int Middle = (B.Left + B.Right) / 2;
+    const auto Triangle = [&](int Base, int Point, double Value) {
+        const std::array<kernel::TPoint, 3> Corners{kernel::TPoint{B.Left, Base},
+                                                    kernel::TPoint{B.Right, Base},
+                                                    kernel::TPoint{Middle, Point}};
+        Canvas.Brush.Color = Ends(Value);
+        Canvas.Polygon(Corners);
+    };
+    if (Range.Above) Triangle(B.Top, B.Top - Tip, Range.Hi);
+    if (Range.Below) Triangle(B.Bottom, B.Bottom + Tip, Range.Lo);
+    const auto RowOf = [&](double V) {
+        const double Along = Range.Hi > Range.Lo ? (V - Range.Lo) / (Range.Hi - Range.Lo) : 0.5;
+        return B.Bottom - int(std::lround(Along * Height));
+    };
+    const int Tick = std::max(2, L.FontSize / 3);
+    // Each contour level across the bar, in the colour its lines have on the surface, and marked
+    // at its left side, apart from the values at the right.
     for (std::size_t k = 0; k < Levels.Data.size(); ++k) {
-        const double Along = Box.Z.Data1 > Box.Z.Data0
-                                 ? (Levels.Data[k] - Box.Z.Data0) / (Box.Z.Data1 - Box.Z.Data0)
-                                 : 0.5;
-        const int Y = B.Bottom - int(std::lround(Along * Height));
+        const double V = Levels.Data[k];
+        if (!(V >= Range.Lo && V <= Range.Hi) && Range.Hi > Range.Lo) continue;
+        const int Y = RowOf(V);
         Canvas.Pen.Color = Levels.OnSurface[k];
         Canvas.MoveTo(B.Left, Y);
         Canvas.LineTo(B.Right, Y);
+        Canvas.Pen.Color = kernel::clBlack;
+        Canvas.MoveTo(B.Left - Tick, Y);
+        Canvas.LineTo(B.Left, Y);
     }
     Canvas.Pen.Color = kernel::clBlack;
     Canvas.MoveTo(B.Left, B.Top);
-    Canvas.LineTo(B.Right, B.Top);
+    if (Range.Above) {
+        Canvas.LineTo(Middle, B.Top - Tip);
+        Canvas.LineTo(B.Right, B.Top);
+    } else {
+        Canvas.LineTo(B.Right, B.Top);
+    }
     Canvas.LineTo(B.Right, B.Bottom);
-    Canvas.LineTo(B.Left, B.Bottom);
+    if (Range.Below) {
+        Canvas.LineTo(Middle, B.Bottom + Tip);
+        Canvas.LineTo(B.Left, B.Bottom);
+    } else {
+        Canvas.LineTo(B.Left, B.Bottom);
+    }
     Canvas.LineTo(B.Left, B.Top);
-    const TBarValues Bar = BarValues(Box, Contours);
-    const TTicks& Ticks = Bar.Ticks;
+    const TTicks Ticks = BarTicks(Box, Style);
     const TTickTexts Texts = TickTexts(Ticks);
     const kernel::TRect Clip = Canvas.ClipRect();
     const kernel::TRect Bounds{L.BarLeft, L.TitleBottom, Clip.Right, Clip.Bottom};
-    const int Tick = std::max(2, L.FontSize / 3);
-    if (!Texts.Note.empty())
-        Placer.Place(B.Left, B.Top - L.Margin, Texts.Note,
+    // The bar's name and what its values leave out, above it; the name gives way where long.
+    std::string Heading = BarHeading(Style, Texts);
+    const int Room = Clip.Right - L.Bar.Left;
+    if (Canvas.TextExtent(Heading, L.FontSize).Width > Room) {
+        const std::string Note = Texts.Note.empty() ? "" : "  " + Texts.Note;
+        const std::string Name = Heading.substr(0, Heading.size() - Note.size());
+        const int NoteWidth = Note.empty() ? 0 : Canvas.TextExtent(Note, L.FontSize).Width;
+        const std::string Short = ShortenedText(Canvas, Name, L.FontSize, Room - NoteWidth);
+        Heading = Short.empty() ? Texts.Note : Short + Note;
+    }
+    // Below the title, a margin above the bar where there is room, else nearer to it.
+    const int HeadingY = std::min(
+        L.Bar.Top - 1, std::max(L.Bar.Top - L.Margin,
+                                L.TitleBottom + Canvas.TextExtent(Heading, L.FontSize).Height));
+    if (!Heading.empty())
+        Placer.Place(L.Bar.Left, HeadingY, Heading,
                      {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Bottom}, L.FontSize,
                      Bounds);
-    for (const bool Levelled : {true, false})
-        for (int k = 0; k < Ticks.Count; ++k) {
-            if (Bar.Level[std::size_t(k)] != Levelled) continue;
-            const double V = Ticks.At(k);
-            const double Along =
-                Box.Z.Data1 > Box.Z.Data0 ? (V - Box.Z.Data0) / (Box.Z.Data1 - Box.Z.Data0) : 0.5;
-            const int Y = B.Bottom - int(std::lround(Along * Height));
-            Canvas.MoveTo(B.Right, Y);
-            Canvas.LineTo(B.Right + Tick, Y);
-            Placer.Place(B.Right + 2 * Tick, Y, Texts.Values[std::size_t(k)],
-                         {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Middle},
-                         L.FontSize, Bounds);
-        }
+    for (int k = 0; k < Ticks.Count; ++k) {
+        const int Y = RowOf(Ticks.At(k));
+        Canvas.MoveTo(B.Right, Y);
+        Canvas.LineTo(B.Right + Tick, Y);
+        Placer.Place(B.Right + 2 * Tick, Y, Texts.Values[std::size_t(k)],
+                     {kernel::THorizontalAnchor::Left, kernel::TVerticalAnchor::Middle}, L.FontSize,
+                     Bounds);
+    }
 }
 
 // A viewport that SetView takes: then a plotter a view draws what one plotter for all would.
@@ -802,8 +991,7 @@ void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TS
     std::optional<TAxisLabelSet> Labels;
     const TLayout L = Lay(Canvas, Box, Style, Title, Labels);
     TLabelPlacer Placer(Canvas);
-    const THeightColour Colour =
-        Style.ColourByHeight ? HeightColour(Box.Z.Lo, Box.Z.Hi) : THeightColour{};
+    const THeightColour Colour = Style.ColourByHeight ? WorldColour(Box, Style) : THeightColour{};
 
     // Contours on a surface of one colour take the one view's colour on the floor.
     const TContourSet Levels =
@@ -839,7 +1027,7 @@ void DrawStyled(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid, const TS
     }
     if (Style.ColourByHeight) {
         Canvas.BeginGroup("colour-bar");
-        DrawColourBar(Canvas, L, Box, Levels, Style.Contours, Placer);
+        DrawColourBar(Canvas, L, Box, Style, Levels, Placer);
         Canvas.EndGroup();
     }
 }

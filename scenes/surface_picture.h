@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ struct TLight {
     double Azimuth = -45.0;
     double Elevation = 45.0;
     friend bool operator==(const TLight&, const TLight&) = default;
+};
+
+/// The heights the colour map spans, in the data's units: those beyond take its end colours.
+struct TColourLimits {
+    double Lo = 0.0, Hi = 1.0;
+    friend bool operator==(const TColourLimits&, const TColourLimits&) = default;
 };
 
 /// Which grid lines a filled surface shows: enough to follow its shape (lines at least
@@ -69,12 +76,23 @@ struct TSurfaceStyle {
     /// Contour lines at up to this many nice levels, on the surface and on the box's floor,
     /// marked on the colour bar; 0 for none.
     int Contours = 0;
+    /// Contour lines at these heights (the data's units, rising, none twice) in place of a count.
+    std::vector<double> ContourValues;
+    /// The colours by height.
+    TColourMap ColourMap = TColourMap::Viridis;
+    /// The heights the map spans; the data's range where unset.
+    std::optional<TColourLimits> ColourLimits;
+    /// The height (data's units) at the map's middle, each side stretched to its end.
+    std::optional<double> ColourCentre;
+    /// The colour bar's name; the z axis's name where unset.
+    std::optional<std::string> ColourLabel;
     /// Lines and the edges of fills smoothed on a canvas that keeps pixels.
     bool Antialias = false;
 
     /// True when nothing beyond the plain views is asked for (smoothed or not).
     bool Plain() const {
-        return !Hidden && !Axes && !ColourByHeight && Title.empty() && !Fill && Contours == 0;
+        return !Hidden && !Axes && !ColourByHeight && Title.empty() && !Fill && Contours == 0 &&
+               ContourValues.empty();
     }
 };
 
@@ -95,6 +113,11 @@ struct TSurfaceRequest {
     std::optional<TLight> Light; ///< where the light stands, when there is one
     std::optional<TLines> Lines;
     std::optional<int> Contours;
+    std::optional<std::vector<double>> ContourValues; ///< chosen levels, not with Contours
+    std::optional<TColourMap> ColourMap;
+    std::optional<TColourLimits> ColourLimits;
+    std::optional<double> ColourCentre;
+    std::optional<std::string> ColourLabel;
     std::optional<bool> Antialias;
 };
 
@@ -125,7 +148,10 @@ inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 /// asked off, which is refused) and is lit unless the light is asked off. Control characters of a
 /// title or name become spaces. Throws TStyleError for a title over MaxTitleCharacters, a name over
 /// MaxAxisNameCharacters, a view that CheckView refuses, a view with the four-view layout, a light
-/// that CheckLight refuses, contours that CheckContours refuses, or a fill without hidden lines.
+/// that CheckLight refuses, contours that CheckContours or CheckContourValues refuses (or both a
+/// count and values), colour limits or a centre their checks refuse, a colour map not known, a
+/// colour label over MaxAxisNameCharacters, or a fill without hidden lines. A colour map,
+/// limits, centre or label asked for colours by height unless colour is asked off.
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle);
 
@@ -147,6 +173,21 @@ TLines ParseLines(std::string_view Text);
 void CheckContours(int Count);
 /// A whole number 1 to MaxContours; throws TStyleError for anything else.
 int ParseContours(std::string_view Text);
+/// Throws TStyleError unless Values are 1 to MaxContours finite numbers.
+void CheckContourValues(std::span<const double> Values);
+/// Levels at chosen heights: "V1,V2,..." in numbers, one alone written "V,"; checked by
+/// CheckContourValues, rising and each once. Throws TStyleError.
+std::vector<double> ParseContourValues(std::string_view Text);
+/// One of ColourMapNames ("gray" is "grey"); throws TStyleError naming them all otherwise.
+TColourMap ParseColourMap(std::string_view Text);
+/// Throws TStyleError unless Lo and Hi are finite and Lo below Hi.
+void CheckColourLimits(TColourLimits Limits);
+/// "LO:HI" in numbers, checked by CheckColourLimits. Throws TStyleError.
+TColourLimits ParseColourLimits(std::string_view Text);
+/// Throws TStyleError unless Centre is a finite number.
+void CheckColourCentre(double Centre);
+/// A finite number. Throws TStyleError.
+double ParseColourCentre(std::string_view Text);
 /// Text from a user on one line: control characters become spaces.
 std::string OneLine(std::string_view Text);
 /// "one" or "four"; throws TStyleError for anything else.

@@ -47,9 +47,17 @@ def test_every_style_option_of_help_is_a_keyword_by_the_same_name():
         (dict(colour="none", layout="four"), ["--colour", "none", "--layout", "four"]),
         (dict(color="none"), ["--colour", "none"]),
         (dict(fill=False, axes=False), ["--no-fill", "--no-axes"]),
+        (dict(cmap="magma"), ["--colour-map", "magma"]),
+        (dict(colour_map="blue-white-red", colour_centre=0.25, colour_label="depth (m)"),
+         ["--colour-map", "blue-white-red", "--colour-centre", "0.25", "--colour-label",
+          "depth (m)"]),
+        (dict(colour_limits=(-0.5, 1)), ["--colour-limits", "-0.5:1"]),
+        (dict(contours=(0.5, -1, 0)), ["--contours", "0.5,-1,0"]),
+        (dict(contours=[0.5]), ["--contours", "0.5,"]),
     ],
     ids=["view", "view text", "no light", "light", "contours", "lines", "colour and layout",
-         "color", "switches off"],
+         "color", "switches off", "cmap", "centred map", "colour limits", "contour values",
+         "one contour value"],
 )
 def test_a_keyword_draws_what_its_option_draws(tmp_path, keywords, arguments):
     picture = wireplot.formula("sin(x)*y", grid=15, size=(200, 160), **keywords)

@@ -151,6 +151,51 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--function", "x", "--contours", "2.5"},
          2,
          "contours \"2.5\" is not a number of levels, 1 to 50"},
+        {{"--function", "x", "--contours", "0,1,two"},
+         2,
+         "contours \"0,1,two\" is not a number of levels nor levels V1,V2,... in numbers"},
+        {{"--function", "x", "--contours", "0,,1"},
+         2,
+         "contours \"0,,1\" is not a number of levels nor levels V1,V2,... in numbers"},
+        {{"--function", "x", "--contours", "0,nan"},
+         2,
+         "contours \"0,nan\" is not a number of levels nor levels V1,V2,... in numbers"},
+        {{"--function", "x", "--contours", std::string(50, '1') + ",1e-400"},
+         2,
+         "contours: number out of range: \"1e-400\""},
+        {{"--function", "x", "--contours",
+          [] {
+              std::string Values = "0";
+              for (int k = 1; k <= 50; ++k)
+                  Values += "," + std::to_string(k);
+              return Values;
+          }()},
+         2,
+         "contours: more than 50 values; at most 50 levels are allowed"},
+        {{"--function", "x", "--colour-map", "rainbow"},
+         2,
+         "colour map \"rainbow\" is not known: the maps are viridis, cividis, magma, inferno, "
+         "plasma, grey, blue-white-red"},
+        {{"--function", "x", "--colour-limits", "1:1"}, 2, "colour limits LO:HI need LO below HI"},
+        {{"--function", "x", "--colour-limits", "2:-1"}, 2, "colour limits LO:HI need LO below HI"},
+        {{"--function", "x", "--colour-limits", "0:high"},
+         2,
+         "colour limits \"0:high\" are not LO:HI in numbers"},
+        {{"--function", "x", "--colour-limits", "0,1"},
+         2,
+         "colour limits \"0,1\" are not LO:HI in numbers"},
+        {{"--function", "x", "--colour-limits", "-inf:0"},
+         2,
+         "colour limits \"-inf:0\" are not LO:HI in numbers"},
+        {{"--function", "x", "--colour-centre", "sea"},
+         2,
+         "colour centre \"sea\" is not a finite number"},
+        {{"--function", "x", "--colour-centre", "inf"},
+         2,
+         "colour centre \"inf\" is not a finite number"},
+        {{"--function", "x", "--colour-label", std::string(201, 'c')},
+         2,
+         "colour label has 201 characters; at most 200 are allowed"},
         {{"--function", "x", "--fill", "--no-fill"},
          2,
          "--fill and --no-fill cannot be given together"},
@@ -618,20 +663,29 @@ TEST(SurfaceOptions, ContoursOnAPageAreWrittenAtItsResolutionWhateverTheGrid) {
     }
 }
 
-TEST(SurfaceOptions, EachContourLevelIsLabelledOnTheColourBar) {
+// The marks themselves are measured on the canvas, in the scenes' tests.
+TEST(SurfaceOptions, ContourLevelsLeaveTheColourBarsValuesAnEvenRun) {
     TTempDir Dir;
-    // Levels 1 to 7 over heights 0 to 8, whose bar otherwise has 0, 2, 4, 6 and 8.
-    const TProcessResult R = Crestoma(Dir, {"--function", "x*x + y*y", "--contours", "7", "--size",
-                                            "600x600", "--export", "bowl.svg"});
-    ASSERT_EQ(R.Code, 0) << R.Err;
-    const std::string Svg = ReadAll(Dir.File("bowl.svg"));
-    const std::size_t Bar = Svg.find("<g class=\"colour-bar\">");
-    ASSERT_NE(Bar, std::string::npos);
-    // The bar is drawn last.
-    const std::string Texts = Svg.substr(Bar);
-    for (const char* Level : {"1", "2", "3", "4", "5", "6", "7"})
-        EXPECT_NE(Texts.find(std::string("preserve\">") + Level + "</text>"), std::string::npos)
-            << Level;
+    // Levels 1 to 7 over heights 0 to 8, whose bar has 0, 2, 4, 6 and 8; chosen levels too.
+    for (const char* Contours : {"7", "1,2.5,7"}) {
+        SCOPED_TRACE(Contours);
+        const TProcessResult R = Crestoma(Dir, {"--function", "x*x + y*y", "--contours", Contours,
+                                                "--size", "600x600", "--export", "bowl.svg"});
+        ASSERT_EQ(R.Code, 0) << R.Err;
+        const std::string Svg = ReadAll(Dir.File("bowl.svg"));
+        const std::size_t Bar = Svg.find("<g class=\"colour-bar\">");
+        ASSERT_NE(Bar, std::string::npos);
+        // The bar is drawn last: its texts are the name and the ticks, nothing between.
+        const std::string Texts = Svg.substr(Bar);
+        std::vector<std::string> Written;
+        const std::string Open = "preserve\">";
+        for (std::size_t At = Texts.find(Open); At != std::string::npos;
+             At = Texts.find(Open, At + 1)) {
+            const std::size_t From = At + Open.size();
+            Written.push_back(Texts.substr(From, Texts.find("</text>", From) - From));
+        }
+        EXPECT_EQ(Written, (std::vector<std::string>{"z", "0", "2", "4", "6", "8"}));
+    }
 }
 
 TEST(SurfaceOptions, TheSphereViewerTakesNone) {

@@ -36,7 +36,10 @@ TEST(StyleOptions, SetByNameAsTheCommandLineSetsThem) {
              {"colour", "red",
               "colour \"red\" is not known: the colourings are \"height\" and "
               "\"none\""},
-             {"colour_map", "x", "no style option is called \"colour_map\""},
+             {"colour_scheme", "x", "no style option is called \"colour_scheme\""},
+             {"colour_map", "x",
+              "colour map \"x\" is not known: the maps are viridis, cividis, magma, inferno, "
+              "plasma, grey, blue-white-red"},
              {"hidden", "yes", "hidden is a switch: it takes no value"},
              {"view", "1", "view \"1\" is not AZ,EL or AZ,EL,DIST in numbers"},
          }) {

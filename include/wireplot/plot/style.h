@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wireplot::plot {
 
@@ -46,6 +47,16 @@ enum class TLines : std::uint8_t {
     None, ///< none
 };
 
+/// The colours by height: sequential maps from dark to light, a grey ramp, and a diverging map
+/// from blue through white to red, equally light at equal distances either side of its middle.
+enum class TColourMap : std::uint8_t { Viridis, Cividis, Magma, Inferno, Plasma, Grey, Diverging };
+
+/// The heights a colour map spans, Lo below Hi, in the data's units.
+struct TColourLimits {
+    double Lo = 0.0;
+    double Hi = 1.0;
+};
+
 /// The style of a picture; an option left empty takes its default. StyleOptions()
 /// (wireplot/plot/options.h) sets these fields from text as the command line does.
 struct TStyle {
@@ -81,6 +92,20 @@ struct TStyle {
     /// Contour lines at up to this many (1 to 50) levels at nice values, on the surface and
     /// on the floor of its box, marked on the colour bar; default none.
     std::optional<int> Contours;
+    /// Contour lines at these heights (at most 50 finite numbers) in place of a count; not with
+    /// Contours.
+    std::optional<std::vector<double>> ContourValues;
+    /// The colour map of colour by height; default viridis. Asking for it, limits, a centre
+    /// or a label colours by height unless Colour is TColour::None.
+    std::optional<TColourMap> ColourMap;
+    /// The heights the map spans, those beyond taking its end colours (the bar then ends in a
+    /// triangle); default the data's range.
+    std::optional<TColourLimits> ColourLimits;
+    /// The height at the map's middle, each side stretched to its own end: sea level for a
+    /// diverging map over land and sea. Default none: the map evenly over its range.
+    std::optional<double> ColourCentre;
+    /// The colour bar's name, at most 200 characters; default the z axis's name.
+    std::optional<std::string> ColourLabel;
     /// Lines and the edges of fills smoothed in a PNG and a window; default on for a user's
     /// surface, off for the built-in one, whose pixels stay exactly as they are. SVG and PDF
     /// leave smoothing to their viewer.
@@ -107,10 +132,25 @@ WIREPLOT_PLOT_EXPORT TLight ParseLight(std::string_view Text);
 /// does.
 WIREPLOT_PLOT_EXPORT int ParseContours(std::string_view Text);
 
+/// Levels at chosen heights, "V1,V2,..." (one alone "V,"), at most 50; rising, each once.
+/// Throws EInput as the command line's --contours does for values.
+WIREPLOT_PLOT_EXPORT std::vector<double> ParseContourValues(std::string_view Text);
+
+/// "viridis", "cividis", "magma", "inferno", "plasma", "grey" (or "gray") or "blue-white-red";
+/// throws EInput naming them for anything else.
+WIREPLOT_PLOT_EXPORT TColourMap ParseColourMap(std::string_view Text);
+
+/// "LO:HI" in numbers, LO below HI; throws EInput otherwise.
+WIREPLOT_PLOT_EXPORT TColourLimits ParseColourLimits(std::string_view Text);
+
+/// A finite number; throws EInput otherwise.
+WIREPLOT_PLOT_EXPORT double ParseColourCentre(std::string_view Text);
+
 /// Throws EInput, as the command line does, for the first value of Style that cannot be drawn:
 /// a view out of range, a light out of range, contours other than 1 to 50, a fill without
 /// hidden lines, the layout "four" with a view, a title or an axis name too long, a size out of
-/// bounds.
+/// bounds, contour values not finite or too many (or with a count), colour limits not finite or
+/// LO not below HI, a colour centre not finite, a colour label too long.
 WIREPLOT_PLOT_EXPORT void CheckStyle(const TStyle& Style);
 
 /// Threads the library draws with from now on: 1 (the default) the calling thread alone; 0
