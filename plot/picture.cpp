@@ -9,7 +9,9 @@ namespace wireplot::plot {
 namespace {
 
 output::TPictureInfo Info(const TPicture::TData& Data) {
-    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator};
+    const scenes::TBackground& Ground = Data.Style.Background;
+    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator,
+            Ground.None ? std::nullopt : std::optional<kernel::TColor>(Ground.Colour)};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "wireplot/plot/export.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,27 @@ struct TView {
 struct TLight {
     double Azimuth = -45.0;
     double Elevation = 45.0;
+};
+
+/// How the box's sides are proportioned.
+enum class TAspectKind {
+    Auto,  ///< x:y as the range has them, z to a fixed share of the box
+    Ratio, ///< X:Y:Z, whatever the range: 1:1:1 is a cube
+    Data,  ///< x, y and z in one unit: a surface in metres over metres in its true relief
+};
+
+/// The box's proportions: X, Y and Z (each a finite number above 0) for TAspectKind::Ratio.
+struct TAspect {
+    TAspectKind Kind = TAspectKind::Auto;
+    double X = 1.0, Y = 1.0, Z = 1.0;
+};
+
+/// The page under the picture: a colour, or none (transparent).
+struct TBackground {
+    /// A PNG with alpha (transparent where nothing is drawn), an SVG or PDF page with nothing
+    /// under the drawing. A window draws on its own white.
+    bool None = false;
+    std::uint32_t Rgb = 0xFFFFFF; ///< the page's colour, 0xRRGGBB, when not None
 };
 
 /// The style of a picture; an option left empty takes its default.
@@ -65,6 +87,14 @@ struct TStyle {
     /// surface, off for the built-in one, whose pixels stay exactly as they are. SVG and PDF
     /// leave smoothing to their viewer.
     std::optional<bool> Antialias;
+    /// The box's proportions; default Auto: the range's x:y, z to a fixed share.
+    std::optional<TAspect> Aspect;
+    /// Multiplies the box's height (a finite number above 0; default 1): with the aspect Data a
+    /// vertical exaggeration (3: the relief three times its true height); with Auto or a ratio,
+    /// the box three times as high for the same width (the whole box then shrunk to fit).
+    std::optional<double> ZScale;
+    /// The page: default white.
+    std::optional<TBackground> Background;
 
     /// Pixels of a picture written as a file or bytes, each side 1 to 32767.
     int Width = 800;
@@ -84,6 +114,16 @@ WIREPLOT_PLOT_EXPORT TLight ParseLight(std::string_view Text);
 /// A whole number of contour levels, 1 to 50; throws EInput as the command line's --contours
 /// does.
 WIREPLOT_PLOT_EXPORT int ParseContours(std::string_view Text);
+
+/// "X:Y:Z" (numbers above 0), "data" or "auto"; throws EInput as the command line's --aspect
+/// does.
+WIREPLOT_PLOT_EXPORT TAspect ParseAspect(std::string_view Text);
+
+/// A finite number above 0; throws EInput as the command line's --zscale does.
+WIREPLOT_PLOT_EXPORT double ParseZScale(std::string_view Text);
+
+/// "white", "none" or "#rrggbb"; throws EInput as the command line's --background does.
+WIREPLOT_PLOT_EXPORT TBackground ParseBackground(std::string_view Text);
 
 /// Throws EInput, as the command line does, for the first value of Style that cannot be drawn:
 /// a colouring other than "height" or "none", a view out of range, a light out of range, lines
