@@ -2,6 +2,7 @@
 
 #include "wireplot/output/message.h"
 #include "wireplot/output/picture_file.h"
+#include "wireplot/plot/options.h"
 #include "wireplot/plot/style.h"
 
 #include <algorithm>
@@ -159,8 +160,17 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
     }
 
     if (!Error.empty()) throw EUsage(Error);
-    if (Unknown.size() == 1)
-        throw EUsage("Unknown option '" + output::ShownText(Unknown[0]) + "'.");
+    if (Unknown.size() == 1) {
+        std::string Text = "Unknown option '" + output::ShownText(Unknown[0]) + "'.";
+        // A slip of the fingers is named for what was meant.
+        std::vector<std::string_view> Names = {"help", "version",  "export",
+                                               "size", "print-to", "threads"};
+        for (const TOption& Option : Program.Options)
+            Names.push_back(Option.Name);
+        if (const std::string Near = plot::NearestName(Unknown[0], Names); !Near.empty())
+            Text += " Did you mean --" + Near + "?";
+        throw EUsage(Text);
+    }
     if (Unknown.size() > 1) {
         std::string Names;
         for (const std::string& Name : Unknown)

@@ -128,7 +128,12 @@ foreach(program ${wireplot_programs})
   install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${program}.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${id}.svg
           COMPONENT Runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/data/man/${program}.1
+  # The surface viewer's page lists the style options' table, written at build time.
+  set(page ${PROJECT_SOURCE_DIR}/data/man/${program}.1)
+  if(EXISTS ${page}.in)
+    set(page ${PROJECT_BINARY_DIR}/data/man/${program}.1)
+  endif()
+  install(FILES ${page}
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 endforeach()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor

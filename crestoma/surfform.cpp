@@ -93,34 +93,24 @@ TSurface::TSurface(QWidget* Parent)
                &TSurface::SavePictureClick);
     AddCommand(QStringLiteral("Print…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
                &TSurface::PrintDialogClick, platform::TKind::Printing);
-    HiddenLinesAction =
-        AddCommand(QStringLiteral("Hidden Lines"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
-                   &TSurface::HiddenLinesClick);
-    AxesAction = AddCommand(QStringLiteral("Axes"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
-                            &TSurface::AxesClick);
-    ColourByHeightAction =
-        AddCommand(QStringLiteral("Colour by Height"),
-                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TSurface::ColourByHeightClick);
-    FillAction = AddCommand(QStringLiteral("Fill"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
-                            &TSurface::FillClick);
-    LightAction = AddCommand(QStringLiteral("Light"),
-                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &TSurface::LightClick);
-    ContoursAction =
-        AddCommand(QStringLiteral("Contours"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
-                   &TSurface::ContoursClick);
-    OneViewAction =
-        AddCommand(QStringLiteral("One View"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-                   &TSurface::OneViewClick);
-    for (QAction* Switch : {HiddenLinesAction, AxesAction, ColourByHeightAction, FillAction,
-                            LightAction, ContoursAction, OneViewAction})
-        Switch->setCheckable(true);
-    FillAction->setChecked(Style().Fill);
-    LightAction->setChecked(Style().Light.has_value());
-    ContoursAction->setChecked(Style().Contours > 0);
-    OneViewAction->setChecked(Style().View.has_value());
-    HiddenLinesAction->setChecked(Style().Hidden);
-    AxesAction->setChecked(Style().Axes);
-    ColourByHeightAction->setChecked(Style().ColourByHeight);
+    // The style's switches, as the options' table declares them.
+    for (const plot::TStyleOption& Option : plot::StyleOptions()) {
+        const plot::TWindowSwitch& Switch = plot::WindowSwitch(Option);
+        if (Option.Toggle.empty() || !Switch.IsOn) continue;
+        QAction* Action = AddCommand(
+            QString::fromUtf8(Option.Toggle.data(), qsizetype(Option.Toggle.size())),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_A + (Option.ToggleKey - 'A'))),
+            [this, &Option, &Switch] {
+                Switch.Turn(Style(), SwitchAction(Option.Name)->isChecked());
+                if (Switch.Relayout)
+                    Afresh();
+                else
+                    Redraw();
+            });
+        Action->setCheckable(true);
+        Action->setChecked(Switch.IsOn(Style()));
+        Switches.emplace_back(Option.Name, Action);
+    }
     SetFirstFocus(DrawButton);
     Image->ToolTipAt = [](double X, double Y) {
         if (Style().View)
@@ -267,55 +257,10 @@ platform::TExploreWindow* TSurface::OpenView(int View) {
     return Window;
 }
 
-void TSurface::HiddenLinesClick() {
-    Restyle(&scenes::TSurfaceStyle::Hidden, HiddenLinesAction->isChecked());
-}
-
-void TSurface::AxesClick() {
-    Restyle(&scenes::TSurfaceStyle::Axes, AxesAction->isChecked());
-}
-
-void TSurface::ColourByHeightClick() {
-    Restyle(&scenes::TSurfaceStyle::ColourByHeight, ColourByHeightAction->isChecked());
-}
-
-void TSurface::FillClick() {
-    Restyle(&scenes::TSurfaceStyle::Fill, FillAction->isChecked());
-}
-
-void TSurface::LightClick() {
-    static scenes::TLight Last;
-    if (LightAction->isChecked())
-        Style().Light = Last;
-    else if (Style().Light)
-        Last = *std::exchange(Style().Light, std::nullopt);
-    Redraw();
-}
-
-void TSurface::ContoursClick() {
-    static int Last = 10;
-    if (ContoursAction->isChecked())
-        Style().Contours = Last;
-    else if (Style().Contours > 0)
-        Last = std::exchange(Style().Contours, 0);
-    Redraw();
-}
-
-void TSurface::OneViewClick() {
-    // One view from the camera it had, or the default one; else the four views.
-    static std::optional<scenes::TCamera> Last;
-    if (OneViewAction->isChecked()) {
-        Style().View = Last.value_or(scenes::DefaultCamera);
-    } else {
-        Last = Style().View;
-        Style().View.reset();
-    }
-    Afresh();
-}
-
-void TSurface::Restyle(bool scenes::TSurfaceStyle::*Part, bool On) {
-    Style().*Part = On;
-    Redraw();
+QAction* TSurface::SwitchAction(std::string_view Name) const {
+    for (const auto& [Option, Action] : Switches)
+        if (Option == Name) return Action;
+    return nullptr;
 }
 
 void TSurface::Redraw() {

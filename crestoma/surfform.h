@@ -5,6 +5,7 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "plot/internal.h"
+#include "plot/options.h"
 #include "wireplot/kernel/canvas.h"
 #include "wireplot/kernel/figure.h"
 
@@ -13,6 +14,9 @@
 #include <QWidget>
 
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace wireplot::crestoma {
 
@@ -44,29 +48,15 @@ public:
     /// turns: the coarse mesh of a large grid while the mouse moves, the whole when Done.
     void Turn(QPoint Moved, bool Done);
     static constexpr double DegreesPerPixel = platform::TExploreWindow::DegreesPerPixel;
-    /// The context menu's switches: each turns its part of the style on or off and draws the
-    /// picture and the windows of its views again.
-    void HiddenLinesClick();
-    void AxesClick();
-    void ColourByHeightClick();
-    void FillClick();
-    /// The light where it last stood, or from the upper left; contour lines at up to 10 levels.
-    void LightClick();
-    void ContoursClick();
-    /// One view that fills the picture, or the four views.
-    void OneViewClick();
-
-    QAction* HiddenLinesAction;
-    QAction* AxesAction;
-    QAction* ColourByHeightAction;
-    QAction* FillAction;
-    QAction* LightAction;
-    QAction* ContoursAction;
-    QAction* OneViewAction;
+    /// The context menu's switch of the style option Name ("hidden"), as the options' table
+    /// offers it: each turns its part of the style on or off and draws the picture and the
+    /// windows of its views again. Null for an option the window does not switch.
+    QAction* SwitchAction(std::string_view Name) const;
 
 private:
+    // The switches by option, in the table's order.
+    std::vector<std::pair<std::string_view, QAction*>> Switches;
     // Draws the picture afresh in the style shown, and every window of a view with it.
-    void Restyle(bool scenes::TSurfaceStyle::*Part, bool On);
     void Redraw();
     // Blanks the picture and draws it in the settings of the moment, a drawing under way
     // included.

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
             plot::TSurface::Formula("sin(x) * cos(y)", {-3, 3, -3, 3}, {61, 61});
         plot::TStyle Style; // hidden lines and axes are on for a surface of one's own
         Style.Title = "Ripples: z = sin(x) cos(y)";
-        Style.Colour = "height";
+        Style.Colour = plot::TColour::Height;
         Style.Width = 640;
         Style.Height = 480;
         const plot::TPicture Picture(Surface, Style);

@@ -71,17 +71,21 @@ protected:
     template <class W>
     QAction* AddCommand(const QString& Text, const QKeySequence& Keys, void (W::*Handler)(),
                         TKind Kind = TKind::Any) {
+        W* Window = static_cast<W*>(this);
+        return AddCommand(Text, Keys,
+                          std::function<void()>([Window, Handler] { (Window->*Handler)(); }), Kind);
+    }
+    QAction* AddCommand(const QString& Text, const QKeySequence& Keys,
+                        std::function<void()> Handler, TKind Kind = TKind::Any) {
         auto* Action = new QAction(Text, this);
         Action->setShortcut(Keys);
         Action->setAutoRepeat(false);
-        W* Window = static_cast<W*>(this);
-        connect(Action, &QAction::triggered, this, [Window, Handler, Action, Kind] {
-            RunHandler(Window, [Window, Handler, Action, Kind] {
+        connect(Action, &QAction::triggered, this, [this, Handler, Action, Kind] {
+            RunHandler(this, [Handler, Action, Kind] {
                 if (Kind == TKind::Any)
-                    (Window->*Handler)();
+                    Handler();
                 else
-                    RunNested(
-                        Action, TRepeat::Wait, [Window, Handler] { (Window->*Handler)(); }, Kind);
+                    RunNested(Action, TRepeat::Wait, Handler, Kind);
             });
         });
         addAction(Action);

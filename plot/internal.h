@@ -44,6 +44,9 @@ inline const TPicture::TData& Data(const TPicture& Picture) {
 /// surface, a file's header naming the axes. Throws EInput.
 scenes::TSurfaceStyle ResolveStyle(const TStyle& Style, const plot::TSurfaceSource& Source);
 
+/// Throws EInput for a size or a number of threads of Style out of bounds.
+void CheckOutput(const TStyle& Style);
+
 /// Runs Work, its errors of bad input and of reading as EInput and ERead.
 template <class TWork> decltype(auto) Translated(TWork&& Work) {
     try {

@@ -8,16 +8,20 @@ namespace wireplot::plot {
 
 namespace {
 
-output::TPictureInfo Info(const TPicture::TData& Data) {
+std::optional<kernel::TColor> PaperOf(const TPicture::TData& Data) {
     const scenes::TBackground& Ground = Data.Style.Background;
-    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator,
-            Ground.None ? std::nullopt : std::optional<kernel::TColor>(Ground.Colour)};
+    return Ground.None ? std::nullopt : std::optional<kernel::TColor>(Ground.Colour);
+}
+
+output::TPictureInfo Info(const TPicture::TData& Data) {
+    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator, PaperOf(Data)};
 }
 
 } // namespace
 
 TPicture::TPicture(const TSurface& Surface, const TStyle& Style) {
-    CheckStyle(Style);
+    // Resolving checks the style: once a picture.
+    CheckOutput(Style);
     auto Made = std::make_shared<TData>();
     // The surface's own data, shared: its lock is every copy's.
     Made->Surface = Shared(Surface);
@@ -59,6 +63,10 @@ int TPicture::Height() const {
 
 std::string TPicture::DocumentName() const {
     return Data_->DocumentName;
+}
+
+std::optional<kernel::TColor> TPicture::Paper() const {
+    return PaperOf(*Data_);
 }
 
 void TPicture::Draw(kernel::TFigureCanvas& Canvas, const THooks& Hooks) const {

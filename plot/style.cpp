@@ -20,13 +20,15 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
     scenes::TSurfaceRequest R;
     R.Hidden = Style.Hidden;
     R.Axes = Style.Axes;
-    if (Style.Colour) R.ColourByHeight = scenes::ParseColouring(*Style.Colour);
+    if (Style.Colour) R.ColourByHeight = *Style.Colour == TColour::Height;
     R.Title = Style.Title;
     if (Style.View) {
         R.View = scenes::TCamera{Style.View->Azimuth, Style.View->Elevation, Style.View->Distance};
         scenes::CheckView(*R.View);
     }
-    if (Style.Layout) R.Layout = scenes::ParseLayout(*Style.Layout);
+    if (Style.Layout)
+        R.Layout = *Style.Layout == TLayout::One ? scenes::TPictureLayout::One
+                                                 : scenes::TPictureLayout::Four;
     R.XLabel = Style.XLabel;
     R.YLabel = Style.YLabel;
     R.ZLabel = Style.ZLabel;
@@ -36,7 +38,19 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
         R.Light = scenes::TLight{Style.Light->Azimuth, Style.Light->Elevation};
         scenes::CheckLight(*R.Light);
     }
-    if (Style.Lines) R.Lines = scenes::ParseLines(*Style.Lines);
+    if (Style.Lines) {
+        switch (*Style.Lines) {
+        case TLines::Auto:
+            R.Lines = scenes::TLines::Auto;
+            break;
+        case TLines::All:
+            R.Lines = scenes::TLines::All;
+            break;
+        case TLines::None:
+            R.Lines = scenes::TLines::None;
+            break;
+        }
+    }
     if (Style.Contours) {
         scenes::CheckContours(*Style.Contours);
         R.Contours = Style.Contours;
@@ -112,6 +126,10 @@ void CheckStyle(const TStyle& Style) {
         // The title's length is checked as for a user's surface, whose title it may be.
         scenes::ResolveSurfaceStyle(Request(Style), true, "");
     });
+    CheckOutput(Style);
+}
+
+void CheckOutput(const TStyle& Style) {
     try {
         output::CheckPictureSize({Style.Width, Style.Height, {}, {}});
     } catch (const std::invalid_argument& Error) {

@@ -5,6 +5,7 @@
 #include "wireplot/output/file.h"
 #include "wireplot/output/message.h"
 #include "wireplot/output/picture_file.h"
+#include "wireplot/plot/options.h"
 #include "wireplot/plot/picture.h"
 
 #include <pybind11/numpy.h>
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -141,15 +143,6 @@ plot::TRange RangeOf(py::handle Range) {
             std::max((*Y)[0], (*Y)[1])};
 }
 
-// True, False or None (the default).
-std::optional<bool> FlagOf(py::handle Value, const char* Name) {
-    if (Value.is_none()) return std::nullopt;
-    if (PyBool_Check(Value.ptr())) return Value.ptr() == Py_True;
-    if (py::isinstance(Value, py::module_::import("numpy").attr("bool_")))
-        return Value.cast<bool>();
-    WrongType(Name, "True, False or None", Value);
-}
-
 // Text as str or bytes (taken as they are); a NUL would cut it short where it is passed on.
 std::string TextOf(py::handle Value, const char* Name) {
     std::string Text;
@@ -170,11 +163,6 @@ std::string TextOf(py::handle Value, const char* Name) {
         throw py::value_error(std::string(Name) + " holds a NUL character at byte " +
                               std::to_string(Nul + 1));
     return Text;
-}
-
-std::optional<std::string> OptionalTextOf(py::handle Value, const char* Name) {
-    if (Value.is_none()) return std::nullopt;
-    return TextOf(Value, Name);
 }
 
 // A path as str, bytes or os.PathLike, as the file system takes it.
@@ -353,144 +341,129 @@ plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::h
     return plot::TSurface::Heights(std::move(Heights), Columns, Rows, Range);
 }
 
-// The options the surface viewer's command line has, None taking its default.
-struct TStyleOptions {
-    std::optional<bool> Hidden, Axes;
-    std::optional<std::string> Colour, Title;
-    py::object View;
-    std::optional<std::string> Layout, XLabel, YLabel, ZLabel;
-    // The fill and what goes over it.
-    std::optional<bool> Fill;
-    py::object Light;
-    std::optional<std::string> Lines;
-    std::optional<int> Contours;
-    std::optional<bool> Antialias;
-};
+// --- The style, by the options' table ------------------------------------------------------------
 
-// A whole number, or None.
-std::optional<int> OptionalIntOf(py::handle Value, const char* Name) {
-    if (Value.is_none()) return std::nullopt;
-    const auto Number = AsInteger(Value);
-    if (!Number) WrongType(Name, "a whole number", Value);
-    const auto Small = AsInt(*Number);
-    if (!Small)
-        throw py::value_error(std::string(Name) + " " +
-                              py::str(py::handle(*Number)).cast<std::string>() +
-                              " is out of bounds");
-    return Small;
+// A real number's text, exact: Python's repr of the float.
+std::string RealText(double Value) {
+    // A whole number as the user wrote it, "30" rather than "30.0", in messages too.
+    if (std::abs(Value) < 1e15 && Value == std::trunc(Value))
+        return std::to_string(static_cast<long long>(Value));
+    return py::repr(py::float_(Value)).cast<std::string>();
 }
 
-TStyleOptions StyleOptions(const py::object& Hidden, const py::object& Axes,
-                           const py::object& Colour, const py::object& Title,
-                           const py::object& View, const py::object& Layout,
-                           const py::object& XLabel, const py::object& YLabel,
-                           const py::object& ZLabel, const py::object& Fill,
-                           const py::object& Light, const py::object& Lines,
-                           const py::object& Contours, const py::object& Antialias) {
-    return {FlagOf(Hidden, "hidden"),
-            FlagOf(Axes, "axes"),
-            OptionalTextOf(Colour, "colour"),
-            OptionalTextOf(Title, "title"),
-            View,
-            OptionalTextOf(Layout, "layout"),
-            OptionalTextOf(XLabel, "xlabel"),
-            OptionalTextOf(YLabel, "ylabel"),
-            OptionalTextOf(ZLabel, "zlabel"),
-            FlagOf(Fill, "fill"),
-            Light,
-            OptionalTextOf(Lines, "lines"),
-            OptionalIntOf(Contours, "contours"),
-            FlagOf(Antialias, "antialias")};
-}
-
-// True or False switches the light; (azimuth, elevation) or "AZ,EL" places it.
-void TakeLight(const py::handle& Light, plot::TStyle& Style) {
-    if (Light.is_none()) return;
-    if (PyBool_Check(Light.ptr())) {
-        Style.Lit = Light.ptr() == Py_True;
-        return;
+// The text of a value given for Option as the command line would write it.
+std::string OptionText(const plot::TStyleOption& Option, py::handle Value, const char* Name) {
+    using enum plot::TPythonValue;
+    if (py::isinstance<py::str>(Value) || PyBytes_Check(Value.ptr())) return TextOf(Value, Name);
+    switch (Option.Python) {
+    case Flag:
+    case Text:
+        break;
+    case Number:
+        if (const auto Real = AsReal(Value)) return RealText(*Real);
+        WrongType(Name, "a number or its text", Value);
+    case Count:
+        if (const auto Whole = AsInteger(Value))
+            return py::str(py::handle(*Whole)).cast<std::string>();
+        [[fallthrough]];
+    case Numbers:
+        if (const auto Given = Reals(Value)) {
+            std::string Joined;
+            for (const double Real : *Given)
+                Joined += (Joined.empty() ? "" : std::string(1, Option.Separator)) + RealText(Real);
+            return Joined;
+        }
+        WrongType(Name,
+                  Option.Python == Count ? "a whole number, a tuple of numbers or their text"
+                                         : "a tuple of numbers or their text",
+                  Value);
     }
-    if (py::isinstance<py::str>(Light)) {
-        Style.Light = plot::ParseLight(TextOf(Light, "light"));
-    } else {
-        const auto Angles = Reals(Light);
-        if (!Angles)
-            WrongType("light", "True, False, (azimuth, elevation) in degrees or \"AZ,EL\"", Light);
-        if (Angles->size() != 2)
-            throw py::value_error("light must be (azimuth, elevation): 2 numbers, not " +
-                                  std::to_string(Angles->size()));
-        Style.Light = plot::TLight{(*Angles)[0], (*Angles)[1]};
+    WrongType(Name, "str", Value);
+}
+
+// Sets Option of Style from Value as Python gives it; None leaves the default.
+void TakeOption(plot::TStyle& Style, const plot::TStyleOption& Option, py::handle Value,
+                const char* Name) {
+    if (Value.is_none()) return;
+    const bool Truth = PyBool_Check(Value.ptr()) ||
+                       py::isinstance(Value, py::module_::import("numpy").attr("bool_"));
+    if (Option.Kind == plot::TOptionKind::Switch) {
+        if (!Truth) WrongType(Name, "True, False or None", Value);
+        return Option.Turn(Style, Value.cast<bool>());
     }
-    Style.Lit = true;
+    if (Truth && Option.Kind == plot::TOptionKind::ValueOrOff)
+        return Option.Turn(Style, Value.cast<bool>());
+    Option.Set(Style, OptionText(Option, Value, Name));
 }
 
-plot::TView ViewOf(const py::handle& View) {
-    if (py::isinstance<py::str>(View)) return plot::ParseView(TextOf(View, "view"));
-    const auto Given = Reals(View);
-    if (!Given)
-        WrongType("view",
-                  "(azimuth, elevation[, distance]) in degrees, degrees and world units, or "
-                  "\"AZ,EL[,DIST]\"",
-                  View);
-    const std::vector<double>& Values = *Given;
-    if (Values.size() != 2 && Values.size() != 3)
-        throw py::value_error("view must have 2 or 3 numbers: azimuth, elevation[, distance]");
-    plot::TView Camera{Values[0], Values[1]};
-    if (Values.size() == 3) Camera.Distance = Values[2];
-    return Camera;
+// The keywords every picture of a surface takes beyond the style's.
+constexpr std::string_view PictureKeywords[] = {"size"};
+
+[[noreturn]] void UnknownKeyword(const char* Function, const std::string& Name) {
+    std::vector<std::string> Known;
+    for (const plot::TStyleOption& Option : plot::StyleOptions()) {
+        std::string Keyword(Option.Name);
+        std::replace(Keyword.begin(), Keyword.end(), '-', '_');
+        Known.push_back(Keyword);
+    }
+    for (const std::string_view Keyword : PictureKeywords)
+        Known.emplace_back(Keyword);
+    for (const plot::TStyleOption& Option : plot::StyleOptions())
+        if (!Option.Alias.empty()) Known.emplace_back(Option.Alias);
+    const std::vector<std::string_view> Names(Known.begin(), Known.end());
+    std::string Text = std::string(Function) + "() got an unexpected keyword argument '" +
+                       output::OneLineMessage(Name) + "'";
+    if (const std::string Near = plot::NearestName(Name, Names); !Near.empty())
+        Text += ": did you mean " + Near + "?";
+    throw py::type_error(Text);
 }
 
-TPicture Picture(const plot::TSurface& Surface, const TStyleOptions& Options, TSize Size) {
+// A picture of Surface in the style Keywords ask for, at their size.
+TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Surface,
+                 const py::kwargs& Keywords) {
     plot::TStyle Style;
-    Style.Hidden = Options.Hidden;
-    Style.Axes = Options.Axes;
-    Style.Colour = Options.Colour;
-    // The colouring is checked before the view, the size last.
-    plot::CheckStyle(Style);
-    Style.Title = Options.Title;
-    if (!Options.View.is_none()) Style.View = ViewOf(Options.View);
-    Style.Layout = Options.Layout;
-    Style.XLabel = Options.XLabel;
-    Style.YLabel = Options.YLabel;
-    Style.ZLabel = Options.ZLabel;
-    Style.Fill = Options.Fill;
-    TakeLight(Options.Light, Style);
-    Style.Lines = Options.Lines;
-    Style.Contours = Options.Contours;
-    Style.Antialias = Options.Antialias;
-    Style.Width = Size.first;
-    Style.Height = Size.second;
-    return TPicture(plot::TPicture(Surface, Style));
+    std::optional<TSize> Size;
+    // Checked in the table's order, so the first bad value is the one the command line names.
+    std::vector<std::pair<const plot::TStyleOption*, std::pair<std::string, py::handle>>> Given;
+    for (const auto& [Key, Value] : Keywords) {
+        const std::string Name = py::str(Key).cast<std::string>();
+        if (Name == "size") {
+            if (!Value.is_none()) Size = SizeOf(Value);
+            continue;
+        }
+        const plot::TStyleOption* Option = nullptr;
+        for (const plot::TStyleOption& Known : plot::StyleOptions())
+            if (Known.Alias == Name) Option = &Known;
+        // The command line's spelling is the command line's: Python's has '_'.
+        if (!Option && Name.find('-') == std::string::npos) Option = plot::FindStyleOption(Name);
+        if (!Option) UnknownKeyword(Function, Name);
+        Given.push_back({Option, {Name, Value}});
+    }
+    std::stable_sort(Given.begin(), Given.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (std::size_t k = 1; k < Given.size(); ++k)
+        if (Given[k].first == Given[k - 1].first)
+            throw py::type_error(std::string(Function) + "() got " + Given[k - 1].second.first +
+                                 " and " + Given[k].second.first + ": they are one option");
+    for (const auto& [Option, Value] : Given)
+        TakeOption(Style, *Option, Value.second, Value.first.c_str());
+    std::tie(Style.Width, Style.Height) = Size.value_or(TSize{800, 800});
+    return TPicture(plot::TPicture(Surface(), Style));
 }
 
 TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
-                 const py::object& Hidden, const py::object& Axes, const py::object& Colour,
-                 const py::object& Title, const py::object& View, const py::object& Layout,
-                 const py::object& XLabel, const py::object& YLabel, const py::object& ZLabel,
-                 const py::object& Size, const py::object& Fill, const py::object& Light,
-                 const py::object& Lines, const py::object& Contours, const py::object& Antialias) {
-    const TStyleOptions Options =
-        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel, Fill, Light,
-                     Lines, Contours, Antialias);
-    const TSize Pixels = SizeOf(Size);
-    return Picture(Heights(Z, X, Y), Options, Pixels);
+                 const py::kwargs& Keywords) {
+    return Picture(
+        "surface", [&] { return Heights(Z, X, Y); }, Keywords);
 }
 
 TPicture FormulaPicture(const py::object& Expression, const py::object& Range,
-                        const py::object& Grid, const py::object& Hidden, const py::object& Axes,
-                        const py::object& Colour, const py::object& Title, const py::object& View,
-                        const py::object& Layout, const py::object& XLabel,
-                        const py::object& YLabel, const py::object& ZLabel, const py::object& Size,
-                        const py::object& Fill, const py::object& Light, const py::object& Lines,
-                        const py::object& Contours, const py::object& Antialias) {
+                        const py::object& Grid, const py::kwargs& Keywords) {
     const std::string Text = TextOf(Expression, "expr");
     const plot::TRange Area = RangeOf(Range);
     const plot::TGridSize Points = GridOf(Grid);
-    const TStyleOptions Options =
-        StyleOptions(Hidden, Axes, Colour, Title, View, Layout, XLabel, YLabel, ZLabel, Fill, Light,
-                     Lines, Contours, Antialias);
-    const TSize Pixels = SizeOf(Size);
-    return Picture(plot::TSurface::Formula(Text, Area, Points), Options, Pixels);
+    return Picture(
+        "formula", [&] { return plot::TSurface::Formula(Text, Area, Points); }, Keywords);
 }
 
 } // namespace
@@ -568,31 +541,34 @@ PYBIND11_MODULE(_wireplot, Module) {
         });
 
     Module.def("surface", &Surface, py::arg("z"), py::arg("x") = py::none(),
-               py::arg("y") = py::none(), py::kw_only(), py::arg("hidden") = py::none(),
-               py::arg("axes") = py::none(), py::arg("colour") = py::none(),
-               py::arg("title") = py::none(), py::arg("view") = py::none(),
-               py::arg("layout") = py::none(), py::arg("xlabel") = py::none(),
-               py::arg("ylabel") = py::none(), py::arg("zlabel") = py::none(),
-               py::arg("size") = TSize{800, 800}, py::arg("fill") = py::none(),
-               py::arg("light") = py::none(), py::arg("lines") = py::none(),
-               py::arg("contours") = py::none(), py::arg("antialias") = py::none(),
+               py::arg("y") = py::none(),
                "The surface of heights z (2D, rows along y; NaN, or the masked points of a "
                "numpy.ma.MaskedArray, for gaps) over x and y (1D coordinates or (first, last); "
                "-2..2 when None; falling coordinates are read as given, so a north-up raster "
-               "needs no flipping), in one perspective view (layout=\"four\": four views).");
+               "needs no flipping), in one perspective view (layout=\"four\": four views). "
+               "Keywords: size=(width, height) in pixels and the style options of "
+               "wireplot.options().");
+    Module.def("formula", &FormulaPicture, py::arg("expr"),
+               py::arg("range") =
+                   std::make_pair(std::make_pair(-2.0, 2.0), std::make_pair(-2.0, 2.0)),
+               py::arg("grid") = 41,
+               "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
+               "ny)) over range ((x0, x1), (y0, y1)), in one perspective view (layout=\"four\": "
+               "four views). Keywords as for surface().");
     Module.def(
-        "formula", &FormulaPicture, py::arg("expr"),
-        py::arg("range") = std::make_pair(std::make_pair(-2.0, 2.0), std::make_pair(-2.0, 2.0)),
-        py::arg("grid") = 41, py::kw_only(), py::arg("hidden") = py::none(),
-        py::arg("axes") = py::none(), py::arg("colour") = py::none(), py::arg("title") = py::none(),
-        py::arg("view") = py::none(), py::arg("layout") = py::none(),
-        py::arg("xlabel") = py::none(), py::arg("ylabel") = py::none(),
-        py::arg("zlabel") = py::none(), py::arg("size") = TSize{800, 800},
-        py::arg("fill") = py::none(), py::arg("light") = py::none(), py::arg("lines") = py::none(),
-        py::arg("contours") = py::none(), py::arg("antialias") = py::none(),
-        "The surface z = expr, a formula in x and y, computed at grid points (n or (nx, "
-        "ny)) over range ((x0, x1), (y0, y1)), in one perspective view (layout=\"four\": four "
-        "views).");
+        "options",
+        [] {
+            py::dict Options;
+            for (const plot::TStyleOption& Option : plot::StyleOptions()) {
+                std::string Keyword(Option.Name);
+                std::replace(Keyword.begin(), Keyword.end(), '-', '_');
+                std::string Help(Option.Help);
+                std::replace(Help.begin(), Help.end(), '\n', ' ');
+                Options[py::str(Keyword)] = py::str(Help);
+            }
+            return Options;
+        },
+        "The style options that surface() and formula() take, each with its help.");
     Module.def(
         "spheres",
         [](const py::object& Size) {

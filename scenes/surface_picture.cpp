@@ -188,7 +188,7 @@ void CheckZScale(double Scale) {
 double ParseZScale(std::string_view Text) {
     double Scale = 0.0;
     if (!ParseNumber(Text, Scale, "zscale"))
-        throw TStyleError("zscale \"" + Shown(Text) + "\" is not a number");
+        throw TStyleError("zscale \"" + Shown(Text) + "\" is not a finite number");
     if (!(Scale > 0.0)) throw TStyleError("zscale \"" + Shown(Text) + "\" is not above 0");
     return Scale;
 }

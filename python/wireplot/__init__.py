@@ -6,6 +6,6 @@
 >>> wireplot.surface(z, x, x).save("wave.png")
 """
 
-from ._wireplot import Picture, formula, spheres, surface
+from ._wireplot import Picture, formula, options, spheres, surface
 
-__all__ = ["Picture", "formula", "spheres", "surface"]
+__all__ = ["Picture", "formula", "options", "spheres", "surface"]

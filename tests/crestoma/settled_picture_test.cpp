@@ -94,13 +94,13 @@ protected:
     /// The menu's switches say what the style is.
     void ExpectSwitchesShowTheStyle() const {
         const scenes::TSurfaceStyle& Style = crestoma::ShownStyle();
-        EXPECT_EQ(Window->FillAction->isChecked(), Style.Fill);
-        EXPECT_EQ(Window->LightAction->isChecked(), Style.Light.has_value());
-        EXPECT_EQ(Window->ContoursAction->isChecked(), Style.Contours > 0);
-        EXPECT_EQ(Window->OneViewAction->isChecked(), Style.View.has_value());
-        EXPECT_EQ(Window->HiddenLinesAction->isChecked(), Style.Hidden);
-        EXPECT_EQ(Window->AxesAction->isChecked(), Style.Axes);
-        EXPECT_EQ(Window->ColourByHeightAction->isChecked(), Style.ColourByHeight);
+        EXPECT_EQ(Window->SwitchAction("fill")->isChecked(), Style.Fill);
+        EXPECT_EQ(Window->SwitchAction("light")->isChecked(), Style.Light.has_value());
+        EXPECT_EQ(Window->SwitchAction("contours")->isChecked(), Style.Contours > 0);
+        EXPECT_EQ(Window->SwitchAction("layout")->isChecked(), Style.View.has_value());
+        EXPECT_EQ(Window->SwitchAction("hidden")->isChecked(), Style.Hidden);
+        EXPECT_EQ(Window->SwitchAction("axes")->isChecked(), Style.Axes);
+        EXPECT_EQ(Window->SwitchAction("colour")->isChecked(), Style.ColourByHeight);
     }
     /// Sends Keys with Ctrl+Shift as fast typing does: all at the next time control gets back
     /// to the event loop, each handled there or, once one has begun a drawing, in its pumps.
@@ -160,11 +160,11 @@ TEST_P(SettledPicture, SwitchesToggledWhileAResizedPictureIsDrawnEndInAFreshDraw
     });
     ASSERT_TRUE(Settled());
     ExpectSwitchesShowTheStyle();
-    EXPECT_TRUE(Window->FillAction->isChecked());
-    EXPECT_TRUE(Window->LightAction->isChecked());
-    EXPECT_TRUE(Window->ContoursAction->isChecked());
-    EXPECT_TRUE(Window->OneViewAction->isChecked());
-    EXPECT_TRUE(Window->HiddenLinesAction->isChecked());
+    EXPECT_TRUE(Window->SwitchAction("fill")->isChecked());
+    EXPECT_TRUE(Window->SwitchAction("light")->isChecked());
+    EXPECT_TRUE(Window->SwitchAction("contours")->isChecked());
+    EXPECT_TRUE(Window->SwitchAction("layout")->isChecked());
+    EXPECT_TRUE(Window->SwitchAction("hidden")->isChecked());
     EXPECT_EQ(crestoma::ShownStyle().Contours, 10);
     ASSERT_EQ(Window->Image->size(), QSize(500, 500));
     EXPECT_EQ(AgainstFresh(), "");

@@ -119,7 +119,7 @@ TEST_F(ChosenSurface, TheOneViewTurnsByADragInTheWindowAndFourViewsDoNot) {
     EXPECT_EQ(Window.Image->Bitmap().Image(), Expected.Image());
 
     // Four views: a drag turns nothing.
-    Window.OneViewAction->trigger();
+    Window.SwitchAction("layout")->trigger();
     EXPECT_FALSE(crestoma::ShownStyle().View);
     const QImage Four = Window.Image->Bitmap().Image().copy();
     QTest::mousePress(Window.Image, Qt::LeftButton, {}, QPoint(100, 100));
@@ -163,15 +163,17 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
     crestoma::TSurface Window;
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
-    EXPECT_TRUE(Window.HiddenLinesAction->isChecked());
-    EXPECT_TRUE(Window.AxesAction->isChecked());
-    EXPECT_FALSE(Window.ColourByHeightAction->isChecked());
-    EXPECT_EQ(Window.HiddenLinesAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
-    EXPECT_EQ(Window.AxesAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-    EXPECT_EQ(Window.ColourByHeightAction->shortcut(),
+    EXPECT_TRUE(Window.SwitchAction("hidden")->isChecked());
+    EXPECT_TRUE(Window.SwitchAction("axes")->isChecked());
+    EXPECT_FALSE(Window.SwitchAction("colour")->isChecked());
+    EXPECT_EQ(Window.SwitchAction("hidden")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    EXPECT_EQ(Window.SwitchAction("axes")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    EXPECT_EQ(Window.SwitchAction("colour")->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     // The switches are offered in the picture's context menu.
-    EXPECT_TRUE(Window.Image->actions().contains(Window.AxesAction));
+    EXPECT_TRUE(Window.Image->actions().contains(Window.SwitchAction("axes")));
 
     Window.DrawButton->click();
     platform::TExploreWindow* View = Window.OpenView(0);
@@ -189,14 +191,14 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
     EXPECT_GT(Pixels(Before, Black), 50);
 
     // Axes off: fewer black pixels, in the picture and in the view's window.
-    Window.AxesAction->trigger();
+    Window.SwitchAction("axes")->trigger();
     EXPECT_FALSE(crestoma::ShownStyle().Axes);
     const QImage NoAxes = Window.Image->Bitmap().Image().copy();
     EXPECT_LT(Pixels(NoAxes, Black), Pixels(Before, Black));
     EXPECT_LT(Pixels(ViewImage(), Black), Pixels(ViewBefore, Black));
 
     // Colour by height on: no view colour left, the map's colours instead.
-    Window.ColourByHeightAction->trigger();
+    Window.SwitchAction("colour")->trigger();
     EXPECT_TRUE(crestoma::ShownStyle().ColourByHeight);
     const QImage Coloured = Window.Image->Bitmap().Image().copy();
     const kernel::TColor Top = scenes::ColourAt(1.0);
@@ -207,26 +209,26 @@ TEST_F(ChosenSurface, TheMenusSwitchesDrawThePictureAndTheWindowsOfItsViewsAgain
 
     // Fill on: far more of the picture coloured; the light off, fewer shades; contours on.
     const int Blank = Pixels(Coloured, qRgb(255, 255, 255));
-    Window.FillAction->trigger();
+    Window.SwitchAction("fill")->trigger();
     EXPECT_TRUE(crestoma::ShownStyle().Fill);
     const QImage Filled = Window.Image->Bitmap().Image().copy();
     EXPECT_LT(Pixels(Filled, qRgb(255, 255, 255)), Blank - 1000);
-    EXPECT_TRUE(Window.LightAction->isChecked());
-    Window.LightAction->trigger();
+    EXPECT_TRUE(Window.SwitchAction("light")->isChecked());
+    Window.SwitchAction("light")->trigger();
     EXPECT_FALSE(crestoma::ShownStyle().Light);
     EXPECT_NE(Window.Image->Bitmap().Image(), Filled);
-    Window.LightAction->trigger();
+    Window.SwitchAction("light")->trigger();
     EXPECT_EQ(Window.Image->Bitmap().Image(), Filled);
-    Window.ContoursAction->trigger();
+    Window.SwitchAction("contours")->trigger();
     EXPECT_EQ(crestoma::ShownStyle().Contours, 10);
     EXPECT_NE(Window.Image->Bitmap().Image(), Filled);
-    Window.ContoursAction->trigger();
-    Window.FillAction->trigger();
+    Window.SwitchAction("contours")->trigger();
+    Window.SwitchAction("fill")->trigger();
     EXPECT_EQ(Window.Image->Bitmap().Image(), Coloured);
 
     // Hidden lines off: more of the mesh shows, where the picture can hide it.
     const int White = Pixels(Coloured, qRgb(255, 255, 255));
-    Window.HiddenLinesAction->trigger();
+    Window.SwitchAction("hidden")->trigger();
     EXPECT_FALSE(crestoma::ShownStyle().Hidden);
     if (dynamic_cast<kernel::TFigureCanvas*>(&Window.Image->Canvas())) {
         EXPECT_LT(Pixels(Window.Image->Bitmap().Image(), qRgb(255, 255, 255)), White);

@@ -58,7 +58,7 @@ plot::TSurface Plane(double XSpan, double YSpan, double Rise) {
 plot::TStyle Bare(double Azimuth, double Elevation) {
     plot::TStyle Style;
     Style.Axes = false;
-    Style.Colour = "none";
+    Style.Colour = plot::TColour::None;
     Style.Title = "";
     Style.Fill = false;
     Style.Antialias = false;

@@ -7,6 +7,7 @@
 #include "scenes/surface_picture.h"
 #include "tests/support/recording_canvas.h"
 #include "tests/support/temp_dir.h"
+#include "wireplot/plot/options.h"
 #include "wireplot/plot/picture.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(PictureApi, DrawsWhatTheScenesDrawForTheSameSurfaceAndStyle) {
         scenes::TSurfaceRequest Request;
     };
     plot::TStyle Coloured;
-    Coloured.Colour = "height";
+    Coloured.Colour = plot::TColour::Height;
     Coloured.Title = "Waves";
     plot::TStyle OneView;
     OneView.View = plot::TView{30, 20, 12};
@@ -72,7 +73,7 @@ TEST(PictureApi, DrawsWhatTheScenesDrawForTheSameSurfaceAndStyle) {
     Bare.Axes = false;
     Bare.Title = "";
     plot::TStyle FourNamed;
-    FourNamed.Layout = "four";
+    FourNamed.Layout = plot::TLayout::Four;
     FourNamed.ZLabel = "height (m)";
     scenes::TSurfaceRequest Colour, View, NoAxes, Four;
     Colour.ColourByHeight = true;
@@ -187,13 +188,13 @@ TEST(PictureApi, RefusesWithTheCommandLinesOneLineMessages) {
          false, "x has 0 values for 2 points: give 2 coordinates or (first, last)"},
         {"missing file", [] { plot::TSurface::File("/nonexistent/heights.txt"); }, true,
          "cannot open /nonexistent/heights.txt: No such file or directory"},
-        {"colour", Styled([](plot::TStyle& S) { S.Colour = "red"; }), false,
+        {"colour", Styled([](plot::TStyle& S) { plot::SetOption(S, "colour", "red"); }), false,
          "colour \"red\" is not known: the colourings are \"height\" and \"none\""},
         {"light", Styled([](plot::TStyle& S) {
              S.Light = plot::TLight{0, 95};
          }),
          false, "light elevation must lie within -90 to 90 degrees"},
-        {"lines", Styled([](plot::TStyle& S) { S.Lines = "many"; }), false,
+        {"lines", Styled([](plot::TStyle& S) { plot::SetOption(S, "lines", "many"); }), false,
          "lines \"many\" is not known: the choices are \"auto\", \"all\" and \"none\""},
         {"fill without hidden lines", Styled([](plot::TStyle& S) {
              S.Fill = true;

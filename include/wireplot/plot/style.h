@@ -28,7 +28,7 @@ struct TLight {
 };
 
 /// How the box's sides are proportioned.
-enum class TAspectKind {
+enum class TAspectKind : std::uint8_t {
     Auto,  ///< x:y as the range has them, z to a fixed share of the box
     Ratio, ///< X:Y:Z, whatever the range: 1:1:1 is a cube
     Data,  ///< x, y and z in one unit: a surface in metres over metres in its true relief
@@ -48,24 +48,42 @@ struct TBackground {
     std::uint32_t Rgb = 0xFFFFFF; ///< the page's colour, 0xRRGGBB, when not None
 };
 
-/// The style of a picture; an option left empty takes its default.
+/// How the surface is coloured.
+enum class TColour : std::uint8_t {
+    Height, ///< by height, with a colour bar: the default for a user's surface
+    None,   ///< each view in its own colour: the default for the built-in surface
+};
+
+/// How the picture is cut.
+enum class TLayout : std::uint8_t {
+    One,  ///< one view that fills the picture: the default for a user's surface
+    Four, ///< the four views: the default for the built-in surface
+};
+
+/// The lines over a filled surface.
+enum class TLines : std::uint8_t {
+    Auto, ///< enough to follow its shape, at least 6 pixels apart: the default
+    All,  ///< every grid line
+    None, ///< none
+};
+
+/// The style of a picture; an option left empty takes its default. StyleOptions()
+/// (wireplot/plot/options.h) sets these fields from text as the command line does.
 struct TStyle {
     /// Hides the parts of the mesh behind the surface; default on for a user's surface.
     std::optional<bool> Hidden;
     /// Axes with ticks, values and names; default on for a user's surface.
     std::optional<bool> Axes;
-    /// "height": the surface coloured by height, with a colour bar (the default for a user's
-    /// surface); "none": each view in its own colour (the default for the built-in surface).
-    std::optional<std::string> Colour;
+    /// How the surface is coloured.
+    std::optional<TColour> Colour;
     /// One line at the top; default the surface's title (none for the built-in surface); empty
     /// for none. At most 1000 characters; control characters become spaces.
     std::optional<std::string> Title;
     /// The camera of the one view that fills the picture; default azimuth 30, elevation 30,
     /// distance 15 where there is one view.
     std::optional<TView> View;
-    /// "one": one view that fills the picture (the default for a user's surface); "four": the
-    /// four views (the default for the built-in surface). A view given is one view.
-    std::optional<std::string> Layout;
+    /// How the picture is cut; a view given is one view.
+    std::optional<TLayout> Layout;
     /// The names of the axes, at most 200 characters each; default x, y and z, or the names
     /// of a file's header.
     std::optional<std::string> XLabel, YLabel, ZLabel;
@@ -77,9 +95,8 @@ struct TStyle {
     std::optional<bool> Lit;
     /// Where the light stands; default from the viewer's upper left (-45, 45).
     std::optional<TLight> Light;
-    /// The lines over a filled surface: "auto" (the default: enough to follow its shape, at
-    /// least 6 pixels apart), "all" or "none". A surface not filled has every line.
-    std::optional<std::string> Lines;
+    /// The lines over a filled surface; a surface not filled has every line.
+    std::optional<TLines> Lines;
     /// Contour lines at up to this many (1 to 50) levels at nice values, on the surface and
     /// on the floor of its box, marked on the colour bar; default none.
     std::optional<int> Contours;
@@ -126,10 +143,9 @@ WIREPLOT_PLOT_EXPORT double ParseZScale(std::string_view Text);
 WIREPLOT_PLOT_EXPORT TBackground ParseBackground(std::string_view Text);
 
 /// Throws EInput, as the command line does, for the first value of Style that cannot be drawn:
-/// a colouring other than "height" or "none", a view out of range, a light out of range, lines
-/// other than "auto", "all" or "none", contours other than 1 to 50, a fill without hidden lines, a
-/// layout other than "one" or "four" (or "four" with a view), a title or an axis name too long, a
-/// size out of bounds.
+/// a view out of range, a light out of range, contours other than 1 to 50, a fill without
+/// hidden lines, the layout "four" with a view, a title or an axis name too long, a size out of
+/// bounds.
 WIREPLOT_PLOT_EXPORT void CheckStyle(const TStyle& Style);
 
 /// Threads the library draws with from now on: 1 (the default) the calling thread alone; 0
