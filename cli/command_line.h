@@ -37,6 +37,8 @@ struct TProgram {
     std::string MoreKeys;
     /// Draws the picture on an export canvas.
     std::function<void(kernel::TFigureCanvas&)> DrawPicture;
+    /// The page of an exported picture; none for a transparent one.
+    std::optional<kernel::TColor> Paper = kernel::clWhite;
     /// The program's own options, in the order --help lists them.
     std::vector<TOption> Options;
     /// The option that one bare argument stands for, as "crestoma FILE" for --data FILE;

@@ -77,6 +77,7 @@ cli::TProgram Program(const plot::TPicture& Picture) {
                     "lit and coloured by height, with axes, a colour bar and contours; by default\n"
                     "z = xy(x^2 - y^2)/(x^2 + y^2) as a wire mesh in four views.";
     P.DocumentName = Picture.DocumentName();
+    P.Paper = Picture.Paper();
     P.Width = 400;
     P.Height = 400;
     // A surface that shows itself bad only when drawn (no finite height) is refused as bad

@@ -244,7 +244,9 @@ void TSmoothLayer::Polygon(std::span<const kernel::TPoint> Points) {
 }
 
 std::unique_ptr<kernel::TFigureCanvas> TSmoothLayer::NewLayer() const {
-    return std::make_unique<TSmoothLayer>(Width_, Height_);
+    auto Layer = std::make_unique<TSmoothLayer>(Width_, Height_);
+    Layer->SetPaper(Fine_.Paper().value_or(kernel::clWhite));
+    return Layer;
 }
 
 void TSmoothLayer::Merge(kernel::TFigureCanvas& Drawn) {

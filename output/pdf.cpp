@@ -198,12 +198,16 @@ void TPdfCanvas::Begin() {
     Emit(Out);
     StreamStart_ = Written_;
 
-    // White paper, then the lines through pixel centres, y down as on the canvas.
-    Content_ += "1 1 1 rg\n0 0 ";
-    Number(Content_, Width / Unit);
-    Content_ += ' ';
-    Number(Content_, Height / Unit);
-    Content_ += " re f\n";
+    // The paper, unless the page is left bare, then the lines through pixel centres, y down as
+    // on the canvas.
+    if (Page_.Paper) {
+        Colour(Content_, *Page_.Paper, "rg");
+        Content_ += "0 0 ";
+        Number(Content_, Width / Unit);
+        Content_ += ' ';
+        Number(Content_, Height / Unit);
+        Content_ += " re f\n";
+    }
     Number(Content_, Scale);
     Content_ += " 0 0 ";
     Number(Content_, -Scale);

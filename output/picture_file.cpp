@@ -27,14 +27,28 @@ std::optional<TPictureKind> PictureKindOf(std::string_view Path) {
 
 namespace {
 
-// A white raster of the size, or a plain message when it does not fit in memory.
-void MakeRaster(std::optional<TRasterCanvas>& Picture, const TPictureInfo& Info) {
+// A raster of the size on Paper, or a plain message when it does not fit in memory.
+void MakeRaster(std::optional<TRasterCanvas>& Picture, const TPictureInfo& Info,
+                kernel::TColor Paper) {
     try {
-        Picture.emplace(Info.Width, Info.Height);
+        Picture.emplace(Info.Width, Info.Height, Paper);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("not enough memory for a " + std::to_string(Info.Width) + "x" +
                                  std::to_string(Info.Height) + " picture");
     }
+}
+
+// The picture drawn on its paper; on none, drawn on black and on white, to be told apart.
+struct TRasters {
+    std::optional<TRasterCanvas> Picture, OnWhite;
+};
+
+void DrawRasters(TRasters& R, const TPictureInfo& Info, const TDrawPicture& Draw) {
+    MakeRaster(R.Picture, Info, Info.Paper.value_or(kernel::clBlack));
+    Draw(*R.Picture);
+    if (Info.Paper) return;
+    MakeRaster(R.OnWhite, Info, kernel::clWhite);
+    Draw(*R.OnWhite);
 }
 
 } // namespace
@@ -52,18 +66,19 @@ std::string PictureBytes(TPictureKind Kind, const TPictureInfo& Info, const TDra
     CheckPictureSize(Info);
     switch (Kind) {
     case TPictureKind::Png: {
-        std::optional<TRasterCanvas> Picture;
-        MakeRaster(Picture, Info);
-        Draw(*Picture);
-        return PngBytes(*Picture);
+        TRasters R;
+        DrawRasters(R, Info, Draw);
+        return R.OnWhite ? TransparentPngBytes(*R.Picture, *R.OnWhite) : PngBytes(*R.Picture);
     }
     case TPictureKind::Svg: {
-        TSvgCanvas Canvas(Info.Width, Info.Height);
+        TSvgCanvas Canvas(Info.Width, Info.Height, Info.Paper);
         Draw(Canvas);
         return Canvas.Document();
     }
     case TPictureKind::Pdf: {
-        TPdfCanvas Canvas(Info.Width, Info.Height);
+        TPdfPage Page;
+        Page.Paper = Info.Paper;
+        TPdfCanvas Canvas(Info.Width, Info.Height, Page);
         Draw(Canvas);
         return Canvas.Document(Info.Title, Info.Creator);
     }
@@ -79,17 +94,19 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
     try {
         switch (*Kind) {
         case TPictureKind::Png: {
-            std::optional<TRasterCanvas> Picture;
-            MakeRaster(Picture, Info);
-            Draw(*Picture);
+            TRasters R;
+            DrawRasters(R, Info, Draw);
             TSafeFile File(Path);
-            WritePng(*Picture, File);
+            if (R.OnWhite)
+                WriteTransparentPng(*R.Picture, *R.OnWhite, File);
+            else
+                WritePng(*R.Picture, File);
             File.Commit();
             return;
         }
         case TPictureKind::Svg: {
             TSafeFile File(Path);
-            TSvgCanvas Canvas(Info.Width, Info.Height, File);
+            TSvgCanvas Canvas(Info.Width, Info.Height, File, Info.Paper);
             Draw(Canvas);
             Canvas.Finish();
             File.Commit();
@@ -98,7 +115,9 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
         case TPictureKind::Pdf: {
             // Deflated as it is drawn, straight into the file: a large mesh is never held.
             TSafeFile File(Path);
-            TPdfCanvas Canvas(Info.Width, Info.Height, File);
+            TPdfPage Page;
+            Page.Paper = Info.Paper;
+            TPdfCanvas Canvas(Info.Width, Info.Height, File, Page);
             Draw(Canvas);
             Canvas.Finish(Info.Title, Info.Creator);
             File.Commit();

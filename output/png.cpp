@@ -3,9 +3,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,64 @@ bool EncodeRgb(png_structp Png, png_infop Info, const TRasterCanvas& Picture, pn
     return true;
 }
 
+// Pixel X of row Y with its alpha, from the same picture on black and on white paper: what a
+// pixel lets through of the paper is what the two differ by, the same in each channel but for
+// rounding.
+void Unblend(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite, int Y, png_bytep Out) {
+    for (int X = 0; X < OnBlack.Width(); ++X, Out += 4) {
+        const kernel::TRgb B = kernel::RgbOf(OnBlack.Pixel(X, Y));
+        const kernel::TRgb W = kernel::RgbOf(OnWhite.Pixel(X, Y));
+        const int Through = std::clamp(int(W.R) - B.R + int(W.G) - B.G + int(W.B) - B.B, 0, 765);
+        const int Alpha = (765 - Through + 1) / 3; // 0..255
+        Out[3] = static_cast<png_byte>(Alpha);
+        if (Alpha == 0) {
+            Out[0] = Out[1] = Out[2] = 0;
+            continue;
+        }
+        // On black the pixel is its colour times its coverage.
+        const auto Straight = [Alpha](unsigned On) {
+            return static_cast<png_byte>(
+                std::min(255U, (On * 255U + unsigned(Alpha) / 2) / unsigned(Alpha)));
+        };
+        Out[0] = Straight(B.R);
+        Out[1] = Straight(B.G);
+        Out[2] = Straight(B.B);
+    }
+}
+
+bool EncodeRgba(png_structp Png, png_infop Info, const TRasterCanvas& OnBlack,
+                const TRasterCanvas& OnWhite, png_bytep Row) {
+    if (setjmp(png_jmpbuf(Png))) return false;
+    png_set_IHDR(Png, Info, static_cast<png_uint_32>(OnBlack.Width()),
+                 static_cast<png_uint_32>(OnBlack.Height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_set_compression_level(Png, Z_BEST_SPEED);
+    png_write_info(Png, Info);
+    for (int y = 0; y < OnBlack.Height(); ++y) {
+        Unblend(OnBlack, OnWhite, y, Row);
+        png_write_row(Png, Row);
+    }
+    png_write_end(Png, Info);
+    return true;
+}
+
+void WriteTransparent(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite, TSink& Sink) {
+    if (OnBlack.Width() != OnWhite.Width() || OnBlack.Height() != OnWhite.Height())
+        throw std::invalid_argument("two pictures of unequal sizes");
+    std::vector<png_byte> Row(4 * static_cast<std::size_t>(OnBlack.Width()));
+    png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Sink, OnError, OnWarning);
+    if (!Png) throw EOutput("cannot encode the PNG picture: out of memory");
+    png_infop Info = png_create_info_struct(Png);
+    png_set_write_fn(Png, &Sink, WriteBytes, FlushNothing);
+    const bool Done = Info && EncodeRgba(Png, Info, OnBlack, OnWhite, Row.data());
+    png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+    if (Sink.WriteError) std::rethrow_exception(Sink.WriteError);
+    if (!Done)
+        throw EOutput(std::string("cannot encode the PNG picture: ") +
+                      (Info ? Sink.Message : "out of memory"));
+}
+
 void Write(const TRasterCanvas& Picture, TSink& Sink) {
     std::vector<png_color> Colours;
     std::vector<png_bytep> Rows;
@@ -138,6 +198,19 @@ std::string PngBytes(const TRasterCanvas& Picture) {
     std::string Bytes;
     TSink Sink{nullptr, &Bytes, nullptr, {}};
     Write(Picture, Sink);
+    return Bytes;
+}
+
+void WriteTransparentPng(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite,
+                         TSafeFile& File) {
+    TSink Sink{&File, nullptr, nullptr, {}};
+    WriteTransparent(OnBlack, OnWhite, Sink);
+}
+
+std::string TransparentPngBytes(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite) {
+    std::string Bytes;
+    TSink Sink{nullptr, &Bytes, nullptr, {}};
+    WriteTransparent(OnBlack, OnWhite, Sink);
     return Bytes;
 }
 

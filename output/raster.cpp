@@ -10,9 +10,10 @@
 
 namespace wireplot::output {
 
-TRasterCanvas::TRasterCanvas(int Width, int Height)
+TRasterCanvas::TRasterCanvas(int Width, int Height, kernel::TColor Paper)
     : Width_(std::max(Width, 0)), Height_(std::max(Height, 0)),
-      Pixels_(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 0) {}
+      Pixels_(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 0),
+      Palette_{Paper} {}
 
 TRasterCanvas::~TRasterCanvas() = default;
 TRasterCanvas::TRasterCanvas(TRasterCanvas&&) noexcept = default;
@@ -27,6 +28,7 @@ void TRasterCanvas::MoveTo(int X, int Y) {
 void TRasterCanvas::SetAntialias(bool On) {
     if (On && !Smooth_ && TSmoothLayer::Fits(Width_, Height_)) {
         Smooth_ = std::make_unique<TSmoothLayer>(Width_, Height_);
+        Smooth_->SetPaper(Palette_.front());
         Smooth_->MoveTo(PenX_, PenY_);
     } else if (!On && Smooth_) {
         Settle();
@@ -202,7 +204,9 @@ void TRasterCanvas::Polygon(std::span<const kernel::TPoint> Points) {
 
 std::unique_ptr<kernel::TFigureCanvas> TRasterCanvas::NewLayer() const {
     if (Smooth_) return Smooth_->NewLayer();
-    return std::make_unique<TPixelLayer>(Width_, Height_);
+    auto Layer = std::make_unique<TPixelLayer>(Width_, Height_);
+    Layer->SetPaper(Palette_.front());
+    return Layer;
 }
 
 void TRasterCanvas::Merge(kernel::TFigureCanvas& Drawn) {

@@ -81,12 +81,13 @@ void AppendEscaped(std::string& Out, std::string_view Text) {
 
 } // namespace
 
-TSvgCanvas::TSvgCanvas(int Width, int Height) : Width_(Width), Height_(Height) {}
+TSvgCanvas::TSvgCanvas(int Width, int Height, std::optional<kernel::TColor> Paper)
+    : Width_(Width), Height_(Height), Paper_(Paper) {}
 
 TSvgCanvas::~TSvgCanvas() = default;
 
-TSvgCanvas::TSvgCanvas(int Width, int Height, TSafeFile& File)
-    : Width_(Width), Height_(Height), File_(&File) {
+TSvgCanvas::TSvgCanvas(int Width, int Height, TSafeFile& File, std::optional<kernel::TColor> Paper)
+    : Width_(Width), Height_(Height), Paper_(Paper), File_(&File) {
     Body_.reserve(SpillSize + 256);
     File.Write(Head());
 }
@@ -278,9 +279,14 @@ std::string TSvgCanvas::Head() const {
     Append(Out, Width_);
     Out += ' ';
     Append(Out, Height_);
-    Out += "\">\n"
-           "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-           "<g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" "
+    Out += "\">\n";
+    if (Paper_) {
+        char Colour[8];
+        Out += "<rect width=\"100%\" height=\"100%\" fill=\"";
+        Out.append(Colour, PutColour(Colour, *Paper_));
+        Out += "\"/>\n";
+    }
+    Out += "<g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" "
            "stroke-linecap=\"square\" fill=\"none\">\n";
     return Out;
 }

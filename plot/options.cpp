@@ -375,6 +375,62 @@ While a view is turned by the mouse, its coarse frames are not smoothed.)",
       TPythonValue::Flag, "bool", "", 0, "", 0, "", nullptr,
       [](TStyle& S, bool On) { Flag(S, &TStyle::Antialias, On); }},
      NoSwitch},
+    {{"aspect", TOptionKind::Value, "X:Y:Z|data|auto",
+      "The box's proportions: X:Y:Z whatever the range\n(1:1:1 a cube); data: x, y and z in "
+      "one unit, the\ntrue relief; auto (the default): the range's x:y, z\nto a fixed share.",
+      "",
+      R"(.BR \-\-aspect " \fIx\fP:\fIy\fP:\fIz\fP" | data | auto
+The proportions of the surface's box:
+.IB x : y : z
+makes its sides so, whatever the range
+.RB ( 1:1:1
+a cube);
+.B data
+draws x, y and z in one unit, so that a surface in metres over metres shows its
+true relief;
+.B auto
+(the default) keeps the range's proportions of x and y and gives z a fixed share
+of the box.
+The box is then made as large as the views hold it; the axes' values stay those
+of the data.)",
+      TPythonValue::Numbers, "Union[Tuple[float, float, float], str]", "", ':', "", 0, "",
+      [](TStyle& S, std::string_view Text) { S.Aspect = ParseAspect(Text); }, nullptr},
+     NoSwitch},
+    {{"zscale", TOptionKind::Value, "F",
+      "Multiplies the box's height by F: with --aspect data\nthe relief F times its true "
+      "height; with auto or X:Y:Z\nthe box F times as high (default 1).",
+      "",
+      R"(.BI \-\-zscale " f"
+Multiplies the height of the box by
+.IR f ,
+a number above 0 (default 1): with
+.B \-\-aspect data
+a vertical exaggeration, the relief
+.I f
+times its true height; with
+.B auto
+or a ratio, the box
+.I f
+times as high for its width, the whole then made as large as the view holds it.)",
+      TPythonValue::Number, "Union[float, str]", "", 0, "", 0, "",
+      [](TStyle& S, std::string_view Text) { S.ZScale = ParseZScale(Text); }, nullptr},
+     NoSwitch},
+    {{"background", TOptionKind::Value, "white|none|#rrggbb",
+      "The page under the picture: white (the default), none\n(a PNG with alpha, an SVG or "
+      "PDF page left bare), or a\ncolour. The window keeps its own white.",
+      "",
+      R"(.BR \-\-background " white" | none | \fB#\fP\fIrrggbb\fP
+The page under the picture:
+.B white
+(the default);
+.BR none :
+a PNG with an alpha channel, transparent where nothing is drawn and with smoothed
+edges that lie over any ground as if drawn on it, and an SVG or PDF page with
+nothing under the drawing; or a colour in hexadecimal, which fills the page.
+The window draws on its own white whatever is asked.)",
+      TPythonValue::Text, "str", "facecolor", 0, "", 0, "",
+      [](TStyle& S, std::string_view Text) { S.Background = ParseBackground(Text); }, nullptr},
+     NoSwitch},
 };
 
 constexpr std::size_t Count = std::size(Entries);

@@ -8,8 +8,13 @@ namespace wireplot::plot {
 
 namespace {
 
+std::optional<kernel::TColor> PaperOf(const TPicture::TData& Data) {
+    const scenes::TBackground& Ground = Data.Style.Background;
+    return Ground.None ? std::nullopt : std::optional<kernel::TColor>(Ground.Colour);
+}
+
 output::TPictureInfo Info(const TPicture::TData& Data) {
-    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator};
+    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator, PaperOf(Data)};
 }
 
 } // namespace
@@ -58,6 +63,10 @@ int TPicture::Height() const {
 
 std::string TPicture::DocumentName() const {
     return Data_->DocumentName;
+}
+
+std::optional<kernel::TColor> TPicture::Paper() const {
+    return PaperOf(*Data_);
 }
 
 void TPicture::Draw(kernel::TFigureCanvas& Canvas, const THooks& Hooks) const {

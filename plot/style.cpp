@@ -67,6 +67,25 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
     R.ColourCentre = Style.ColourCentre;
     R.ColourLabel = Style.ColourLabel;
     R.Antialias = Style.Antialias;
+    if (Style.Aspect) {
+        const TAspect& A = *Style.Aspect;
+        using TKind = scenes::TAspect::TKind;
+        R.Aspect = scenes::TAspect{A.Kind == TAspectKind::Ratio  ? TKind::Given
+                                   : A.Kind == TAspectKind::Data ? TKind::Data
+                                                                 : TKind::Fitted,
+                                   A.X, A.Y, A.Z};
+        scenes::CheckAspect(*R.Aspect);
+    }
+    if (Style.ZScale) {
+        scenes::CheckZScale(*Style.ZScale);
+        R.ZScale = Style.ZScale;
+    }
+    if (Style.Background) {
+        // 0xRRGGBB as the canvas's colour, red in the low byte.
+        const std::uint32_t C = Style.Background->Rgb;
+        R.Background = scenes::TBackground{Style.Background->None,
+                                           (C >> 16 & 0xFF) | (C & 0xFF00) | (C & 0xFF) << 16};
+    }
     return R;
 }
 
@@ -107,6 +126,29 @@ TColourLimits ParseColourLimits(std::string_view Text) {
 
 double ParseColourCentre(std::string_view Text) {
     return Translated([&] { return scenes::ParseColourCentre(Text); });
+}
+
+TAspect ParseAspect(std::string_view Text) {
+    return Translated([&] {
+        const scenes::TAspect A = scenes::ParseAspect(Text);
+        using TKind = scenes::TAspect::TKind;
+        return TAspect{A.Kind == TKind::Given  ? TAspectKind::Ratio
+                       : A.Kind == TKind::Data ? TAspectKind::Data
+                                               : TAspectKind::Auto,
+                       A.X, A.Y, A.Z};
+    });
+}
+
+double ParseZScale(std::string_view Text) {
+    return Translated([&] { return scenes::ParseZScale(Text); });
+}
+
+TBackground ParseBackground(std::string_view Text) {
+    return Translated([&] {
+        const scenes::TBackground B = scenes::ParseBackground(Text);
+        const kernel::TRgb C = kernel::RgbOf(B.Colour);
+        return TBackground{B.None, std::uint32_t(C.R) << 16 | std::uint32_t(C.G) << 8 | C.B};
+    });
 }
 
 void CheckStyle(const TStyle& Style) {

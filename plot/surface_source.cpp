@@ -95,7 +95,7 @@ void TSurfaceSource::Draw(kernel::TCanvas& Canvas, const TSurfaceHooks& Hooks) c
 
 void TSurfaceSource::Draw(kernel::TFigureCanvas& Canvas, const TSurfaceStyle& Style,
                           const TSurfaceHooks& Hooks) const {
-    if (Style.Plain() && !Style.View)
+    if (Style.Plain() && !Style.View && !Style.Shaped())
         return Smoothed(Canvas, Style.Antialias,
                         [&] { Draw(static_cast<kernel::TCanvas&>(Canvas), Hooks); });
     // This call's own heights: a call nested from ColumnDone has its own.

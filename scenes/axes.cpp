@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace wireplot::scenes {
 
@@ -42,10 +43,13 @@ void TLabelPlacer::Put(int X, int Y, std::string_view Text, kernel::TAnchor Anch
     Placed_.push_back(R);
     // A clear ground, so that no axis or mesh line drawn before runs through the text.
     const int Halo = TLabelPlacer::Halo(Size);
-    const kernel::TColor Brush = Canvas_.Brush.Color;
-    Canvas_.Brush.Color = kernel::clWhite;
-    Canvas_.FillRect({R.Left - Halo, R.Top, R.Right + Halo, R.Bottom});
-    Canvas_.Brush.Color = Brush;
+    // A page left bare has no ground to clear with.
+    if (const std::optional<kernel::TColor> Paper = Canvas_.Paper()) {
+        const kernel::TColor Brush = Canvas_.Brush.Color;
+        Canvas_.Brush.Color = *Paper;
+        Canvas_.FillRect({R.Left - Halo, R.Top, R.Right + Halo, R.Bottom});
+        Canvas_.Brush.Color = Brush;
+    }
     Canvas_.TextOut(X, Y, Text, Anchor, Size);
 }
 

@@ -136,6 +136,65 @@ TSurfaceBox FitIntoBuiltInBox(THeightGrid& Grid) {
     return Box;
 }
 
+TSurfaceBox ShapedBox(const TSurfaceBox& Box, const TAspect& Aspect, double ZScale) {
+    // Half of each side in the unit the aspect asks for; halves, as a whole side of two finite
+    // ends can overflow.
+    const auto World = [](const TAxisScale& A) { return A.Hi * 0.5 - A.Lo * 0.5; };
+    const auto Data = [](const TAxisScale& A) { return A.Data1 * 0.5 - A.Data0 * 0.5; };
+    std::array<double, 3> Half{};
+    switch (Aspect.Kind) {
+    case TAspect::TKind::Fitted:
+        Half = {World(Box.X), World(Box.Y), World(Box.Z)};
+        break;
+    case TAspect::TKind::Given:
+        Half = {Aspect.X, Aspect.Y, Aspect.Z};
+        break;
+    case TAspect::TKind::Data:
+        Half = {Data(Box.X), Data(Box.Y), Data(Box.Z)};
+        break;
+    }
+    // A flat axis stays flat, whatever side it is given.
+    const std::array<const TAxisScale*, 3> Axes{&Box.X, &Box.Y, &Box.Z};
+    for (std::size_t a = 0; a < 3; ++a)
+        if (!(Axes[a]->Data1 > Axes[a]->Data0) || !(Half[a] > 0.0) || !std::isfinite(Half[a]))
+            Half[a] = 0.0;
+    // Down to at most 1 before the scale multiplies z, so that nothing overflows.
+    const double Longest = std::max({Half[0], Half[1], Half[2]});
+    if (!(Longest > 0.0)) return Box;
+    for (double& H : Half)
+        H /= Longest;
+    Half[2] *= std::isfinite(ZScale) && ZScale > 0.0 ? ZScale : 1.0;
+    // The largest box of these proportions within the built-in one.
+    const THeightRange Heights = BuiltInHeightRange();
+    const std::array<double, 3> Room{2.0, 2.0, Heights.Max * 0.5 - Heights.Min * 0.5};
+    double Scale = std::numeric_limits<double>::infinity();
+    for (std::size_t a = 0; a < 3; ++a)
+        if (Half[a] > 0.0) Scale = std::min(Scale, Room[a] / Half[a]);
+    if (!std::isfinite(Scale)) return Box;
+    TSurfaceBox Shaped = Box;
+    const double Middle = Heights.Min * 0.5 + Heights.Max * 0.5;
+    const std::array<double, 3> Centre{0.0, 0.0, Middle};
+    const std::array<TAxisScale*, 3> Into{&Shaped.X, &Shaped.Y, &Shaped.Z};
+    for (std::size_t a = 0; a < 3; ++a) {
+        Into[a]->Lo = Centre[a] - Half[a] * Scale;
+        Into[a]->Hi = Centre[a] + Half[a] * Scale;
+    }
+    return Shaped;
+}
+
+void Reshape(THeightGrid& Grid, const TSurfaceBox& From, const TSurfaceBox& To) {
+    const auto Map = [](double V, const TAxisScale& F, const TAxisScale& T) {
+        if (!(F.Hi > F.Lo)) return T.Lo * 0.5 + T.Hi * 0.5;
+        return T.Lo + (V - F.Lo) * ((T.Hi - T.Lo) / (F.Hi - F.Lo));
+    };
+    Grid.X0 = Map(Grid.X0, From.X, To.X);
+    Grid.X1 = Map(Grid.X1, From.X, To.X);
+    Grid.Y0 = Map(Grid.Y0, From.Y, To.Y);
+    Grid.Y1 = Map(Grid.Y1, From.Y, To.Y);
+    for (double& Z : Grid.Z)
+        if (!IsGap(Z)) Z = Map(Z, From.Z, To.Z);
+}
+
 THeightGrid Decimated(const THeightGrid& Grid, int MaxLines) {
     MaxLines = std::max(MaxLines, 2);
     if (!Whole(Grid) || (Grid.Columns <= MaxLines && Grid.Rows <= MaxLines)) return Grid;

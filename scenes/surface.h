@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace wireplot::scenes {
@@ -81,6 +82,27 @@ TSurfaceBox BuiltInBox();
 /// - Gaps stay gaps. A grid that already has the built-in's square and height range keeps its
 ///   heights exactly.
 TSurfaceBox FitIntoBuiltInBox(THeightGrid& Grid);
+
+/// The proportions of a surface's box.
+struct TAspect {
+    enum class TKind : std::uint8_t {
+        Fitted, ///< x:y as the range has them, z to a fixed share: FitIntoBuiltInBox's box
+        Given,  ///< X:Y:Z, whatever the range
+        Data,   ///< x, y and z in one unit: true relief
+    };
+    TKind Kind = TKind::Fitted;
+    double X = 1.0, Y = 1.0, Z = 1.0; ///< the sides of a Given box, each finite and above 0
+    friend bool operator==(const TAspect&, const TAspect&) = default;
+};
+
+/// Box reshaped as Aspect asks, its height then multiplied by ZScale (finite, above 0): the
+/// largest box of those proportions that fits into the built-in box, centred as it is. With
+/// the fitted aspect, ZScale stretches the fixed share of z; with the data's, it is a vertical
+/// exaggeration. A flat axis stays flat. Where the data was stays where it was.
+TSurfaceBox ShapedBox(const TSurfaceBox& Box, const TAspect& Aspect, double ZScale);
+
+/// Moves Grid, as it lies in the box From, affinely into the box To: x, y and every height.
+void Reshape(THeightGrid& Grid, const TSurfaceBox& From, const TSurfaceBox& To);
 
 /// Lines a side of the coarse mesh a view turns while it is dragged: few enough to draw at
 /// the pace of the mouse at any grid size.

@@ -230,6 +230,66 @@ double ParseColourCentre(std::string_view Text) {
     return Centre;
 }
 
+void CheckAspect(const TAspect& Aspect) {
+    if (Aspect.Kind != TAspect::TKind::Given) return;
+    for (const double Part : {Aspect.X, Aspect.Y, Aspect.Z})
+        if (!(std::isfinite(Part) && Part > 0.0))
+            throw TStyleError("aspect parts must be finite numbers above 0");
+}
+
+TAspect ParseAspect(std::string_view Text) {
+    if (Text == "auto") return {};
+    if (Text == "data") return {TAspect::TKind::Data};
+    TAspect Aspect{TAspect::TKind::Given};
+    const std::size_t First = Text.find(':');
+    const std::size_t Second = First == std::string_view::npos ? First : Text.find(':', First + 1);
+    const bool Numbers =
+        Second != std::string_view::npos && Text.find(':', Second + 1) == std::string_view::npos &&
+        ParseNumber(Text.substr(0, First), Aspect.X, "aspect") &&
+        ParseNumber(Text.substr(First + 1, Second - First - 1), Aspect.Y, "aspect") &&
+        ParseNumber(Text.substr(Second + 1), Aspect.Z, "aspect");
+    if (!Numbers)
+        throw TStyleError("aspect \"" + Shown(Text) +
+                          "\" is not X:Y:Z in numbers above 0, \"data\" or \"auto\"");
+    if (!(Aspect.X > 0.0 && Aspect.Y > 0.0 && Aspect.Z > 0.0))
+        throw TStyleError("aspect \"" + Shown(Text) + "\" has a part that is not above 0");
+    return Aspect;
+}
+
+void CheckZScale(double Scale) {
+    if (!(std::isfinite(Scale) && Scale > 0.0))
+        throw TStyleError("zscale must be a finite number above 0");
+}
+
+double ParseZScale(std::string_view Text) {
+    double Scale = 0.0;
+    if (!ParseNumber(Text, Scale, "zscale"))
+        throw TStyleError("zscale \"" + Shown(Text) + "\" is not a finite number");
+    if (!(Scale > 0.0)) throw TStyleError("zscale \"" + Shown(Text) + "\" is not above 0");
+    return Scale;
+}
+
+TBackground ParseBackground(std::string_view Text) {
+    if (Text == "white") return {};
+    if (Text == "none") return {true, kernel::clWhite};
+    const auto Hex = [](char C) {
+        return C >= '0' && C <= '9'   ? C - '0'
+               : C >= 'a' && C <= 'f' ? C - 'a' + 10
+               : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                      : -1;
+    };
+    bool Colour = Text.size() == 7 && Text[0] == '#';
+    for (std::size_t k = 1; Colour && k < 7; ++k)
+        Colour = Hex(Text[k]) >= 0;
+    if (!Colour)
+        throw TStyleError("background \"" + Shown(Text) +
+                          "\" is not known: the choices are \"white\", \"none\" and #rrggbb");
+    const auto Channel = [&](std::size_t At) {
+        return kernel::TColor(Hex(Text[At]) * 16 + Hex(Text[At + 1]));
+    };
+    return {false, Channel(1) | Channel(3) << 8 | Channel(5) << 16};
+}
+
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle) {
     TSurfaceStyle Style;
@@ -286,6 +346,15 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
             std::unique(Style.ContourValues.begin(), Style.ContourValues.end()),
             Style.ContourValues.end());
     }
+    if (Request.Aspect) {
+        CheckAspect(*Request.Aspect);
+        Style.Aspect = *Request.Aspect;
+    }
+    if (Request.ZScale) {
+        CheckZScale(*Request.ZScale);
+        Style.ZScale = *Request.ZScale;
+    }
+    Style.Background = Request.Background.value_or(TBackground{});
     const std::string_view Title = Request.Title ? std::string_view(*Request.Title)
                                    : UserSurface ? DefaultTitle
                                                  : "";
@@ -917,7 +986,8 @@ void DrawCellMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas, c
     }
     Canvas.Pen.Color = Cell.Colour;
     if (Style.Hidden) {
-        Canvas.Brush.Color = kernel::clWhite;
+        // Cells that hide what lies behind them take the page's colour.
+        Canvas.Brush.Color = Canvas.Paper().value_or(kernel::clWhite);
         const double Scale = std::clamp(Canvas.TextScale(), 1.0, 100.0);
         if (Seen)
             DrawVisibleMesh(Plotter, Canvas, Grid, Cell.Camera, Colour, LineDone,
@@ -1039,7 +1109,8 @@ std::vector<std::array<TAxisTexts, 3>> LaidOutAxisTexts(const kernel::TFigureCan
                                                         const TSurfaceStyle& Style) {
     std::string Title;
     std::optional<TAxisLabelSet> Labels;
-    const TLayout L = Lay(Canvas, Box, Style, Title, Labels);
+    const TLayout L = Lay(Canvas, Style.Shaped() ? ShapedBox(Box, Style.Aspect, Style.ZScale) : Box,
+                          Style, Title, Labels);
     std::vector<std::array<TAxisTexts, 3>> Texts;
     if (Labels)
         for (const TCell& Cell : L.Cells)
@@ -1050,8 +1121,15 @@ std::vector<std::array<TAxisTexts, 3>> LaidOutAxisTexts(const kernel::TFigureCan
 void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
                         const TSurfaceBox& Box, const TSurfaceStyle& Style, const THook& LineDone,
                         const THook& Waiting) {
+    if (!Style.Shaped())
+        return Smoothed(Canvas, Style.Antialias,
+                        [&] { DrawStyled(Canvas, Grid, Box, Style, LineDone, Waiting); });
+    // The heights of this picture alone, moved into the box it asks for.
+    const TSurfaceBox Shaped = ShapedBox(Box, Style.Aspect, Style.ZScale);
+    THeightGrid Moved = Grid;
+    Reshape(Moved, Box, Shaped);
     Smoothed(Canvas, Style.Antialias,
-             [&] { DrawStyled(Canvas, Grid, Box, Style, LineDone, Waiting); });
+             [&] { DrawStyled(Canvas, Moved, Shaped, Style, LineDone, Waiting); });
 }
 
 void Smoothed(kernel::TFigureCanvas& Canvas, bool Smooth, const std::function<void()>& Draw) {

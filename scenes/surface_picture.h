@@ -57,6 +57,13 @@ enum class TLines : std::uint8_t { Auto, All, None };
 /// page at a printer's resolution its canvas's TextScale of them each.
 inline constexpr double LineSpacing = 6.0;
 
+/// The page under a picture: a colour, or none (a PNG with alpha, an SVG or PDF page left bare).
+struct TBackground {
+    bool None = false;
+    kernel::TColor Colour = kernel::clWhite; ///< when not None
+    friend bool operator==(const TBackground&, const TBackground&) = default;
+};
+
 /// What a picture of a surface shows beyond its mesh; everything off is the plain picture.
 struct TSurfaceStyle {
     bool Hidden = false;         ///< the parts of the mesh behind the surface are not drawn
@@ -88,7 +95,14 @@ struct TSurfaceStyle {
     std::optional<std::string> ColourLabel;
     /// Lines and the edges of fills smoothed on a canvas that keeps pixels.
     bool Antialias = false;
+    /// The box's proportions, and how many times its height is stretched (finite, above 0).
+    TAspect Aspect;
+    double ZScale = 1.0;
+    /// The page's ground, which the output a picture is written to takes (the canvas's Paper).
+    TBackground Background;
 
+    /// Whether the box is reshaped from the fitted one (ShapedBox).
+    bool Shaped() const { return Aspect.Kind != TAspect::TKind::Fitted || ZScale != 1.0; }
     /// True when nothing beyond the plain views is asked for (smoothed or not).
     bool Plain() const {
         return !Hidden && !Axes && !ColourByHeight && Title.empty() && !Fill && Contours == 0 &&
@@ -119,6 +133,9 @@ struct TSurfaceRequest {
     std::optional<double> ColourCentre;
     std::optional<std::string> ColourLabel;
     std::optional<bool> Antialias;
+    std::optional<TAspect> Aspect;
+    std::optional<double> ZScale;
+    std::optional<TBackground> Background;
 };
 
 /// A value of a style that cannot be drawn: the text says which and why, in one line.
@@ -192,15 +209,26 @@ double ParseColourCentre(std::string_view Text);
 std::string OneLine(std::string_view Text);
 /// "one" or "four"; throws TStyleError for anything else.
 TPictureLayout ParseLayout(std::string_view Text);
+/// Throws TStyleError unless a given aspect's parts are finite numbers above 0.
+void CheckAspect(const TAspect& Aspect);
+/// "X:Y:Z" (three numbers above 0), "data" or "auto" (the fitted box); throws TStyleError for
+/// anything else.
+TAspect ParseAspect(std::string_view Text);
+/// Throws TStyleError unless Scale is a finite number above 0.
+void CheckZScale(double Scale);
+/// A finite number above 0; throws TStyleError for anything else.
+double ParseZScale(std::string_view Text);
+/// "white", "none" or "#rrggbb"; throws TStyleError for anything else.
+TBackground ParseBackground(std::string_view Text);
 
 /// Draws the picture of Grid (as fitted into the built-in box, Box telling where its data
-/// was) on Canvas as Style asks: the title at the top, the colour bar at the right, and the
-/// four views (each in its own colour, or coloured by height) or Style.View filling the rest.
-/// With Style.Plain() it is DrawSurface's picture (or DrawSurfaceView's, for one view) exactly.
-/// LineDone runs after each mesh line, or each row of cells with hidden lines. With more than
-/// one thread the views are drawn on threads and Canvas gets the same calls; Waiting lets
-/// pending work run while a view is awaited. A grid with fewer heights than points draws
-/// nothing.
+/// was) on Canvas as Style asks, in the box Style shapes (ShapedBox): the title at the top, the
+/// colour bar at the right, and the four views (each in its own colour, or coloured by height) or
+/// Style.View filling the rest. With Style.Plain() it is DrawSurface's picture (or
+/// DrawSurfaceView's, for one view) exactly. LineDone runs after each mesh line, or each row of
+/// cells with hidden lines. With more than one thread the views are drawn on threads and Canvas
+/// gets the same calls; Waiting lets pending work run while a view is awaited. A grid with fewer
+/// heights than points draws nothing.
 void DrawSurfacePicture(kernel::TFigureCanvas& Canvas, const THeightGrid& Grid,
                         const TSurfaceBox& Box, const TSurfaceStyle& Style,
                         const THook& LineDone = {}, const THook& Waiting = {});

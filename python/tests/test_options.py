@@ -54,10 +54,14 @@ def test_every_style_option_of_help_is_a_keyword_by_the_same_name():
         (dict(colour_limits=(-0.5, 1)), ["--colour-limits", "-0.5:1"]),
         (dict(contours=(0.5, -1, 0)), ["--contours", "0.5,-1,0"]),
         (dict(contours=[0.5]), ["--contours", "0.5,"]),
+        (dict(aspect=(1, 1, 1)), ["--aspect", "1:1:1"]),
+        (dict(aspect="data", zscale=3), ["--aspect", "data", "--zscale", "3"]),
+        (dict(background="none"), ["--background", "none"]),
+        (dict(facecolor="#336699"), ["--background", "#336699"]),
     ],
     ids=["view", "view text", "no light", "light", "contours", "lines", "colour and layout",
          "color", "switches off", "cmap", "centred map", "colour limits", "contour values",
-         "one contour value"],
+         "one contour value", "aspect", "true relief x 3", "no background", "facecolor"],
 )
 def test_a_keyword_draws_what_its_option_draws(tmp_path, keywords, arguments):
     picture = wireplot.formula("sin(x)*y", grid=15, size=(200, 160), **keywords)
@@ -87,3 +91,21 @@ def test_an_unknown_option_on_the_command_line_names_the_nearest():
     run = subprocess.run([CRESTOMA, "--contuors", "4"], capture_output=True, text=True)
     assert run.returncode == 2
     assert run.stderr == "crestoma: Unknown option 'contuors'. Did you mean --contours?\n"
+
+
+@pytest.mark.parametrize(
+    "keywords, message",
+    [
+        (dict(aspect=(1, 0, 1)), 'aspect "1:0:1" has a part that is not above 0'),
+        (dict(aspect="cube"), 'aspect "cube" is not X:Y:Z in numbers above 0, "data" or "auto"'),
+        (dict(zscale=0), 'zscale "0" is not above 0'),
+        (dict(zscale=float("inf")), 'zscale "inf" is not a finite number'),
+        (dict(background="#12345"),
+         'background "#12345" is not known: the choices are "white", "none" and #rrggbb'),
+    ],
+    ids=["aspect zero", "aspect word", "zscale zero", "zscale infinite", "background"],
+)
+def test_bad_proportions_and_grounds_are_refused_in_one_line(keywords, message):
+    with pytest.raises(ValueError) as error:
+        wireplot.surface([[0, 1], [1, 0]], **keywords)
+    assert str(error.value) == message

@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,26 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--data", "long.csv"},
          2,
          "y name in the header of long.csv has 300 characters; at most 200 are allowed"},
+        {{"--function", "x", "--aspect", "0:1:1"},
+         2,
+         "aspect \"0:1:1\" has a part that is not above 0"},
+        {{"--aspect", "1:-2:1"}, 2, "aspect \"1:-2:1\" has a part that is not above 0"},
+        {{"--function", "x", "--aspect", "1:1:x"},
+         2,
+         "aspect \"1:1:x\" is not X:Y:Z in numbers above 0, \"data\" or \"auto\""},
+        {{"--function", "x", "--aspect", "1:1"},
+         2,
+         "aspect \"1:1\" is not X:Y:Z in numbers above 0, \"data\" or \"auto\""},
+        {{"--function", "x", "--zscale", "0"}, 2, "zscale \"0\" is not above 0"},
+        {{"--function", "x", "--zscale", "-3"}, 2, "zscale \"-3\" is not above 0"},
+        {{"--function", "x", "--zscale", "inf"}, 2, "zscale \"inf\" is not a finite number"},
+        {{"--function", "x", "--zscale", "three"}, 2, "zscale \"three\" is not a finite number"},
+        {{"--function", "x", "--background", "#12345"},
+         2,
+         "background \"#12345\" is not known: the choices are \"white\", \"none\" and #rrggbb"},
+        {{"--background", "red"},
+         2,
+         "background \"red\" is not known: the choices are \"white\", \"none\" and #rrggbb"},
     };
     // The window (no display: a refusal must come first), the export over an old file, a new
     // export, the printed page; the window and the page only where the window program is built.
@@ -513,6 +534,44 @@ TEST(SurfaceOptions, AFormulaIsFilledAndLitByDefaultAndTheLightShadesIt) {
               2 * Coloured(PngPixels(Dir.File("own.png"))));
     // A light from elsewhere shades otherwise.
     EXPECT_NE(Png("right.png", {"--colour", "none", "--lines", "none", "--light", "60,20"}), Lit);
+}
+
+// A PNG's pixels with their alpha, read by libpng; empty on failure.
+std::vector<std::array<int, 4>> PngRgba(const std::string& Path) {
+    png_image Image{};
+    Image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&Image, Path.c_str())) return {};
+    Image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> Bytes(PNG_IMAGE_SIZE(Image));
+    if (!png_image_finish_read(&Image, nullptr, Bytes.data(), 0, nullptr)) return {};
+    std::vector<std::array<int, 4>> Pixels;
+    for (std::size_t i = 0; i + 3 < Bytes.size(); i += 4)
+        Pixels.push_back({Bytes[i], Bytes[i + 1], Bytes[i + 2], Bytes[i + 3]});
+    return Pixels;
+}
+
+TEST(SurfaceOptions, ABackgroundOfNoneLeavesClearCornersAndAColourFillsThem) {
+    TTempDir Dir;
+    const auto Export = [&](const std::string& Name, const std::string& Ground) {
+        return Crestoma(Dir, {"--function", "sin(3*x)*y", "--grid", "21", "--size", "200x150",
+                              "--background", Ground, "--export", Name})
+            .Code;
+    };
+    ASSERT_EQ(Export("clear.png", "none"), 0);
+    ASSERT_EQ(Export("blue.png", "#336699"), 0);
+    ASSERT_EQ(Export("clear.svg", "none"), 0);
+    const auto Clear = PngRgba(Dir.File("clear.png")), Blue = PngRgba(Dir.File("blue.png"));
+    ASSERT_EQ(Clear.size(), 200u * 150u);
+    ASSERT_EQ(Blue.size(), 200u * 150u);
+    for (const std::size_t Corner :
+         {std::size_t(0), std::size_t(199), std::size_t(149 * 200), std::size_t(150 * 200 - 1)}) {
+        EXPECT_EQ(Clear[Corner][3], 0);
+        EXPECT_EQ(Blue[Corner], (std::array{0x33, 0x66, 0x99, 255}));
+    }
+    // Drawn where the surface is: some pixels wholly covered.
+    EXPECT_GT(std::count_if(Clear.begin(), Clear.end(), [](const auto& P) { return P[3] == 255; }),
+              2000);
+    EXPECT_EQ(ReadAll(Dir.File("clear.svg")).find("height=\"100%\""), std::string::npos);
 }
 
 // The colour type byte of a PNG file's header: 3 for a palette, 2 for RGB.

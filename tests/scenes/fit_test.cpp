@@ -83,10 +83,13 @@ struct TMeasure {
 // Draws Surface from Camera at Size and checks the drawing; what it measured. Each axis keeps
 // at least Least values; where Readable (no axis a sliver, none seen end on), its name too.
 TMeasure CheckPicture(const TFittedSurface& Surface, const TAxisNames& Names, TCamera Camera,
-                      int Size, int Least, bool Readable) {
+                      int Size, int Least, bool Readable, TAspect Aspect = {},
+                      double ZScale = 1.0) {
     TSurfaceStyle Style = ResolveSurfaceStyle({}, true, "z = the surface of a test");
     Style.View = Camera;
     Style.Names = Names;
+    Style.Aspect = Aspect;
+    Style.ZScale = ZScale;
     TMeasuredCanvas Canvas(Size, Size);
     DrawSurfacePicture(Canvas, Surface.Grid, Surface.Box, Style);
     const std::vector<std::array<TAxisTexts, 3>> Laid =
@@ -279,6 +282,39 @@ TEST(Fit, TheSurfaceStaysLargeAndEachValueAtItsTickForRealDataFromAnyCamera) {
     RecordProperty("FarthestValue", std::to_string(Farthest));
     std::printf("least share of the free area %.3f, farthest value %.2f text heights\n", Least,
                 Farthest);
+}
+
+TEST(Fit, AFlatOrTallBoxStaysLargeAndEachValueAtItsTick) {
+    // Map coordinates in metres, 160 m of relief over 2 km: in true relief a flat slab, ten
+    // times that a low box; a tall column; a cube over a 10:1 range.
+    const TFittedSurface Map = Sampled(Valley, 21, 21, 512000, 514000, 4131000, 4133000);
+    const TFittedSurface Long = Sampled(Wave, 41, 9, 0, 10, 20, 21);
+    const TAxisNames Metres{"east (m)", "north (m)", "elevation (m)"};
+    const struct {
+        const char* Name;
+        const TFittedSurface* Surface;
+        TAspect Aspect;
+        double ZScale;
+    } Cases[] = {
+        {"true relief", &Map, {TAspect::TKind::Data}, 1.0},
+        {"relief x 10", &Map, {TAspect::TKind::Data}, 10.0},
+        {"column", &Map, {TAspect::TKind::Given, 1, 1, 8}, 1.0},
+        {"cube on 10:1", &Long, {TAspect::TKind::Given, 1, 1, 1}, 1.0},
+        {"auto x 3", &Map, {}, 3.0},
+    };
+    double Least = 1.0;
+    for (const auto& Case : Cases)
+        for (const TCamera Camera : {TCamera{30, 30, 15}, TCamera{210, 30, 15},
+                                     TCamera{-60, 60, 15}, TCamera{120, -30, 15}})
+            for (const int Size : {400, 800}) {
+                SCOPED_TRACE(std::string(Case.Name) + " from " + std::to_string(Camera.Azimuth) +
+                             ", " + std::to_string(Camera.Elevation) + " at " +
+                             std::to_string(Size));
+                const TMeasure M = CheckPicture(*Case.Surface, Metres, Camera, Size, 1, false,
+                                                Case.Aspect, Case.ZScale);
+                Least = std::min(Least, M.Share);
+            }
+    std::printf("least share of the free area of a reshaped box %.3f\n", Least);
 }
 
 // The box as drawn: every line and fill but the texts' grounds, the title and the colour bar.

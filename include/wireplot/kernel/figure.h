@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -92,6 +93,10 @@ public:
     /// How many of this canvas's pixels a pixel of text on a screen takes: 1, but on a page
     /// drawn at a printer's resolution, where text keeps the size it has on a screen.
     virtual double TextScale() const { return 1.0; }
+    /// The colour of the page under the picture, with which a figure clears a ground (behind a
+    /// label, in the cells that hide lines): white, as here, or the page's own; none for a page
+    /// left transparent that keeps no pixels, where nothing can be cleared.
+    virtual std::optional<TColor> Paper() const { return clWhite; }
     /// Lines, rectangles and polygons drawn from now on have smoothed edges (On) or are drawn
     /// pixel for pixel (off, as at first). A canvas that keeps pixels draws them finer and mixes
     /// each pixel from what covers it; they are on its pixels by the time text is written over

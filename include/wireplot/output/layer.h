@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace wireplot::output {
@@ -56,6 +57,9 @@ public:
     template <class TPut> void ForEachPixel(TPut&& Put) const;
     /// Forgets every pixel drawn and every colour asked for; the pen stays.
     void Clear();
+    /// The page of the picture this layer goes onto: white unless set.
+    std::optional<kernel::TColor> Paper() const override { return Paper_; }
+    void SetPaper(kernel::TColor Colour) { Paper_ = Colour; }
 
 private:
     struct TTile {
@@ -78,6 +82,7 @@ private:
     std::vector<kernel::TColor> Asked_;
     int PenX_ = 0, PenY_ = 0;
     TPolygonFill Fill_;
+    kernel::TColor Paper_ = kernel::clWhite;
 };
 
 template <class TPut> void TPixelLayer::ForEachPixel(TPut&& Put) const {
@@ -128,6 +133,9 @@ public:
     /// Puts Layer, a smooth layer of this size, over what is drawn here; Layer is left empty.
     void Merge(kernel::TFigureCanvas& Layer) override;
     void SetAntialias(bool) override {}
+    /// The page of the picture this layer goes onto: white unless set.
+    std::optional<kernel::TColor> Paper() const override { return Fine_.Paper(); }
+    void SetPaper(kernel::TColor Colour) { Fine_.SetPaper(Colour); }
 
     /// Whether this layer is of a W x H picture, and so may be merged onto one.
     bool SizeOf(int W, int H) const { return Width_ == W && Height_ == H; }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct TPdfPage {
     ///@}
     /// The canvas's pixels a screen's pixel of text takes (TFigureCanvas::TextScale).
     double TextScale = 1.0;
+    /// The colour that fills the page first; none leaves it bare.
+    std::optional<kernel::TColor> Paper = kernel::clWhite;
 };
 
 /// A canvas that makes a one-page PDF: its lines and fills as vectors, its text in embedded
@@ -45,7 +48,7 @@ class WIREPLOT_OUTPUT_EXPORT TPdfCanvas : public kernel::TFigureCanvas {
 public:
     using TPage = TPdfPage; ///< how its pixels lie on paper
 
-    /// A page of Width x Height pixels, white, held in memory (deflated) for Document.
+    /// A page of Width x Height pixels, of Page's paper, held in memory (deflated) for Document.
     TPdfCanvas(int Width, int Height, TPage Page = {});
     /// The same page written to Sink as it is drawn, deflated on the way, in pieces of
     /// bounded size; Finish ends it. Throws std::bad_alloc when zlib has no memory.
@@ -67,6 +70,7 @@ public:
     /// A filled path (nonzero winding) through the pixel corners, in Brush.Color.
     void Polygon(std::span<const kernel::TPoint> Points) override;
     double TextScale() const override { return Page_.TextScale; }
+    std::optional<kernel::TColor> Paper() const override { return Page_.Paper; }
     /// Writes the end of the document to the sink; Title and Creator (UTF-8) go into its
     /// information dictionary. Nothing may be drawn afterwards.
     void Finish(const std::string& Title, const std::string& Creator);

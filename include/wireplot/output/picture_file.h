@@ -48,6 +48,9 @@ struct TPictureInfo {
     ///@}
     std::string Title;   ///< the document's title, in a PDF
     std::string Creator; ///< the program that made it, in a PDF
+    /// The page's colour; none for a transparent one: a PNG with alpha (drawn twice, on black
+    /// and on white paper, to tell what covers each pixel), an SVG or PDF page left bare.
+    std::optional<kernel::TColor> Paper = kernel::clWhite;
 };
 
 /// Draws the picture.

@@ -1,5 +1,6 @@
 // A raster picture as a PNG file, fast compression: a palette of the fewest bits a pixel that
-// hold it, or 8-bit RGB for a picture of more than 256 colours.
+// hold it, or 8-bit RGB for a picture of more than 256 colours; or, for a picture on no paper,
+// 8-bit RGBA.
 #pragma once
 
 #include "wireplot/output/export.h"
@@ -14,5 +15,16 @@ namespace wireplot::output {
 WIREPLOT_OUTPUT_EXPORT void WritePng(const TRasterCanvas& Picture, TSafeFile& File);
 /// The same PNG file as bytes in memory; throws EOutput when it cannot be encoded.
 WIREPLOT_OUTPUT_EXPORT std::string PngBytes(const TRasterCanvas& Picture);
+
+/// The picture drawn twice, the same but for its paper, once on black and once on white (each
+/// clearing with its paper as well), as one picture on no paper: each pixel's coverage is what
+/// tells the two apart, its colour what covers it (straight alpha, so a smoothed edge keeps its
+/// own colour and takes no fringe from either paper). Pictures of unequal sizes throw
+/// std::invalid_argument.
+WIREPLOT_OUTPUT_EXPORT void WriteTransparentPng(const TRasterCanvas& OnBlack,
+                                                const TRasterCanvas& OnWhite, TSafeFile& File);
+/// The same PNG file as bytes in memory.
+WIREPLOT_OUTPUT_EXPORT std::string TransparentPngBytes(const TRasterCanvas& OnBlack,
+                                                       const TRasterCanvas& OnWhite);
 
 } // namespace wireplot::output

@@ -1,5 +1,6 @@
-// A white picture of W x H pixels drawn like the window's bitmap: 1-pixel lines with both ends
-// drawn, FillRect without its right and bottom edges; and text and filled polygons.
+// A picture of W x H pixels, white or of a paper of its own, drawn like the window's bitmap:
+// 1-pixel lines with both ends drawn, FillRect without its right and bottom edges; and text and
+// filled polygons.
 //
 // The pixels are held as indices into a palette while the picture has at most 256 colours,
 // which keeps PNG files small; the 257th colour turns them into colours of their own.
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace wireplot::output {
@@ -47,8 +49,8 @@ private:
 /// is written from.
 class WIREPLOT_OUTPUT_EXPORT TRasterCanvas : public kernel::TFigureCanvas {
 public:
-    /// Throws std::bad_alloc when the picture does not fit in memory.
-    TRasterCanvas(int Width, int Height);
+    /// A picture cleared to Paper. Throws std::bad_alloc when it does not fit in memory.
+    TRasterCanvas(int Width, int Height, kernel::TColor Paper = kernel::clWhite);
     ~TRasterCanvas() override;
     /// Takes the other's pixels, leaving it empty.
     ///@{
@@ -69,7 +71,9 @@ public:
     /// A scanline fill (TPolygonFill) with the pixel-centre rule of
     /// kernel::TFigureCanvas::Polygon.
     void Polygon(std::span<const kernel::TPoint> Points) override;
-    /// A TPixelLayer of this picture's size.
+    /// The colour the picture was cleared to.
+    std::optional<kernel::TColor> Paper() const override { return Palette_.front(); }
+    /// A TPixelLayer of this picture's size and paper.
     std::unique_ptr<kernel::TFigureCanvas> NewLayer() const override;
     /// Takes the layer's colours into the palette in the order they were asked for, then its
     /// pixels: the same pixels and palette as drawing here would have given.
@@ -86,7 +90,7 @@ public:
     bool Indexed() const { return Indexed_; }
     /// Palette indices, row by row from the top, Width() a row; empty once not Indexed().
     const std::vector<std::uint8_t>& Pixels() const { return Pixels_; }
-    /// The colours the indices name; entry 0 is white. Kept, though unused, once not Indexed().
+    /// The colours the indices name; entry 0 is the paper. Kept, though unused, once not Indexed().
     const std::vector<kernel::TColor>& Palette() const { return Palette_; }
     /// The pixels' colours row by row once not Indexed(); empty before.
     const std::vector<kernel::TColor>& Colours() const { return Colours_; }

@@ -8,6 +8,7 @@
 #include "wireplot/output/export.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wireplot::output {
@@ -18,10 +19,12 @@ class TSafeFile;
 /// A canvas that makes an SVG document of its lines, fills and texts, in canvas pixels.
 class WIREPLOT_OUTPUT_EXPORT TSvgCanvas : public kernel::TFigureCanvas {
 public:
-    /// A document held in memory, for Document.
-    TSvgCanvas(int Width, int Height);
+    /// A document held in memory, for Document, its page filled with Paper (none: left bare).
+    explicit TSvgCanvas(int Width, int Height,
+                        std::optional<kernel::TColor> Paper = kernel::clWhite);
     /// A document written to File as it is drawn, in pieces of bounded size; Finish closes it.
-    TSvgCanvas(int Width, int Height, TSafeFile& File);
+    TSvgCanvas(int Width, int Height, TSafeFile& File,
+               std::optional<kernel::TColor> Paper = kernel::clWhite);
     ~TSvgCanvas() override;
     kernel::TRect ClipRect() const override { return {0, 0, Width_, Height_}; }
     void MoveTo(int X, int Y) override;
@@ -42,7 +45,9 @@ public:
     void BeginGroup(std::string_view Name) override;
     /// Ends the group; its element is closed before anything else is written.
     void EndGroup() override;
-    /// The whole document, closed: a white page, then every line and fill in drawing order.
+    std::optional<kernel::TColor> Paper() const override { return Paper_; }
+    /// The whole document, closed: the page's rectangle of paper (none for a bare page), then every
+    /// line and fill in drawing order.
     std::string Document() const;
     /// Writes the rest of the document to the file given at construction.
     void Finish();
@@ -66,6 +71,7 @@ private:
     void CloseKind();
 
     int Width_, Height_;
+    std::optional<kernel::TColor> Paper_;
     int PenX_ = 0, PenY_ = 0;
     bool InPath_ = false;  // a <path> is open, ending at the pen
     bool InGroup_ = false; // a <g> of GroupColor_ is open

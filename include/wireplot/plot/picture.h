@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wireplot::plot {
@@ -50,6 +51,8 @@ public:
     /// What names the picture in a PDF, a print job and a window's title: "3D Surface" for the
     /// built-in surface, "z = " and the formula, the file's name, or "Spheres".
     std::string DocumentName() const;
+    /// The page under the picture: white, the style's colour, or none for a transparent one.
+    std::optional<kernel::TColor> Paper() const;
 
     /// Draws the picture on Canvas, filling its clip rectangle. Throws EInput when the surface
     /// shows itself bad only now (a formula without a finite height), before anything is drawn.

@@ -28,6 +28,27 @@ struct TLight {
     double Elevation = 45.0; ///< degrees above the ground, -90 to 90
 };
 
+/// How the box's sides are proportioned.
+enum class TAspectKind : std::uint8_t {
+    Auto,  ///< x:y as the range has them, z to a fixed share of the box
+    Ratio, ///< X:Y:Z, whatever the range: 1:1:1 is a cube
+    Data,  ///< x, y and z in one unit: a surface in metres over metres in its true relief
+};
+
+/// The box's proportions: X, Y and Z (each a finite number above 0) for TAspectKind::Ratio.
+struct TAspect {
+    TAspectKind Kind = TAspectKind::Auto;
+    double X = 1.0, Y = 1.0, Z = 1.0;
+};
+
+/// The page under the picture: a colour, or none (transparent).
+struct TBackground {
+    /// A PNG with alpha (transparent where nothing is drawn), an SVG or PDF page with nothing
+    /// under the drawing. A window draws on its own white.
+    bool None = false;
+    std::uint32_t Rgb = 0xFFFFFF; ///< the page's colour, 0xRRGGBB, when not None
+};
+
 /// How the surface is coloured.
 enum class TColour : std::uint8_t {
     Height, ///< by height, with a colour bar: the default for a user's surface
@@ -110,6 +131,14 @@ struct TStyle {
     /// surface, off for the built-in one, whose pixels stay exactly as they are. SVG and PDF
     /// leave smoothing to their viewer.
     std::optional<bool> Antialias;
+    /// The box's proportions; default Auto: the range's x:y, z to a fixed share.
+    std::optional<TAspect> Aspect;
+    /// Multiplies the box's height (a finite number above 0; default 1): with the aspect Data a
+    /// vertical exaggeration (3: the relief three times its true height); with Auto or a ratio,
+    /// the box three times as high for the same width (the whole box then shrunk to fit).
+    std::optional<double> ZScale;
+    /// The page: default white.
+    std::optional<TBackground> Background;
 
     /// Pixels of a picture written as a file or bytes, each side 1 to 32767.
     ///@{
@@ -145,6 +174,16 @@ WIREPLOT_PLOT_EXPORT TColourLimits ParseColourLimits(std::string_view Text);
 
 /// A finite number; throws EInput otherwise.
 WIREPLOT_PLOT_EXPORT double ParseColourCentre(std::string_view Text);
+
+/// "X:Y:Z" (numbers above 0), "data" or "auto"; throws EInput as the command line's --aspect
+/// does.
+WIREPLOT_PLOT_EXPORT TAspect ParseAspect(std::string_view Text);
+
+/// A finite number above 0; throws EInput as the command line's --zscale does.
+WIREPLOT_PLOT_EXPORT double ParseZScale(std::string_view Text);
+
+/// "white", "none" or "#rrggbb"; throws EInput as the command line's --background does.
+WIREPLOT_PLOT_EXPORT TBackground ParseBackground(std::string_view Text);
 
 /// Throws EInput, as the command line does, for the first value of Style that cannot be drawn:
 /// a view out of range, a light out of range, contours other than 1 to 50, a fill without
