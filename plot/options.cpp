@@ -112,15 +112,18 @@ is given.)",
       [](TStyle& S, std::string_view Text) { S.ColourMap = ParseColourMap(Text); }, nullptr},
      NoSwitch},
     {{"colour-limits", TOptionKind::Value, "LO:HI",
-      "The heights the colour map spans (default the data's);\nheights beyond take its end "
-      "colours and the bar ends\nin a triangle on that side.",
+      "The heights the colour map spans (default the data's;\nan end left empty is the data's "
+      "own); heights beyond\ntake its end colours and the bar ends in a triangle\non that "
+      "side.",
       "",
       R"(.BI \-\-colour\-limits " lo" : hi
 The heights the colour map spans, in the data's units,
 .I lo
 below
 .IR hi ;
-the default is the data's range.
+the default is the data's range, and an end left empty, as in
+.BR 0: ,
+is the data's own.
 Heights beyond take the map's end colours, and the colour bar, which then spans
 .IR lo .. hi ,
 ends in a triangle of that colour on each side where heights lie beyond.)",

@@ -399,7 +399,7 @@ void TakeOption(plot::TStyle& Style, const plot::TStyleOption& Option, py::handl
 }
 
 // The keywords every picture of a surface takes beyond the style's.
-constexpr std::string_view PictureKeywords[] = {"size"};
+constexpr std::string_view PictureKeywords[] = {"size", "vmin", "vmax"};
 
 [[noreturn]] void UnknownKeyword(const char* Function, const std::string& Name) {
     std::vector<std::string> Known;
@@ -427,10 +427,16 @@ TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Su
     std::optional<TSize> Size;
     // Checked in the table's order, so the first bad value is the one the command line names.
     std::vector<std::pair<const plot::TStyleOption*, std::pair<std::string, py::handle>>> Given;
+    // matplotlib's names of the colour limits' ends.
+    py::handle Vmin = py::none(), Vmax = py::none();
     for (const auto& [Key, Value] : Keywords) {
         const std::string Name = py::str(Key).cast<std::string>();
         if (Name == "size") {
             if (!Value.is_none()) Size = SizeOf(Value);
+            continue;
+        }
+        if (Name == "vmin" || Name == "vmax") {
+            (Name == "vmin" ? Vmin : Vmax) = Value;
             continue;
         }
         const plot::TStyleOption* Option = nullptr;
@@ -440,6 +446,18 @@ TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Su
         if (!Option && Name.find('-') == std::string::npos) Option = plot::FindStyleOption(Name);
         if (!Option) UnknownKeyword(Function, Name);
         Given.push_back({Option, {Name, Value}});
+    }
+    py::object Limits;
+    if (!Vmin.is_none() || !Vmax.is_none()) {
+        // Either end alone leaves the other the data's own.
+        const auto End = [](py::handle Value, const char* Name) -> std::string {
+            if (Value.is_none()) return "";
+            const auto Real = AsReal(Value);
+            if (!Real) WrongType(Name, "a number", Value);
+            return RealText(*Real);
+        };
+        Limits = py::str(End(Vmin, "vmin") + ":" + End(Vmax, "vmax"));
+        Given.push_back({plot::FindStyleOption("colour-limits"), {"vmin/vmax", Limits}});
     }
     std::stable_sort(Given.begin(), Given.end(),
                      [](const auto& A, const auto& B) { return A.first < B.first; });

@@ -203,17 +203,32 @@ TColourMap ParseColourMap(std::string_view Text) {
 }
 
 void CheckColourLimits(TColourLimits Limits) {
-    if (!std::isfinite(Limits.Lo) || !std::isfinite(Limits.Hi))
+    // An open end (NaN) is the data's own; one at least is given.
+    const bool OpenLo = std::isnan(Limits.Lo), OpenHi = std::isnan(Limits.Hi);
+    if ((OpenLo && OpenHi) || std::isinf(Limits.Lo) || std::isinf(Limits.Hi))
         throw TStyleError("colour limits need finite numbers");
-    if (!(Limits.Lo < Limits.Hi)) throw TStyleError("colour limits LO:HI need LO below HI");
+    if (!OpenLo && !OpenHi && !(Limits.Lo < Limits.Hi))
+        throw TStyleError("colour limits LO:HI need LO below HI");
 }
 
 TColourLimits ParseColourLimits(std::string_view Text) {
     const std::size_t Colon = Text.find(':');
     TColourLimits Limits;
+    // An end left empty is the data's own.
+    const auto End = [&](std::string_view Part, double& Value) {
+        while (!Part.empty() && Part.front() == ' ')
+            Part.remove_prefix(1);
+        while (!Part.empty() && Part.back() == ' ')
+            Part.remove_suffix(1);
+        if (Part.empty()) {
+            Value = std::numeric_limits<double>::quiet_NaN();
+            return true;
+        }
+        return ParseNumber(Part, Value, "colour limits");
+    };
     if (Colon == std::string_view::npos || Text.find(':', Colon + 1) != std::string_view::npos ||
-        !ParseNumber(Text.substr(0, Colon), Limits.Lo, "colour limits") ||
-        !ParseNumber(Text.substr(Colon + 1), Limits.Hi, "colour limits"))
+        !End(Text.substr(0, Colon), Limits.Lo) || !End(Text.substr(Colon + 1), Limits.Hi) ||
+        (std::isnan(Limits.Lo) && std::isnan(Limits.Hi)))
         throw TStyleError("colour limits \"" + Shown(Text) + "\" are not LO:HI in numbers");
     CheckColourLimits(Limits);
     return Limits;
@@ -465,7 +480,18 @@ struct TBarRange {
 
 TBarRange BarRange(const TSurfaceBox& Box, const TSurfaceStyle& Style) {
     if (!Style.ColourLimits) return {Box.Z.Data0, Box.Z.Data1};
-    const TColourLimits& C = *Style.ColourLimits;
+    TColourLimits C = *Style.ColourLimits;
+    // An open end is the data's; where the data lies wholly beyond the end given, the bar
+    // spans a unit from it, every height taking that end's colour.
+    const bool OpenLo = std::isnan(C.Lo), OpenHi = std::isnan(C.Hi);
+    if (OpenLo) C.Lo = Box.Z.Data0;
+    if (OpenHi) C.Hi = Box.Z.Data1;
+    if (!(C.Lo < C.Hi)) {
+        if (OpenHi)
+            C.Hi = C.Lo + std::max(1.0, std::abs(C.Lo) * 1e-6);
+        else
+            C.Lo = C.Hi - std::max(1.0, std::abs(C.Hi) * 1e-6);
+    }
     return {C.Lo, C.Hi, !Box.Empty && Box.Z.Data0 < C.Lo, !Box.Empty && Box.Z.Data1 > C.Hi};
 }
 

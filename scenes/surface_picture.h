@@ -43,7 +43,8 @@ struct TLight {
     friend bool operator==(const TLight&, const TLight&) = default;
 };
 
-/// The heights the colour map spans, in the data's units: those beyond take its end colours.
+/// The heights the colour map spans, in the data's units: those beyond take its end colours. An
+/// end that is NaN is the data's own.
 struct TColourLimits {
     double Lo = 0.0, Hi = 1.0;
     friend bool operator==(const TColourLimits&, const TColourLimits&) = default;
@@ -199,7 +200,8 @@ std::vector<double> ParseContourValues(std::string_view Text);
 TColourMap ParseColourMap(std::string_view Text);
 /// Throws TStyleError unless Lo and Hi are finite and Lo below Hi.
 void CheckColourLimits(TColourLimits Limits);
-/// "LO:HI" in numbers, checked by CheckColourLimits. Throws TStyleError.
+/// "LO:HI" in numbers, either end left empty for the data's own ("LO:", ":HI"), checked by
+/// CheckColourLimits. Throws TStyleError.
 TColourLimits ParseColourLimits(std::string_view Text);
 /// Throws TStyleError unless Centre is a finite number.
 void CheckColourCentre(double Centre);

@@ -109,3 +109,22 @@ def test_bad_proportions_and_grounds_are_refused_in_one_line(keywords, message):
     with pytest.raises(ValueError) as error:
         wireplot.surface([[0, 1], [1, 0]], **keywords)
     assert str(error.value) == message
+
+
+def test_vmin_and_vmax_are_the_colour_limits_and_an_end_left_out_is_the_datas():
+    import numpy as np
+    z = np.add.outer(np.linspace(-1, 2, 9), np.linspace(0, 1, 7))
+    both = wireplot.surface(z, vmin=-0.5, vmax=1.5, size=(200, 160)).png()
+    assert both == wireplot.surface(z, colour_limits=(-0.5, 1.5), size=(200, 160)).png()
+    assert both != wireplot.surface(z, size=(200, 160)).png()
+    low = wireplot.surface(z, vmin=-0.5, size=(200, 160)).png()
+    assert low == wireplot.surface(z, colour_limits="-0.5:", size=(200, 160)).png()
+    assert low == wireplot.surface(z, colour_limits=(-0.5, float(z.max())), size=(200, 160)).png()
+    high = wireplot.surface(z, vmax=1.5, size=(200, 160)).png()
+    assert high == wireplot.surface(z, colour_limits=(float(z.min()), 1.5), size=(200, 160)).png()
+    with pytest.raises(TypeError, match="they are one option"):
+        wireplot.surface(z, vmin=0, colour_limits=(0, 1))
+    with pytest.raises(TypeError, match="^vmax must be a number"):
+        wireplot.surface(z, vmax="high")
+    with pytest.raises(ValueError, match="LO below HI"):
+        wireplot.surface(z, vmin=2, vmax=1)

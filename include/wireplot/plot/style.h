@@ -72,7 +72,8 @@ enum class TLines : std::uint8_t {
 /// from blue through white to red, equally light at equal distances either side of its middle.
 enum class TColourMap : std::uint8_t { Viridis, Cividis, Magma, Inferno, Plasma, Grey, Diverging };
 
-/// The heights a colour map spans, Lo below Hi, in the data's units.
+/// The heights a colour map spans, Lo below Hi, in the data's units; an end that is NaN is the
+/// data's own.
 struct TColourLimits {
     double Lo = 0.0;
     double Hi = 1.0;
@@ -169,7 +170,8 @@ WIREPLOT_PLOT_EXPORT std::vector<double> ParseContourValues(std::string_view Tex
 /// throws EInput naming them for anything else.
 WIREPLOT_PLOT_EXPORT TColourMap ParseColourMap(std::string_view Text);
 
-/// "LO:HI" in numbers, LO below HI; throws EInput otherwise.
+/// "LO:HI" in numbers, LO below HI, either end left empty for the data's own ("LO:", ":HI");
+/// throws EInput otherwise.
 WIREPLOT_PLOT_EXPORT TColourLimits ParseColourLimits(std::string_view Text);
 
 /// A finite number; throws EInput otherwise.
