@@ -71,6 +71,10 @@ plot::TStyle ChooseStyle(const cli::TCommand& Command) {
         if (const auto Levels = Command.Value("contours"))
             Style.Contours = plot::ParseContours(*Levels);
         Style.Antialias = Switch(Command, "antialias");
+        // Print units, common to both programs, reach the text through the style.
+        if (Command.PrintUnits) Style.Dpi = Command.Dpi;
+        Style.FontSize = Command.FontSize;
+        Style.LineWidth = Command.LineWidth;
         plot::CheckStyle(Style);
     } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
@@ -97,6 +101,7 @@ cli::TProgram Program(const plot::TPicture& Picture) {
                     "z = f(x, y)\nas a wire mesh; by default z = xy(x^2 - y^2)/(x^2 + y^2) "
                     "in four views.";
     P.DocumentName = Picture.DocumentName();
+    P.FineVectors = Picture.FineVectors();
     P.Width = 400;
     P.Height = 400;
     // A surface that shows itself bad only when drawn (no finite height) is refused as bad

@@ -7,6 +7,9 @@
 #include "wireplot/output/raster.h"
 #include "wireplot/output/svg.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -27,7 +30,14 @@ std::optional<TPictureKind> PictureKindOf(std::string_view Path) {
 
 namespace {
 
-// A white raster of the size, or a plain message when it does not fit in memory.
+std::string ShownNumber(double Value) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%g", Value);
+    return Text;
+}
+
+// A white raster of the size, or a plain message when it does not fit in memory; in print
+// units its text scaled and its lines as wide as Info asks.
 void MakeRaster(std::optional<TRasterCanvas>& Picture, const TPictureInfo& Info) {
     try {
         Picture.emplace(Info.Width, Info.Height);
@@ -35,9 +45,64 @@ void MakeRaster(std::optional<TRasterCanvas>& Picture, const TPictureInfo& Info)
         throw std::runtime_error("not enough memory for a " + std::to_string(Info.Width) + "x" +
                                  std::to_string(Info.Height) + " picture");
     }
+    if (Info.PrintUnits) {
+        Picture->SetTextScale(Info.Dpi / DefaultDpi);
+        Picture->SetLineWidth(Info.LineWidth * Info.Dpi / 72.0);
+    }
+}
+
+// A vector page: Scale (VectorScale) of its pixels a pixel of the picture.
+struct TVectorPage {
+    int Width, Height;
+    double Scale, TextScale, LineWidth; // line width in the page's pixels
+};
+
+TVectorPage VectorPage(const TPictureInfo& Info) {
+    const double Scale = VectorScale(Info);
+    const auto Side = [&](int Pixels) {
+        return int(std::clamp(std::lround(Pixels * Scale), 1L, long(MaxPictureSide)));
+    };
+    const double Units = Info.PrintUnits ? Info.Dpi / DefaultDpi : 1.0;
+    return {Side(Info.Width), Side(Info.Height), Scale, Scale * Units,
+            Info.PrintUnits ? Info.LineWidth * Info.Dpi / 72.0 * Scale : Scale};
+}
+
+TSvgPage SvgPage(const TPictureInfo& Info, const TVectorPage& Page) {
+    TSvgPage Svg;
+    // A screen's picture keeps its size in CSS pixels; one given a resolution, in millimetres.
+    if (Info.PrintUnits || Info.Dpi != DefaultDpi) {
+        Svg.WidthMm = Info.Width / Info.Dpi * 25.4;
+        Svg.HeightMm = Info.Height / Info.Dpi * 25.4;
+    } else {
+        Svg.WidthPixels = Info.Width;
+        Svg.HeightPixels = Info.Height;
+    }
+    Svg.LineWidth = Page.LineWidth;
+    Svg.TextScale = Page.TextScale;
+    return Svg;
+}
+
+TPdfPage PdfPage(const TPictureInfo& Info, const TVectorPage& Page) {
+    TPdfPage Pdf;
+    Pdf.PointsPerPixel = 72.0 / (Info.Dpi * Page.Scale);
+    // The paper as large as the picture at its resolution, to within a rounding of the page's
+    // pixels.
+    Pdf.PaperWidth = Info.Width * 72.0 / Info.Dpi;
+    Pdf.PaperHeight = Info.Height * 72.0 / Info.Dpi;
+    Pdf.LineWidth = Page.LineWidth;
+    Pdf.TextScale = Page.TextScale;
+    return Pdf;
 }
 
 } // namespace
+
+double VectorScale(const TPictureInfo& Info) {
+    if (!Info.PrintUnits && !Info.FineVectors) return 1.0;
+    const double Dpi = std::clamp(Info.Dpi, MinDpi, MaxDpi);
+    const int Longest = std::max({Info.Width, Info.Height, 1});
+    return std::max(
+        1.0, std::min(std::max(LeastVectorDpi, Dpi) / Dpi, double(MaxPictureSide) / Longest));
+}
 
 void CheckPictureSize(const TPictureInfo& Info) {
     const auto Fits = [](int Side) { return Side >= 1 && Side <= MaxPictureSide; };
@@ -46,6 +111,12 @@ void CheckPictureSize(const TPictureInfo& Info) {
                                     std::to_string(Info.Height) +
                                     " is out of bounds: each side needs 1 to " +
                                     std::to_string(MaxPictureSide) + " pixels");
+    if (!(Info.Dpi >= MinDpi && Info.Dpi <= MaxDpi))
+        throw std::invalid_argument("dpi " + ShownNumber(Info.Dpi) + " is out of bounds: 10 to " +
+                                    "2400 pixels an inch");
+    if (Info.PrintUnits && !(Info.LineWidth > 0.0 && Info.LineWidth <= MaxLineWidth))
+        throw std::invalid_argument("line width " + ShownNumber(Info.LineWidth) +
+                                    " is out of bounds: more than 0 and at most 28 points");
 }
 
 std::string PictureBytes(TPictureKind Kind, const TPictureInfo& Info, const TDrawPicture& Draw) {
@@ -55,15 +126,17 @@ std::string PictureBytes(TPictureKind Kind, const TPictureInfo& Info, const TDra
         std::optional<TRasterCanvas> Picture;
         MakeRaster(Picture, Info);
         Draw(*Picture);
-        return PngBytes(*Picture);
+        return PngBytes(*Picture, Info.Dpi);
     }
     case TPictureKind::Svg: {
-        TSvgCanvas Canvas(Info.Width, Info.Height);
+        const TVectorPage Page = VectorPage(Info);
+        TSvgCanvas Canvas(Page.Width, Page.Height, SvgPage(Info, Page));
         Draw(Canvas);
         return Canvas.Document();
     }
     case TPictureKind::Pdf: {
-        TPdfCanvas Canvas(Info.Width, Info.Height);
+        const TVectorPage Page = VectorPage(Info);
+        TPdfCanvas Canvas(Page.Width, Page.Height, PdfPage(Info, Page));
         Draw(Canvas);
         return Canvas.Document(Info.Title, Info.Creator);
     }
@@ -76,6 +149,7 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
     if (!Kind)
         throw std::invalid_argument("cannot write '" + ShownText(Path) +
                                     "': the name must end in " + PictureEndings);
+    CheckPictureSize(Info);
     try {
         switch (*Kind) {
         case TPictureKind::Png: {
@@ -83,13 +157,14 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
             MakeRaster(Picture, Info);
             Draw(*Picture);
             TSafeFile File(Path);
-            WritePng(*Picture, File);
+            WritePng(*Picture, File, Info.Dpi);
             File.Commit();
             return;
         }
         case TPictureKind::Svg: {
             TSafeFile File(Path);
-            TSvgCanvas Canvas(Info.Width, Info.Height, File);
+            const TVectorPage Page = VectorPage(Info);
+            TSvgCanvas Canvas(Page.Width, Page.Height, File, SvgPage(Info, Page));
             Draw(Canvas);
             Canvas.Finish();
             File.Commit();
@@ -98,7 +173,8 @@ void WritePicture(const std::string& Path, const TPictureInfo& Info, const TDraw
         case TPictureKind::Pdf: {
             // Deflated as it is drawn, straight into the file: a large mesh is never held.
             TSafeFile File(Path);
-            TPdfCanvas Canvas(Info.Width, Info.Height, File);
+            const TVectorPage Page = VectorPage(Info);
+            TPdfCanvas Canvas(Page.Width, Page.Height, File, PdfPage(Info, Page));
             Draw(Canvas);
             Canvas.Finish(Info.Title, Info.Creator);
             File.Commit();

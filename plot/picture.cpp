@@ -9,7 +9,12 @@ namespace wireplot::plot {
 namespace {
 
 output::TPictureInfo Info(const TPicture::TData& Data) {
-    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator};
+    output::TPictureInfo Made{Data.Width, Data.Height, Data.DocumentName, Data.Creator};
+    Made.Dpi = Data.Dpi;
+    Made.PrintUnits = Data.PrintUnits;
+    Made.LineWidth = Data.LineWidth;
+    Made.FineVectors = !Data.Spheres && !Data.Style.Plain();
+    return Made;
 }
 
 } // namespace
@@ -23,6 +28,9 @@ TPicture::TPicture(const TSurface& Surface, const TStyle& Style) {
     Made->Threads = Style.Threads;
     Made->Width = Style.Width;
     Made->Height = Style.Height;
+    Made->Dpi = Style.Dpi.value_or(output::DefaultDpi);
+    Made->PrintUnits = PrintUnits(Style);
+    Made->LineWidth = Style.LineWidth.value_or(output::DefaultLineWidth);
     Made->DocumentName = plot::DocumentName(Made->Surface->Source, Made->Style);
     Made->Creator = "CRESTOMA";
     Data_ = std::move(Made);
@@ -53,6 +61,10 @@ int TPicture::Width() const {
 
 int TPicture::Height() const {
     return Data_->Height;
+}
+
+bool TPicture::FineVectors() const {
+    return !Data_->Spheres && !Data_->Style.Plain();
 }
 
 std::string TPicture::DocumentName() const {

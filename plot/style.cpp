@@ -42,6 +42,10 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
         R.Contours = Style.Contours;
     }
     R.Antialias = Style.Antialias;
+    if (Style.FontSize)
+        R.FontPoints = Style.FontSize;
+    else if (PrintUnits(Style))
+        R.FontPoints = DefaultFontSize;
     return R;
 }
 
@@ -71,7 +75,11 @@ void CheckStyle(const TStyle& Style) {
         scenes::ResolveSurfaceStyle(Request(Style), true, "");
     });
     try {
-        output::CheckPictureSize({Style.Width, Style.Height, {}, {}});
+        output::TPictureInfo Info{Style.Width, Style.Height, {}, {}};
+        Info.Dpi = Style.Dpi.value_or(output::DefaultDpi);
+        Info.PrintUnits = PrintUnits(Style);
+        Info.LineWidth = Style.LineWidth.value_or(output::DefaultLineWidth);
+        output::CheckPictureSize(Info);
     } catch (const std::invalid_argument& Error) {
         throw EInput(Error.what());
     }

@@ -71,6 +71,9 @@ struct TSurfaceStyle {
     int Contours = 0;
     /// Lines and the edges of fills smoothed on a canvas that keeps pixels.
     bool Antialias = false;
+    /// The values' and names' text in points (the title a third larger), on a canvas whose
+    /// TextScale pixels are a 96th of an inch; 0 for text that grows with the picture.
+    double FontPoints = 0.0;
 
     /// True when nothing beyond the plain views is asked for (smoothed or not).
     bool Plain() const {
@@ -96,6 +99,7 @@ struct TSurfaceRequest {
     std::optional<TLines> Lines;
     std::optional<int> Contours;
     std::optional<bool> Antialias;
+    std::optional<double> FontPoints;
 };
 
 /// A value of a style that cannot be drawn: the text says which and why, in one line.
@@ -103,6 +107,9 @@ class TStyleError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+
+/// The text sizes a picture's values may have, in points.
+inline constexpr double MinFontPoints = 1.0, MaxFontPoints = 200.0;
 
 /// The longest title, in characters.
 inline constexpr std::size_t MaxTitleCharacters = 1000;
@@ -125,7 +132,8 @@ inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 /// asked off, which is refused) and is lit unless the light is asked off. Control characters of a
 /// title or name become spaces. Throws TStyleError for a title over MaxTitleCharacters, a name over
 /// MaxAxisNameCharacters, a view that CheckView refuses, a view with the four-view layout, a light
-/// that CheckLight refuses, contours that CheckContours refuses, or a fill without hidden lines.
+/// that CheckLight refuses, contours that CheckContours refuses, a text size that CheckFontPoints
+/// refuses, or a fill without hidden lines.
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle);
 
@@ -151,6 +159,8 @@ int ParseContours(std::string_view Text);
 std::string OneLine(std::string_view Text);
 /// "one" or "four"; throws TStyleError for anything else.
 TPictureLayout ParseLayout(std::string_view Text);
+/// Throws TStyleError unless Points is MinFontPoints to MaxFontPoints.
+void CheckFontPoints(double Points);
 
 /// Draws the picture of Grid (as fitted into the built-in box, Box telling where its data
 /// was) on Canvas as Style asks: the title at the top, the colour bar at the right, and the

@@ -52,6 +52,8 @@ public:
     template <class TPut> void ForEachPixel(TPut&& Put) const;
     /// Forgets every pixel drawn and every colour asked for; the pen stays.
     void Clear();
+    /// Lines drawn from now on are Pixels across, as TRasterCanvas::SetLineWidth draws them.
+    void SetLineWidth(double Pixels) { LineWidth_ = Pixels; }
 
 private:
     struct TTile {
@@ -73,6 +75,7 @@ private:
     std::vector<std::unique_ptr<TTile>> Tiles_;
     std::vector<kernel::TColor> Asked_;
     int PenX_ = 0, PenY_ = 0;
+    double LineWidth_ = 1.0;
     TPolygonFill Fill_;
 };
 
@@ -137,13 +140,18 @@ public:
     /// What Settle would put onto the picture, through Get and Set, keeping what was drawn:
     /// to show a drawing under way without mixing any pixel twice.
     template <class TGet, class TSet> void Mix(TGet&& Get, TSet&& Set) const;
+    /// Lines drawn from now on are Pixels across (Factor times that in fine pixels); at 1, as
+    /// at first, Factor fine pixels whatever their slope.
+    void SetLineWidth(double Pixels) { LineWidth_ = Pixels; }
 
 private:
-    // A fine line, Factor fine pixels across, through the centres of pixels (X0, Y0), (X1, Y1).
+    // A fine line, Factor fine pixels across (or LineWidth_ pixels), through the centres of pixels
+    // (X0, Y0), (X1, Y1).
     void FineLine(int X0, int Y0, int X1, int Y1);
 
     int Width_, Height_;
     int PenX_ = 0, PenY_ = 0;
+    double LineWidth_ = 1.0;
     TPixelLayer Fine_;
     bool Drawn_ = false;
     struct TSum {

@@ -10,9 +10,11 @@
 
 namespace wireplot::output {
 
-/// Encodes Picture into File (not committed); throws EOutput on failure.
-WIREPLOT_OUTPUT_EXPORT void WritePng(const TRasterCanvas& Picture, TSafeFile& File);
+/// Encodes Picture into File (not committed); throws EOutput on failure. A Dpi above 0 is
+/// recorded as the picture's resolution (pixels a metre, rounded); 0 records none.
+WIREPLOT_OUTPUT_EXPORT void WritePng(const TRasterCanvas& Picture, TSafeFile& File,
+                                     double Dpi = 0.0);
 /// The same PNG file as bytes in memory; throws EOutput when it cannot be encoded.
-WIREPLOT_OUTPUT_EXPORT std::string PngBytes(const TRasterCanvas& Picture);
+WIREPLOT_OUTPUT_EXPORT std::string PngBytes(const TRasterCanvas& Picture, double Dpi = 0.0);
 
 } // namespace wireplot::output

@@ -15,12 +15,24 @@ namespace wireplot::output {
 class TFont;
 class TSafeFile;
 
+/// How an SVG canvas's pixels lie on paper.
+struct TSvgPage {
+    /// The drawing's size on paper in millimetres; where 0, its size in CSS pixels (a 96th of
+    /// an inch), where that is 0 one a canvas pixel.
+    double WidthMm = 0, HeightMm = 0;
+    int WidthPixels = 0, HeightPixels = 0;
+    double LineWidth = 1.0; ///< in canvas pixels
+    /// The canvas's pixels a screen's pixel of text takes (TFigureCanvas::TextScale).
+    double TextScale = 1.0;
+};
+
 class WIREPLOT_OUTPUT_EXPORT TSvgCanvas : public kernel::TFigureCanvas {
 public:
     /// A document held in memory, for Document.
-    TSvgCanvas(int Width, int Height);
+    TSvgCanvas(int Width, int Height, TSvgPage Page = {});
     /// A document written to File as it is drawn, in pieces of bounded size; Finish closes it.
-    TSvgCanvas(int Width, int Height, TSafeFile& File);
+    TSvgCanvas(int Width, int Height, TSafeFile& File, TSvgPage Page = {});
+    double TextScale() const override { return Page_.TextScale; }
     ~TSvgCanvas() override;
     kernel::TRect ClipRect() const override { return {0, 0, Width_, Height_}; }
     void MoveTo(int X, int Y) override;
@@ -64,6 +76,7 @@ private:
     void CloseKind();
 
     int Width_, Height_;
+    TSvgPage Page_;
     int PenX_ = 0, PenY_ = 0;
     bool InPath_ = false;  // a <path> is open, ending at the pen
     bool InGroup_ = false; // a <g> of GroupColor_ is open

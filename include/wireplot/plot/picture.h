@@ -45,6 +45,10 @@ public:
     /// What names the picture in a PDF, a print job and a window's title: "3D Surface" for the
     /// built-in surface, "z = " and the formula, the file's name, or "Spheres".
     std::string DocumentName() const;
+    /// Whether its lines are found to the pixel (the seen pieces of a surface drawn with more
+    /// than the plain views), so that an SVG or a PDF is best drawn at a printer's finer
+    /// pixels (output::TPictureInfo::FineVectors).
+    bool FineVectors() const;
 
     /// Draws the picture on Canvas, filling its clip rectangle. Throws EInput when the surface
     /// shows itself bad only now (a formula without a finite height), before anything is drawn.
