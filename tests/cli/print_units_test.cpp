@@ -7,9 +7,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -67,9 +67,9 @@ unsigned PixelsPerMetre(const std::string& Png) {
 
 // The first page of a PDF rendered at Dpi, without smoothing.
 TGrey RenderPdf(const std::string& Path, int Dpi) {
-    const TProcessResult R = RunProcess(
-        "/usr/bin/pdftoppm", {"pdftoppm", "-r", std::to_string(Dpi), "-aa", "no", "-aaVector", "no",
-                              "-singlefile", Path});
+    const TProcessResult R =
+        RunProcess("/usr/bin/pdftoppm", {"pdftoppm", "-r", std::to_string(Dpi), "-aa", "no",
+                                         "-aaVector", "no", "-singlefile", Path});
     TGrey Picture;
     std::size_t At = 0;
     const auto Token = [&] {
@@ -131,12 +131,13 @@ int BarFrameWidth(const TGrey& P) {
             Count += P.Coloured(x, y);
         if (Count > Best) Best = Count, Column = x;
     }
-    int y = 0;
-    while (y < P.Height && P.At(Column, y) >= 64)
-        ++y;
+    // Up from the bar's middle to its top edge, whatever text stands above it.
+    int y = P.Height / 2;
+    while (y >= 0 && P.At(Column, y) >= 64)
+        --y;
     int Run = 0;
-    while (y < P.Height && P.At(Column, y) < 64)
-        ++y, ++Run;
+    while (y >= 0 && P.At(Column, y) < 64)
+        --y, ++Run;
     return Run;
 }
 
@@ -178,7 +179,7 @@ TEST(PrintUnits, ALengthAtTwiceTheResolutionIsTheSameFigureAtTwiceThePixels) {
     EXPECT_EQ(Line600, 4);
     // A line width and a text size asked for.
     ASSERT_EQ(Crestoma(Dir, With({"--size", "85mmx70mm", "--dpi", "300", "--line-width", "1.5",
-                                 "--font-size", "16", "--export", "big.png"}))
+                                  "--font-size", "16", "--export", "big.png"}))
                   .Code,
               0);
     const TGrey Big = ReadPng(Dir.File("big.png"));
@@ -207,16 +208,16 @@ TEST(PrintUnits, PagesAndDrawingsHaveThePhysicalSize) {
         double SW = 0, SH = 0;
         const std::size_t Tag = Svg.find("<svg ");
         ASSERT_NE(Tag, std::string::npos);
-        ASSERT_EQ(std::sscanf(Svg.c_str() + Svg.find("width=\"", Tag), "width=\"%lfmm\" height=\"%lfmm\"",
-                              &SW, &SH),
+        ASSERT_EQ(std::sscanf(Svg.c_str() + Svg.find("width=\"", Tag),
+                              "width=\"%lfmm\" height=\"%lfmm\"", &SW, &SH),
                   2);
         EXPECT_NEAR(SW, 85.0, 0.1);
         EXPECT_NEAR(SH, 70.0, 0.1);
     }
     // Inches: 3.5 x 2.8 at 200 dpi.
-    ASSERT_EQ(Crestoma(Dir, With({"--size", "3.5inx2.8in", "--dpi", "200", "--export", "i.png"}))
-                  .Code,
-              0);
+    ASSERT_EQ(
+        Crestoma(Dir, With({"--size", "3.5inx2.8in", "--dpi", "200", "--export", "i.png"})).Code,
+        0);
     const TGrey Inches = ReadPng(Dir.File("i.png"));
     EXPECT_EQ(Inches.Width, 700);
     EXPECT_EQ(Inches.Height, 560);
@@ -228,20 +229,33 @@ TEST(PrintUnits, APdfRenderedAtItsResolutionHasThePngsLines) {
     TTempDir Dir;
     for (const int Dpi : {300, 600}) {
         SCOPED_TRACE(Dpi);
-        const std::vector<std::string> Picture = {
-            "--function", "sin(2*x)*cos(3*y)", "--grid", "60", "--no-fill", "--colour", "none",
-            "--no-axes", "--title", "", "--no-antialias", "--size", "85mmx70mm", "--dpi",
-            std::to_string(Dpi)};
+        const std::vector<std::string> Picture = {"--function",
+                                                  "sin(2*x)*cos(3*y)",
+                                                  "--grid",
+                                                  "60",
+                                                  "--no-fill",
+                                                  "--colour",
+                                                  "none",
+                                                  "--no-axes",
+                                                  "--title",
+                                                  "",
+                                                  "--no-antialias",
+                                                  "--size",
+                                                  "85mmx70mm",
+                                                  "--dpi",
+                                                  std::to_string(Dpi)};
         std::vector<std::string> Png = Picture, Pdf = Picture;
         Png.insert(Png.end(), {"--export", "m.png"});
         Pdf.insert(Pdf.end(), {"--export", "m.pdf"});
         ASSERT_EQ(Crestoma(Dir, Png).Code, 0);
         ASSERT_EQ(Crestoma(Dir, Pdf).Code, 0);
-        const TGrey Drawn = ReadPng(Dir.File("m.png")), Rendered = RenderPdf(Dir.File("m.pdf"), Dpi);
+        const TGrey Drawn = ReadPng(Dir.File("m.png")),
+                    Rendered = RenderPdf(Dir.File("m.pdf"), Dpi);
         ASSERT_GT(Rendered.Width, 0);
         EXPECT_NEAR(Rendered.Width, Drawn.Width, 1);
         EXPECT_NEAR(Rendered.Height, Drawn.Height, 1);
-        const double PngInPdf = InkWithinOne(Drawn, Rendered), PdfInPng = InkWithinOne(Rendered, Drawn);
+        const double PngInPdf = InkWithinOne(Drawn, Rendered),
+                     PdfInPng = InkWithinOne(Rendered, Drawn);
         RecordProperty("png_in_pdf_" + std::to_string(Dpi), std::to_string(PngInPdf));
         RecordProperty("pdf_in_png_" + std::to_string(Dpi), std::to_string(PdfInPng));
         EXPECT_GE(PngInPdf, 0.95);
@@ -254,15 +268,15 @@ TEST(PrintUnits, APdfRenderedAtItsResolutionHasThePngsLines) {
 TEST(PrintUnits, BadSizesResolutionsAndWidthsAreRefusedInOneLine) {
     TTempDir Dir;
     const std::vector<std::vector<std::string>> Cases = {
-        {"--size", "85ptx70pt"},       {"--size", "85mmx"},
-        {"--size", "0mmx70mm"},        {"--size", "mmx70mm"},
-        {"--size", "85mmx-70mm"},      {"--size", "1e2mmx70mm"},
-        {"--size", "85mm70mm"},        {"--dpi", "9"},
-        {"--dpi", "2401"},             {"--dpi", "abc"},
-        {"--dpi", "nan"},              {"--size", "2000mmx70mm", "--dpi", "600"},
-        {"--size", "800x800mm"},       {"--font-size", "0"},
-        {"--font-size", "201"},        {"--line-width", "0"},
-        {"--line-width", "29"},        {"--line-width", "-1"},
+        {"--size", "85ptx70pt"},  {"--size", "85mmx"},
+        {"--size", "0mmx70mm"},   {"--size", "mmx70mm"},
+        {"--size", "85mmx-70mm"}, {"--size", "1e2mmx70mm"},
+        {"--size", "85mm70mm"},   {"--dpi", "9"},
+        {"--dpi", "2401"},        {"--dpi", "abc"},
+        {"--dpi", "nan"},         {"--size", "2000mmx70mm", "--dpi", "600"},
+        {"--size", "800x800mm"},  {"--font-size", "0"},
+        {"--font-size", "201"},   {"--line-width", "0"},
+        {"--line-width", "29"},   {"--line-width", "-1"},
     };
     for (const std::vector<std::string>& Case : Cases) {
         std::string Shown;
