@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -227,26 +228,15 @@ TEST(PrintUnits, PagesAndDrawingsHaveThePhysicalSize) {
 // are the PNG's lines, not dashes along the silhouettes.
 TEST(PrintUnits, APdfRenderedAtItsResolutionHasThePngsLines) {
     TTempDir Dir;
-    for (const int Dpi : {300, 600}) {
+    for (const auto& [Dpi, PageDpi] : {std::pair{300, 300}, std::pair{600, 600}}) {
         SCOPED_TRACE(Dpi);
-        const std::vector<std::string> Picture = {"--function",
-                                                  "sin(2*x)*cos(3*y)",
-                                                  "--grid",
-                                                  "60",
-                                                  "--no-fill",
-                                                  "--colour",
-                                                  "none",
-                                                  "--no-axes",
-                                                  "--title",
-                                                  "",
-                                                  "--no-antialias",
-                                                  "--size",
-                                                  "85mmx70mm",
-                                                  "--dpi",
-                                                  std::to_string(Dpi)};
+        const std::vector<std::string> Picture = {
+            "--function", "sin(2*x)*cos(3*y)", "--grid",  "60", "--no-fill",      "--colour",
+            "none",       "--no-axes",         "--title", "",   "--no-antialias", "--size",
+            "85mmx70mm"};
         std::vector<std::string> Png = Picture, Pdf = Picture;
-        Png.insert(Png.end(), {"--export", "m.png"});
-        Pdf.insert(Pdf.end(), {"--export", "m.pdf"});
+        Png.insert(Png.end(), {"--dpi", std::to_string(Dpi), "--export", "m.png"});
+        Pdf.insert(Pdf.end(), {"--dpi", std::to_string(PageDpi), "--export", "m.pdf"});
         ASSERT_EQ(Crestoma(Dir, Png).Code, 0);
         ASSERT_EQ(Crestoma(Dir, Pdf).Code, 0);
         const TGrey Drawn = ReadPng(Dir.File("m.png")),
@@ -258,6 +248,7 @@ TEST(PrintUnits, APdfRenderedAtItsResolutionHasThePngsLines) {
                      PdfInPng = InkWithinOne(Rendered, Drawn);
         RecordProperty("png_in_pdf_" + std::to_string(Dpi), std::to_string(PngInPdf));
         RecordProperty("pdf_in_png_" + std::to_string(Dpi), std::to_string(PdfInPng));
+        std::printf("dpi %d: png ink in pdf %.4f, pdf ink in png %.4f\n", Dpi, PngInPdf, PdfInPng);
         EXPECT_GE(PngInPdf, 0.95);
         EXPECT_GE(PdfInPng, 0.95);
     }
