@@ -6,9 +6,12 @@
 #include "wireplot/plot/style.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #ifndef PLOT_VERSION
 #define PLOT_VERSION "0"
@@ -58,19 +61,80 @@ bool ParseSide(std::string_view Text, int& Side) {
     return true;
 }
 
+// A number written plainly ("3.5", "85"), finite; no sign, no exponent, at most 12 characters.
+bool ParseDecimal(std::string_view Text, double& Value) {
+    if (Text.empty() || Text.size() > 12) return false;
+    for (const char C : Text)
+        if (!(C >= '0' && C <= '9') && C != '.') return false;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    return Error == std::errc() && End == Text.data() + Text.size() && std::isfinite(Value);
+}
+
+// A side given as a length: a number and its unit, in inches.
+bool ParseLength(std::string_view Text, double& Inches) {
+    static constexpr std::pair<std::string_view, double> Units[] = {
+        {"mm", 25.4}, {"cm", 2.54}, {"in", 1.0}};
+    for (const auto& [Unit, PerInch] : Units)
+        if (Text.size() > Unit.size() && Text.ends_with(Unit)) {
+            double Value = 0.0;
+            if (!ParseDecimal(Text.substr(0, Text.size() - Unit.size()), Value) || !(Value > 0.0))
+                return false;
+            Inches = Value / PerInch;
+            return true;
+        }
+    return false;
+}
+
+std::string Shown(double Value) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%g", Value);
+    return Text;
+}
+
+// --size: WxH in pixels, or in lengths (85mmx70mm, 3.5inx2.8in, 12cmx9cm, each side in its own
+// unit if need be) made pixels at the dpi.
 void ParseSize(const std::string& Text, TCommand& Command) {
-    const auto X = Text.find('x');
-    if (X == std::string::npos || !ParseSide(std::string_view(Text).substr(0, X), Command.Width) ||
-        !ParseSide(std::string_view(Text).substr(X + 1), Command.Height))
+    const std::string_view All = Text;
+    const auto X = All.find('x');
+    const std::string_view W = All.substr(0, X), H = X == All.npos ? "" : All.substr(X + 1);
+    if (X != All.npos && ParseSide(W, Command.Width) && ParseSide(H, Command.Height)) return;
+    double WInches = 0.0, HInches = 0.0;
+    // Letters beyond the x between the sides ask for lengths.
+    const bool Lengths = std::any_of(All.begin(), All.end(), [](char C) {
+        return C != 'x' && ((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'));
+    });
+    if (Lengths && (X == All.npos || !ParseLength(W, WInches) || !ParseLength(H, HInches)))
+        throw EUsage("--size in lengths must be WIDTHxHEIGHT, each a number over 0 and a unit "
+                     "of mm, cm or in (as 85mmx70mm, 3.5inx2.8in, 12cmx9cm), not '" +
+                     output::ShownText(Text) + "'");
+    if (!Lengths)
         throw EUsage("--size must be WIDTHxHEIGHT, each from 1 to " + std::to_string(MaxSide) +
                      ", not '" + output::ShownText(Text) + "'");
+    const double Wide = std::round(WInches * Command.Dpi), High = std::round(HInches * Command.Dpi);
+    if (!(Wide >= 1.0 && Wide <= MaxSide && High >= 1.0 && High <= MaxSide))
+        throw EUsage("--size '" + output::ShownText(Text) + "' at " + Shown(Command.Dpi) +
+                     " dpi is " + Shown(Wide) + "x" + Shown(High) +
+                     " pixels: each side needs 1 to " + std::to_string(MaxSide));
+    Command.Width = int(Wide);
+    Command.Height = int(High);
+    Command.PrintUnits = true;
+}
+
+// A number of points or pixels an inch for Name, within Lo to Hi (above Lo when Open).
+double ParseMeasure(const std::string& Text, std::string_view Name, double Lo, double Hi, bool Open,
+                    std::string_view What) {
+    double Value = 0.0;
+    if (!ParseDecimal(Text, Value) || Value > Hi || Value < Lo || (Open && Value == Lo))
+        throw EUsage("--" + std::string(Name) + " must be " + std::string(What) + ", not '" +
+                     output::ShownText(Text) + "'");
+    return Value;
 }
 
 } // namespace
 
 TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
     TCommand Command;
-    std::optional<std::string> Size, Threads;
+    std::optional<std::string> Size, Threads, Dpi, FontSize, LineWidth;
     std::vector<std::string> Unknown, Positional;
     std::string Error; // a missing or unexpected value, or an option given twice
 
@@ -126,6 +190,12 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
                 TakeValue(Command.Export, Name, Inline, i);
             } else if (Name == "size") {
                 TakeValue(Size, Name, Inline, i);
+            } else if (Name == "dpi") {
+                TakeValue(Dpi, Name, Inline, i);
+            } else if (Name == "font-size") {
+                TakeValue(FontSize, Name, Inline, i);
+            } else if (Name == "line-width") {
+                TakeValue(LineWidth, Name, Inline, i);
             } else if (Name == "print-to") {
                 TakeValue(Command.PrintTo, Name, Inline, i);
             } else if (Name == "threads") {
@@ -195,6 +265,15 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
 
     Command.Width = Program.Width;
     Command.Height = Program.Height;
+    if (Dpi)
+        Command.Dpi = ParseMeasure(*Dpi, "dpi", 10.0, 2400.0, false, "a number from 10 to 2400");
+    if (FontSize)
+        Command.FontSize = ParseMeasure(*FontSize, "font-size", 1.0, 200.0, false,
+                                        "a number of points from 1 to 200");
+    if (LineWidth)
+        Command.LineWidth = ParseMeasure(*LineWidth, "line-width", 0.0, 28.0, true,
+                                         "a number of points over 0 and at most 28");
+    Command.PrintUnits = Dpi || FontSize || LineWidth;
     if (Size) ParseSize(*Size, Command);
     if (Threads) {
         const std::string_view Text = *Threads;
@@ -218,6 +297,15 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program) {
         throw EUsage("cannot print to '" + output::ShownText(*Command.PrintTo) +
                      "': the name must end in .pdf");
     return Command;
+}
+
+output::TPictureInfo PictureInfo(const TCommand& Command, const TProgram& Program) {
+    output::TPictureInfo Info{Command.Width, Command.Height, Program.DocumentName, Program.Title};
+    Info.Dpi = Command.Dpi;
+    Info.PrintUnits = Command.PrintUnits;
+    Info.LineWidth = Command.LineWidth.value_or(output::DefaultLineWidth);
+    Info.Paper = Program.Paper;
+    return Info;
 }
 
 TProgram TakeOptions(const TCommand& Command, const TProgram& Program) {
@@ -256,7 +344,16 @@ std::string HelpText(const TProgram& Program) {
            "                         without a window.\n"
            "  --size <WxH>           Size of the exported picture (default " +
            std::to_string(Program.Width) + "x" + std::to_string(Program.Height) +
-           ").\n"
+           ") in pixels,\n"
+           "                         or in lengths: 85mmx70mm, 3.5inx2.8in, 12cmx9cm; text\n"
+           "                         and lines are then in points.\n"
+           "  --dpi <N>              Pixels an inch, 10 to 2400 (default 96): of a size in\n"
+           "                         lengths, recorded in a PNG, an SVG's or a PDF's page\n"
+           "                         size; text and lines are then in points.\n"
+           "  --font-size <PT>       Text in points, 1 to 200 (default 8 where text is in\n"
+           "                         points; the title a third larger).\n"
+           "  --line-width <PT>      Lines in points, up to 28 (default 0.5 where lines are\n"
+           "                         in points; else one pixel).\n"
            "  --print-to <FILE.pdf>  Writes the printed landscape page to FILE.pdf instead\n"
            "                         of the printer.\n"
            "  --threads <N>          Threads that draw (default: one a core); the picture\n"

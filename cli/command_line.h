@@ -2,6 +2,7 @@
 #pragma once
 
 #include "wireplot/kernel/figure.h"
+#include "wireplot/output/picture_file.h"
 
 #include <functional>
 #include <map>
@@ -63,6 +64,13 @@ struct TCommand {
     std::optional<std::string> Export;  ///< --export FILE
     std::optional<std::string> PrintTo; ///< --print-to FILE.pdf
     int Width = 0, Height = 0;          ///< of the export: --size, or the picture's size
+    /// --dpi: pixels an inch of a PNG (recorded in it) and of the window's saves; an SVG's or
+    /// a PDF's page is the picture's pixels at it.
+    double Dpi = 96.0;
+    /// Text and lines in points: given --dpi, --font-size, --line-width or a size in lengths.
+    bool PrintUnits = false;
+    std::optional<double> FontSize;     ///< --font-size, in points
+    std::optional<double> LineWidth;    ///< --line-width, in points
     int Threads = 0;                    ///< --threads: 1 is one thread; 0, the default, every core
     std::vector<std::string> QtOptions; ///< Qt's own options, with their values, for the window
     /// The program's own options, by name; a switch given has an empty value.
@@ -85,6 +93,10 @@ TCommand Parse(std::span<char* const> Arguments, const TProgram& Program);
 
 /// Program as Command's own options make it (TakeOptions); throws as TakeOptions does.
 TProgram TakeOptions(const TCommand& Command, const TProgram& Program);
+
+/// What writing Command's export takes besides the drawing: its size, resolution, print units
+/// and line width, and Program's document name and title.
+output::TPictureInfo PictureInfo(const TCommand& Command, const TProgram& Program);
 
 /// The text of --help.
 std::string HelpText(const TProgram& Program);

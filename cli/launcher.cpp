@@ -52,10 +52,7 @@ int RunLauncher(int Argc, char** Argv, const TProgram& Program) {
         try {
             Taken = TakeOptions(Command, Program);
             // Input may show itself only as the picture is drawn (EUsage, exit code 2).
-            output::WritePicture(
-                *Command.Export,
-                {Command.Width, Command.Height, Taken.DocumentName, Taken.Title, Taken.Paper},
-                Taken.DrawPicture);
+            output::WritePicture(*Command.Export, PictureInfo(Command, Taken), Taken.DrawPicture);
         } catch (const std::exception&) {
             return FailForCurrent(Program);
         }

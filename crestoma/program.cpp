@@ -52,6 +52,10 @@ plot::TStyle ChooseStyle(const cli::TCommand& Command) {
             else if (Value)
                 Option.Set(Style, *Value);
         }
+        // Print units, common to both programs, reach the text through the style.
+        if (Command.PrintUnits) Style.Dpi = Command.Dpi;
+        Style.FontSize = Command.FontSize;
+        Style.LineWidth = Command.LineWidth;
     } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
     }

@@ -57,7 +57,8 @@ void TPixelLayer::MoveTo(int X, int Y) {
 void TPixelLayer::LineTo(int X, int Y) {
     Ask(Pen.Color);
     const kernel::TColor Color = Pen.Color;
-    RasterizeLine(PenX_, PenY_, X, Y, Width_, Height_, [&](int x, int y) { Put(x, y, Color); });
+    RasterizeWideLine(PenX_, PenY_, X, Y, Width_, Height_, LineWidth_,
+                      [&](int x, int y) { Put(x, y, Color); });
     PenX_ = X;
     PenY_ = Y;
 }
@@ -192,8 +193,10 @@ void TSmoothLayer::FineLine(int X0, int Y0, int X1, int Y1) {
     long long FX1 = X1 * Fine + Before, FY1 = Y1 * Fine + Before;
     if (FX0 == FX1 && FY0 == FY1) {
         Fine_.Brush.Color = Pen.Color;
-        Fine_.FillRect(
-            {int(FX0 - Before), int(FY0 - Before), int(FX0 + After + 1), int(FY0 + After + 1)});
+        const long long Across =
+            LineWidth_ != 1.0 ? LinesAcross(LineWidth_ * Fine, 0, 0) : (Before + After + 1);
+        const long long Lo = -(Across - 1) / 2, Hi = Lo + Across;
+        Fine_.FillRect({int(FX0 + Lo), int(FY0 + Lo), int(FX0 + Hi), int(FY0 + Hi)});
         return;
     }
     const bool XMajor = std::llabs(FX1 - FX0) >= std::llabs(FY1 - FY0);
@@ -206,7 +209,14 @@ void TSmoothLayer::FineLine(int X0, int Y0, int X1, int Y1) {
         Start += After;
         End -= Before;
     }
-    for (int Off = -Before; Off <= After; ++Off) {
+    // A wider line: its fine pixels across as the raster counts them, centred the same way.
+    int From = -Before, To = After;
+    if (LineWidth_ != 1.0) {
+        const int Across = LinesAcross(LineWidth_ * Fine, FX1 - FX0, FY1 - FY0);
+        From = -(Across - 1) / 2;
+        To = From + Across - 1;
+    }
+    for (int Off = From; Off <= To; ++Off) {
         const int Dx = XMajor ? 0 : Off, Dy = XMajor ? Off : 0;
         Fine_.MoveTo(int(FX0 + Dx), int(FY0 + Dy));
         Fine_.LineTo(int(FX1 + Dx), int(FY1 + Dy));
@@ -246,6 +256,8 @@ void TSmoothLayer::Polygon(std::span<const kernel::TPoint> Points) {
 std::unique_ptr<kernel::TFigureCanvas> TSmoothLayer::NewLayer() const {
     auto Layer = std::make_unique<TSmoothLayer>(Width_, Height_);
     Layer->SetPaper(Fine_.Paper().value_or(kernel::clWhite));
+    Layer->SetLineWidth(LineWidth_);
+    Layer->SetTextScale(TextScale());
     return Layer;
 }
 

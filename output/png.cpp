@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
@@ -46,9 +47,15 @@ extern "C" void OnError(png_structp Png, png_const_charp Text) {
 
 extern "C" void OnWarning(png_structp, png_const_charp) {}
 
+// The resolution in pixels a metre, as the pHYs chunk holds it; 0 for none.
+png_uint_32 PixelsPerMetre(double Dpi) {
+    if (!(Dpi > 0.0) || !(Dpi < 1e6)) return 0;
+    return static_cast<png_uint_32>(std::lround(Dpi / 0.0254));
+}
+
 // libpng leaves by longjmp on its own errors: nothing here has a destructor to skip.
 bool Encode(png_structp Png, png_infop Info, const TRasterCanvas& Picture, const png_color* Colours,
-            int Count, png_bytepp Rows) {
+            int Count, png_bytepp Rows, png_uint_32 PerMetre) {
     if (setjmp(png_jmpbuf(Png))) return false;
     int Depth = 8;
     if (Count <= 2)
@@ -61,6 +68,7 @@ bool Encode(png_structp Png, png_infop Info, const TRasterCanvas& Picture, const
                  static_cast<png_uint_32>(Picture.Height()), Depth, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(Png, Info, Colours, Count);
+    if (PerMetre > 0) png_set_pHYs(Png, Info, PerMetre, PerMetre, PNG_RESOLUTION_METER);
     // Palette pictures gain nothing from filters; the fastest level keeps large ones quick.
     png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(Png, Z_BEST_SPEED);
@@ -72,11 +80,13 @@ bool Encode(png_structp Png, png_infop Info, const TRasterCanvas& Picture, const
 }
 
 // A picture of more colours than a palette holds: 8-bit RGB, a row at a time through Row.
-bool EncodeRgb(png_structp Png, png_infop Info, const TRasterCanvas& Picture, png_bytep Row) {
+bool EncodeRgb(png_structp Png, png_infop Info, const TRasterCanvas& Picture, png_bytep Row,
+               png_uint_32 PerMetre) {
     if (setjmp(png_jmpbuf(Png))) return false;
     png_set_IHDR(Png, Info, static_cast<png_uint_32>(Picture.Width()),
                  static_cast<png_uint_32>(Picture.Height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (PerMetre > 0) png_set_pHYs(Png, Info, PerMetre, PerMetre, PNG_RESOLUTION_METER);
     // Runs of one colour along a row and down a column: both filters pay for themselves.
     png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_set_compression_level(Png, Z_BEST_SPEED);
@@ -122,11 +132,12 @@ void Unblend(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite, int Y, 
 }
 
 bool EncodeRgba(png_structp Png, png_infop Info, const TRasterCanvas& OnBlack,
-                const TRasterCanvas& OnWhite, png_bytep Row) {
+                const TRasterCanvas& OnWhite, png_bytep Row, png_uint_32 PerMetre) {
     if (setjmp(png_jmpbuf(Png))) return false;
     png_set_IHDR(Png, Info, static_cast<png_uint_32>(OnBlack.Width()),
                  static_cast<png_uint_32>(OnBlack.Height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (PerMetre > 0) png_set_pHYs(Png, Info, PerMetre, PerMetre, PNG_RESOLUTION_METER);
     png_set_filter(Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_set_compression_level(Png, Z_BEST_SPEED);
     png_write_info(Png, Info);
@@ -138,7 +149,8 @@ bool EncodeRgba(png_structp Png, png_infop Info, const TRasterCanvas& OnBlack,
     return true;
 }
 
-void WriteTransparent(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite, TSink& Sink) {
+void WriteTransparent(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite, TSink& Sink,
+                      double Dpi) {
     if (OnBlack.Width() != OnWhite.Width() || OnBlack.Height() != OnWhite.Height())
         throw std::invalid_argument("two pictures of unequal sizes");
     std::vector<png_byte> Row(4 * static_cast<std::size_t>(OnBlack.Width()));
@@ -146,7 +158,8 @@ void WriteTransparent(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite
     if (!Png) throw EOutput("cannot encode the PNG picture: out of memory");
     png_infop Info = png_create_info_struct(Png);
     png_set_write_fn(Png, &Sink, WriteBytes, FlushNothing);
-    const bool Done = Info && EncodeRgba(Png, Info, OnBlack, OnWhite, Row.data());
+    const bool Done =
+        Info && EncodeRgba(Png, Info, OnBlack, OnWhite, Row.data(), PixelsPerMetre(Dpi));
     png_destroy_write_struct(&Png, Info ? &Info : nullptr);
     if (Sink.WriteError) std::rethrow_exception(Sink.WriteError);
     if (!Done)
@@ -154,7 +167,7 @@ void WriteTransparent(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite
                       (Info ? Sink.Message : "out of memory"));
 }
 
-void Write(const TRasterCanvas& Picture, TSink& Sink) {
+void Write(const TRasterCanvas& Picture, TSink& Sink, double Dpi) {
     std::vector<png_color> Colours;
     std::vector<png_bytep> Rows;
     std::vector<png_byte> Row;
@@ -177,9 +190,10 @@ void Write(const TRasterCanvas& Picture, TSink& Sink) {
     png_infop Info = png_create_info_struct(Png);
     png_set_write_fn(Png, &Sink, WriteBytes, FlushNothing);
     const bool Done =
-        Info && (Picture.Indexed() ? Encode(Png, Info, Picture, Colours.data(),
-                                            static_cast<int>(Colours.size()), Rows.data())
-                                   : EncodeRgb(Png, Info, Picture, Row.data()));
+        Info && (Picture.Indexed()
+                     ? Encode(Png, Info, Picture, Colours.data(), static_cast<int>(Colours.size()),
+                              Rows.data(), PixelsPerMetre(Dpi))
+                     : EncodeRgb(Png, Info, Picture, Row.data(), PixelsPerMetre(Dpi)));
     png_destroy_write_struct(&Png, Info ? &Info : nullptr);
     if (Sink.WriteError) std::rethrow_exception(Sink.WriteError);
     if (!Done)
@@ -189,28 +203,29 @@ void Write(const TRasterCanvas& Picture, TSink& Sink) {
 
 } // namespace
 
-void WritePng(const TRasterCanvas& Picture, TSafeFile& File) {
+void WritePng(const TRasterCanvas& Picture, TSafeFile& File, double Dpi) {
     TSink Sink{&File, nullptr, nullptr, {}};
-    Write(Picture, Sink);
+    Write(Picture, Sink, Dpi);
 }
 
-std::string PngBytes(const TRasterCanvas& Picture) {
+std::string PngBytes(const TRasterCanvas& Picture, double Dpi) {
     std::string Bytes;
     TSink Sink{nullptr, &Bytes, nullptr, {}};
-    Write(Picture, Sink);
+    Write(Picture, Sink, Dpi);
     return Bytes;
 }
 
 void WriteTransparentPng(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite,
-                         TSafeFile& File) {
+                         TSafeFile& File, double Dpi) {
     TSink Sink{&File, nullptr, nullptr, {}};
-    WriteTransparent(OnBlack, OnWhite, Sink);
+    WriteTransparent(OnBlack, OnWhite, Sink, Dpi);
 }
 
-std::string TransparentPngBytes(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite) {
+std::string TransparentPngBytes(const TRasterCanvas& OnBlack, const TRasterCanvas& OnWhite,
+                                double Dpi) {
     std::string Bytes;
     TSink Sink{nullptr, &Bytes, nullptr, {}};
-    WriteTransparent(OnBlack, OnWhite, Sink);
+    WriteTransparent(OnBlack, OnWhite, Sink, Dpi);
     return Bytes;
 }
 

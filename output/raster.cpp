@@ -29,11 +29,23 @@ void TRasterCanvas::SetAntialias(bool On) {
     if (On && !Smooth_ && TSmoothLayer::Fits(Width_, Height_)) {
         Smooth_ = std::make_unique<TSmoothLayer>(Width_, Height_);
         Smooth_->SetPaper(Palette_.front());
+        Smooth_->SetLineWidth(LineWidth_);
+        Smooth_->SetTextScale(TextScale_);
         Smooth_->MoveTo(PenX_, PenY_);
     } else if (!On && Smooth_) {
         Settle();
         Smooth_.reset();
     }
+}
+
+void TRasterCanvas::SetTextScale(double Scale) {
+    TextScale_ = Scale;
+    if (Smooth_) Smooth_->SetTextScale(Scale);
+}
+
+void TRasterCanvas::SetLineWidth(double Pixels) {
+    LineWidth_ = Pixels;
+    if (Smooth_) Smooth_->SetLineWidth(Pixels);
 }
 
 void TRasterCanvas::Settle() {
@@ -82,11 +94,11 @@ void TRasterCanvas::LineTo(int X, int Y) {
 template <class TPixel>
 void TRasterCanvas::Line(long long X0, long long Y0, TPixel* Pixels, TPixel Colour) {
     const std::size_t Stride = static_cast<std::size_t>(Width_);
-    RasterizeLine(static_cast<int>(X0), static_cast<int>(Y0), PenX_, PenY_, Width_, Height_,
-                  [&](int x, int y) {
-                      Pixels[static_cast<std::size_t>(y) * Stride + static_cast<std::size_t>(x)] =
-                          Colour;
-                  });
+    RasterizeWideLine(
+        static_cast<int>(X0), static_cast<int>(Y0), PenX_, PenY_, Width_, Height_, LineWidth_,
+        [&](int x, int y) {
+            Pixels[static_cast<std::size_t>(y) * Stride + static_cast<std::size_t>(x)] = Colour;
+        });
 }
 
 void TRasterCanvas::Span(int Y, int Left, int Right, kernel::TColor Color) {
@@ -206,6 +218,8 @@ std::unique_ptr<kernel::TFigureCanvas> TRasterCanvas::NewLayer() const {
     if (Smooth_) return Smooth_->NewLayer();
     auto Layer = std::make_unique<TPixelLayer>(Width_, Height_);
     Layer->SetPaper(Palette_.front());
+    Layer->SetLineWidth(LineWidth_);
+    Layer->SetTextScale(TextScale_);
     return Layer;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace wireplot::output {
@@ -36,6 +37,22 @@ char* PutColour(char* At, kernel::TColor Color) {
 void Append(std::string& Out, long long Value) {
     char Digits[24];
     Out.append(Digits, Put(Digits, Value));
+}
+
+// Thousandths: Value / 1000 written with no more digits than it needs, as "85", "2.5".
+void AppendThousandths(std::string& Out, long long Value) {
+    if (Value < 0) Out += '-';
+    const unsigned long long Magnitude =
+        Value < 0 ? 0ULL - static_cast<unsigned long long>(Value) : Value;
+    char Digits[24];
+    Out.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Magnitude / 1000).ptr);
+    unsigned long long Rest = Magnitude % 1000;
+    if (Rest == 0) return;
+    Out += '.';
+    for (unsigned long long Unit = 100; Rest > 0; Unit /= 10) {
+        Out += char('0' + Rest / Unit);
+        Rest %= Unit;
+    }
 }
 
 // Halves of a pixel: Twice / 2, as "-3.5", "4" or "0.5".
@@ -81,13 +98,13 @@ void AppendEscaped(std::string& Out, std::string_view Text) {
 
 } // namespace
 
-TSvgCanvas::TSvgCanvas(int Width, int Height, std::optional<kernel::TColor> Paper)
-    : Width_(Width), Height_(Height), Paper_(Paper) {}
+TSvgCanvas::TSvgCanvas(int Width, int Height, TSvgPage Page)
+    : Width_(Width), Height_(Height), Page_(Page) {}
 
 TSvgCanvas::~TSvgCanvas() = default;
 
-TSvgCanvas::TSvgCanvas(int Width, int Height, TSafeFile& File, std::optional<kernel::TColor> Paper)
-    : Width_(Width), Height_(Height), Paper_(Paper), File_(&File) {
+TSvgCanvas::TSvgCanvas(int Width, int Height, TSafeFile& File, TSvgPage Page)
+    : Width_(Width), Height_(Height), Page_(Page), File_(&File) {
     Body_.reserve(SpillSize + 256);
     File.Write(Head());
 }
@@ -272,22 +289,30 @@ void TSvgCanvas::Polygon(std::span<const kernel::TPoint> Points) {
 std::string TSvgCanvas::Head() const {
     std::string Out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-    Append(Out, Width_);
+    // Millimetres to a thousandth: a micrometre is far below any printer's dot.
+    const auto Length = [&](double Mm, int Pixels) {
+        if (Mm > 0.0)
+            AppendThousandths(Out, std::llround(Mm * 1000.0)), Out += "mm";
+        else
+            Append(Out, Pixels);
+    };
+    Length(Page_.WidthMm, Page_.WidthPixels > 0 ? Page_.WidthPixels : Width_);
     Out += "\" height=\"";
-    Append(Out, Height_);
+    Length(Page_.HeightMm, Page_.HeightPixels > 0 ? Page_.HeightPixels : Height_);
     Out += "\" viewBox=\"0 0 ";
     Append(Out, Width_);
     Out += ' ';
     Append(Out, Height_);
     Out += "\">\n";
-    if (Paper_) {
+    if (Page_.Paper) {
         char Colour[8];
         Out += "<rect width=\"100%\" height=\"100%\" fill=\"";
-        Out.append(Colour, PutColour(Colour, *Paper_));
+        Out.append(Colour, PutColour(Colour, *Page_.Paper));
         Out += "\"/>\n";
     }
-    Out += "<g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" "
-           "stroke-linecap=\"square\" fill=\"none\">\n";
+    Out += "<g transform=\"translate(0.5 0.5)\" stroke-width=\"";
+    AppendThousandths(Out, std::llround(Page_.LineWidth * 1000.0));
+    Out += "\" stroke-linecap=\"square\" fill=\"none\">\n";
     return Out;
 }
 

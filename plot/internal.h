@@ -2,6 +2,8 @@
 // source a TSurface wraps and the style a TPicture resolved, as the scenes draw them.
 #pragma once
 
+#include "wireplot/output/picture_file.h"
+
 #include "plot/surface_source.h"
 #include "wireplot/plot/picture.h"
 
@@ -24,6 +26,10 @@ struct TPicture::TData {
     scenes::TSurfaceStyle Style; ///< resolved for the surface
     int Threads = 0;
     int Width = 0, Height = 0;
+    /// Resolution, print units and line width of the file written.
+    double Dpi = output::DefaultDpi;
+    bool PrintUnits = false;
+    double LineWidth = output::DefaultLineWidth;
     std::string DocumentName;
     std::string Creator; ///< the program whose picture it is, in a PDF
 };

@@ -14,7 +14,12 @@ std::optional<kernel::TColor> PaperOf(const TPicture::TData& Data) {
 }
 
 output::TPictureInfo Info(const TPicture::TData& Data) {
-    return {Data.Width, Data.Height, Data.DocumentName, Data.Creator, PaperOf(Data)};
+    output::TPictureInfo Made{Data.Width, Data.Height, Data.DocumentName, Data.Creator};
+    Made.Dpi = Data.Dpi;
+    Made.PrintUnits = Data.PrintUnits;
+    Made.LineWidth = Data.LineWidth;
+    Made.Paper = PaperOf(Data);
+    return Made;
 }
 
 } // namespace
@@ -29,6 +34,9 @@ TPicture::TPicture(const TSurface& Surface, const TStyle& Style) {
     Made->Threads = Style.Threads;
     Made->Width = Style.Width;
     Made->Height = Style.Height;
+    Made->Dpi = Style.Dpi.value_or(output::DefaultDpi);
+    Made->PrintUnits = PrintUnits(Style);
+    Made->LineWidth = Style.LineWidth.value_or(output::DefaultLineWidth);
     Made->DocumentName = plot::DocumentName(Made->Surface->Source, Made->Style);
     Made->Creator = "CRESTOMA";
     Data_ = std::move(Made);

@@ -86,6 +86,10 @@ scenes::TSurfaceRequest Request(const TStyle& Style) {
         R.Background = scenes::TBackground{Style.Background->None,
                                            (C >> 16 & 0xFF) | (C & 0xFF00) | (C & 0xFF) << 16};
     }
+    if (Style.FontSize)
+        R.FontPoints = Style.FontSize;
+    else if (PrintUnits(Style))
+        R.FontPoints = DefaultFontSize;
     return R;
 }
 
@@ -161,7 +165,11 @@ void CheckStyle(const TStyle& Style) {
 
 void CheckOutput(const TStyle& Style) {
     try {
-        output::CheckPictureSize({Style.Width, Style.Height, {}, {}});
+        output::TPictureInfo Info{Style.Width, Style.Height, {}, {}};
+        Info.Dpi = Style.Dpi.value_or(output::DefaultDpi);
+        Info.PrintUnits = PrintUnits(Style);
+        Info.LineWidth = Style.LineWidth.value_or(output::DefaultLineWidth);
+        output::CheckPictureSize(Info);
     } catch (const std::invalid_argument& Error) {
         throw EInput(Error.what());
     }

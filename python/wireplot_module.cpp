@@ -399,7 +399,8 @@ void TakeOption(plot::TStyle& Style, const plot::TStyleOption& Option, py::handl
 }
 
 // The keywords every picture of a surface takes beyond the style's.
-constexpr std::string_view PictureKeywords[] = {"size", "vmin", "vmax"};
+constexpr std::string_view PictureKeywords[] = {"size",       "figsize", "dpi", "font_size",
+                                                "line_width", "vmin",    "vmax"};
 
 [[noreturn]] void UnknownKeyword(const char* Function, const std::string& Name) {
     std::vector<std::string> Known;
@@ -428,11 +429,29 @@ TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Su
     // Checked in the table's order, so the first bad value is the one the command line names.
     std::vector<std::pair<const plot::TStyleOption*, std::pair<std::string, py::handle>>> Given;
     // matplotlib's names of the colour limits' ends.
-    py::handle Vmin = py::none(), Vmax = py::none();
+    py::handle Vmin = py::none(), Vmax = py::none(), Figsize = py::none();
+    // A real number of a print unit's keyword, as the command line's option of that name.
+    const auto Real = [](py::handle Value, const char* Name) {
+        const auto Number = AsReal(Value);
+        if (!Number) WrongType(Name, "a number", Value);
+        return *Number;
+    };
     for (const auto& [Key, Value] : Keywords) {
         const std::string Name = py::str(Key).cast<std::string>();
         if (Name == "size") {
             if (!Value.is_none()) Size = SizeOf(Value);
+            continue;
+        }
+        if (Name == "figsize") {
+            Figsize = Value;
+            continue;
+        }
+        // Given, text and lines are in points, as with the command line's --dpi.
+        if (Name == "dpi" || Name == "font_size" || Name == "line_width") {
+            if (Value.is_none()) continue;
+            (Name == "dpi"         ? Style.Dpi
+             : Name == "font_size" ? Style.FontSize
+                                   : Style.LineWidth) = Real(Value, Name.c_str());
             continue;
         }
         if (Name == "vmin" || Name == "vmax") {
@@ -468,6 +487,23 @@ TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Su
     for (const auto& [Option, Value] : Given)
         TakeOption(Style, *Option, Value.second, Value.first.c_str());
     std::tie(Style.Width, Style.Height) = Size.value_or(TSize{800, 800});
+    if (!Figsize.is_none()) {
+        // Inches at dpi (96 unless given), as matplotlib's users size a figure.
+        if (Size)
+            throw py::type_error(std::string(Function) +
+                                 "() got size and figsize: they are one option");
+        const auto Inches = Reals(Figsize);
+        if (!Inches || Inches->size() != 2)
+            WrongType("figsize", "(width, height) in inches", Figsize);
+        if (!Style.Dpi) Style.Dpi = output::DefaultDpi;
+        const auto Pixels = [&](double Side) {
+            const double Count = std::round(Side * *Style.Dpi);
+            // Out of bounds stays out of bounds, for the size's own message.
+            return std::isfinite(Count) && std::abs(Count) < 1e9 ? static_cast<int>(Count) : 0;
+        };
+        Style.Width = Pixels((*Inches)[0]);
+        Style.Height = Pixels((*Inches)[1]);
+    }
     return TPicture(plot::TPicture(Surface(), Style));
 }
 

@@ -506,22 +506,31 @@ void VisibleStretches(const TCoverage& Covered, kernel::TPoint P, kernel::TPoint
     if (Open) Run(From, Q);
 }
 
-// Whether every point of Path strictly between From and To lies within half a pixel of the
-// segment between them, and not beyond its ends.
-bool WithinHalfPixel(const std::vector<kernel::TPoint>& Path, std::size_t From, std::size_t To) {
+// Whether every point of Path strictly between From and To lies within Halves half pixels of
+// the segment between them, and not beyond its ends.
+bool Within(const std::vector<kernel::TPoint>& Path, std::size_t From, std::size_t To, int Halves) {
     const kernel::TPoint S = Path[From], E = Path[To];
     const long long Dx = E.X - S.X, Dy = E.Y - S.Y, Length2 = Dx * Dx + Dy * Dy;
+    const long long Allowed = static_cast<long long>(Halves) * Halves;
     for (std::size_t k = From + 1; k < To; ++k) {
         const long long Px = Path[k].X - S.X, Py = Path[k].Y - S.Y;
         const long long Cross = Dx * Py - Dy * Px, Dot = Dx * Px + Dy * Py;
-        if (Dot < 0 || Dot > Length2 || 4 * Cross * Cross > Length2) return false;
+        if (Dot < 0 || Dot > Length2 || 4 * Cross * Cross > Allowed * Length2) return false;
     }
     return true;
 }
 
+// How near a path's points must stay to the lines written in their place, in half pixels: half
+// a pixel on a screen's pixels; a whole one on a page's finer pixels, where rounding each point
+// to its pixel alone strays half a pixel, and a dot of the printer is smaller than the line.
+int Tolerance(const kernel::TCanvas& Canvas) {
+    const auto* Figure = dynamic_cast<const kernel::TFigureCanvas*>(&Canvas);
+    return Figure && Figure->TextScale() > 1.5 ? 2 : 1;
+}
+
 // Draws the path through Path's points, a point left out where the path's line from the last
-// point drawn still passes within half a pixel of it; at most Reach points at a time.
-void WriteSimplified(kernel::TCanvas& Canvas, const std::vector<kernel::TPoint>& Path) {
+// point drawn still passes within Halves half pixels of it; at most Reach points at a time.
+void WriteSimplified(kernel::TCanvas& Canvas, const std::vector<kernel::TPoint>& Path, int Halves) {
     constexpr std::size_t Reach = 32;
     Canvas.MoveTo(Path[0].X, Path[0].Y);
     if (Path.size() == 1) return;
@@ -529,7 +538,7 @@ void WriteSimplified(kernel::TCanvas& Canvas, const std::vector<kernel::TPoint>&
     while (Anchor + 1 < Path.size()) {
         std::size_t End = Anchor + 1;
         const std::size_t Last = std::min(Path.size() - 1, Anchor + Reach);
-        while (End < Last && WithinHalfPixel(Path, Anchor, End + 1))
+        while (End < Last && Within(Path, Anchor, End + 1, Halves))
             ++End;
         Canvas.LineTo(Path[End].X, Path[End].Y);
         Anchor = End;
@@ -1008,7 +1017,7 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
     const auto Flush = [&] {
         if (Path.empty()) return;
         Canvas.Pen.Color = PathColour;
-        WriteSimplified(Canvas, Path);
+        WriteSimplified(Canvas, Path, Tolerance(Canvas));
         Path.clear();
     };
     const auto Put = [&](kernel::TPoint From, kernel::TPoint To) {
@@ -1145,7 +1154,7 @@ void TContourPaths::Write(kernel::TCanvas& Canvas, std::span<const kernel::TColo
             Extend();
             std::reverse(Path.begin(), Path.end());
             Extend();
-            WriteSimplified(Canvas, Path);
+            WriteSimplified(Canvas, Path, Tolerance(Canvas));
         }
         First = Last;
     }

@@ -82,8 +82,8 @@ void DrawVisibleMesh(kernel::TPantoGraph& Plotter, kernel::TFigureCanvas& Canvas
 
 /// Contour lines as a page holds them, at its resolution: the pieces of each level, in canvas
 /// pixels, joined where they meet into paths, with pieces of no length and pieces given twice
-/// left out and a path's point left out where the path passes within half a pixel of it. A
-/// fine grid's thousands of pieces a level become a few paths.
+/// left out and a path's point left out where the path passes within half a pixel of it (a pixel,
+/// on a page finer than a screen). A fine grid's thousands of pieces a level become a few paths.
 class TContourPaths {
 public:
     void Add(int Level, kernel::TPoint From, kernel::TPoint To);

@@ -12,16 +12,19 @@ namespace wireplot::scenes {
 
 class TRecordedCanvas final : public kernel::TFigureCanvas {
 public:
-    /// A canvas of the clip rectangle Clip, as the one it will be played onto.
-    explicit TRecordedCanvas(kernel::TRect Clip) : Clip_(Clip) {}
+    /// A canvas of the clip rectangle Clip and the TextScale of the one it will be played onto,
+    /// which what is drawn measures by.
+    explicit TRecordedCanvas(kernel::TRect Clip, double TextScale = 1.0)
+        : Clip_(Clip), TextScale_(TextScale) {}
     /// The same, recording into Buffer's memory (what Release gave back): a recording of a
     /// large view holds many megabytes, which fresh memory would first have to fault in.
-    TRecordedCanvas(kernel::TRect Clip, std::vector<std::int8_t> Buffer)
-        : Clip_(Clip), Bytes_(std::move(Buffer)) {
+    TRecordedCanvas(kernel::TRect Clip, double TextScale, std::vector<std::int8_t> Buffer)
+        : Clip_(Clip), TextScale_(TextScale), Bytes_(std::move(Buffer)) {
         Bytes_.clear();
     }
 
     kernel::TRect ClipRect() const override { return Clip_; }
+    double TextScale() const override { return TextScale_; }
     void MoveTo(int X, int Y) override;
     void LineTo(int X, int Y) override;
     void FillRect(const kernel::TRect& R) override;
@@ -76,6 +79,7 @@ private:
     bool PlayPart(kernel::TFigureCanvas& Canvas, TPlace& Place) const;
 
     kernel::TRect Clip_;
+    double TextScale_ = 1.0;
     // Steps of up to 127 pixels from the pen, a byte each for x and y, are a MoveTo to the pen
     // and a LineTo; everything else follows an escape byte.
     std::vector<std::int8_t> Bytes_;

@@ -138,6 +138,11 @@ TPictureLayout ParseLayout(std::string_view Text) {
                       "\" is not known: the layouts are \"one\" and \"four\"");
 }
 
+void CheckFontPoints(double Points) {
+    if (!(Points >= MinFontPoints && Points <= MaxFontPoints))
+        throw TStyleError("font size must lie within 1 to 200 points");
+}
+
 void CheckContours(int Count) {
     if (Count < 1 || Count > MaxContours)
         throw TStyleError("contours " + std::to_string(Count) + " is out of bounds: 1 to " +
@@ -370,6 +375,10 @@ TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurfa
         Style.ZScale = *Request.ZScale;
     }
     Style.Background = Request.Background.value_or(TBackground{});
+    if (Request.FontPoints) {
+        CheckFontPoints(*Request.FontPoints);
+        Style.FontPoints = *Request.FontPoints;
+    }
     const std::string_view Title = Request.Title ? std::string_view(*Request.Title)
                                    : UserSurface ? DefaultTitle
                                                  : "";
@@ -694,8 +703,13 @@ TLayout Lay(const kernel::TFigureCanvas& Canvas, const TSurfaceBox& Box, const T
     const double MaxX = std::max(1, W - 1), MaxY = std::max(1, H - 1);
     TLayout L;
     const double Scale = std::clamp(Canvas.TextScale(), 1.0, 100.0);
+    // A point is 96/72 of a screen's pixel, each TextScale of the canvas's.
     L.FontSize =
-        std::clamp(int(std::lround(std::min(W, H) / 36.0)), int(8 * Scale), int(24 * Scale));
+        Style.FontPoints > 0.0
+            ? std::max(1, int(std::lround(std::min(Style.FontPoints * 96.0 / 72.0 *
+                                                       std::clamp(Canvas.TextScale(), 0.01, 100.0),
+                                                   double(kernel::MaxTextSize)))))
+            : std::clamp(int(std::lround(std::min(W, H) / 36.0)), int(8 * Scale), int(24 * Scale));
     L.TitleSize = L.FontSize * 4 / 3;
     L.Margin = std::max(2, L.FontSize / 2);
     L.BarLeft = W;

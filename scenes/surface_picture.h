@@ -101,6 +101,9 @@ struct TSurfaceStyle {
     double ZScale = 1.0;
     /// The page's ground, which the output a picture is written to takes (the canvas's Paper).
     TBackground Background;
+    /// The values' and names' text in points (the title a third larger), on a canvas whose
+    /// TextScale pixels are a 96th of an inch; 0 for text that grows with the picture.
+    double FontPoints = 0.0;
 
     /// Whether the box is reshaped from the fitted one (ShapedBox).
     bool Shaped() const { return Aspect.Kind != TAspect::TKind::Fitted || ZScale != 1.0; }
@@ -137,6 +140,7 @@ struct TSurfaceRequest {
     std::optional<TAspect> Aspect;
     std::optional<double> ZScale;
     std::optional<TBackground> Background;
+    std::optional<double> FontPoints;
 };
 
 /// A value of a style that cannot be drawn: the text says which and why, in one line.
@@ -144,6 +148,9 @@ class TStyleError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+
+/// The text sizes a picture's values may have, in points.
+inline constexpr double MinFontPoints = 1.0, MaxFontPoints = 200.0;
 
 /// The longest title, in characters.
 inline constexpr std::size_t MaxTitleCharacters = 1000;
@@ -168,7 +175,8 @@ inline constexpr TCamera DefaultCamera{30.0, 30.0, DefaultViewDistance};
 /// MaxAxisNameCharacters, a view that CheckView refuses, a view with the four-view layout, a light
 /// that CheckLight refuses, contours that CheckContours or CheckContourValues refuses (or both a
 /// count and values), colour limits or a centre their checks refuse, a colour map not known, a
-/// colour label over MaxAxisNameCharacters, or a fill without hidden lines. A colour map,
+/// colour label over MaxAxisNameCharacters, a text size that CheckFontPoints refuses, or a fill
+/// without hidden lines. A colour map,
 /// limits, centre or label asked for colours by height unless colour is asked off.
 TSurfaceStyle ResolveSurfaceStyle(const TSurfaceRequest& Request, bool UserSurface,
                                   std::string_view DefaultTitle);
@@ -222,6 +230,8 @@ void CheckZScale(double Scale);
 double ParseZScale(std::string_view Text);
 /// "white", "none" or "#rrggbb"; throws TStyleError for anything else.
 TBackground ParseBackground(std::string_view Text);
+/// Throws TStyleError unless Points is MinFontPoints to MaxFontPoints.
+void CheckFontPoints(double Points);
 
 /// Draws the picture of Grid (as fitted into the built-in box, Box telling where its data
 /// was) on Canvas as Style asks, in the box Style shapes (ShapedBox): the title at the top, the

@@ -46,10 +46,10 @@ private:
 // ahead of the one going onto the canvas are drawn, so that few are held at once.
 class TViewWorkers {
 public:
-    TViewWorkers(kernel::TRect Clip, std::size_t Count, int Workers, std::vector<TApart> Layers,
-                 const TViewDrawing& Draw)
-        : Clip_(Clip), Count_(Count), Ahead_(std::size_t(Workers) + 1), Layered_(!Layers.empty()),
-          Draw_(Draw), Apart_(std::move(Layers)), Ready_(Count, 0) {
+    TViewWorkers(kernel::TRect Clip, double TextScale, std::size_t Count, int Workers,
+                 std::vector<TApart> Layers, const TViewDrawing& Draw)
+        : Clip_(Clip), TextScale_(TextScale), Count_(Count), Ahead_(std::size_t(Workers) + 1),
+          Layered_(!Layers.empty()), Draw_(Draw), Apart_(std::move(Layers)), Ready_(Count, 0) {
         Apart_.resize(Count);
         for (int k = 0; k < Workers; ++k)
             Threads_.emplace_back([this] { Work(); });
@@ -122,7 +122,7 @@ private:
                 Buffer = std::move(Spare_.back());
                 Spare_.pop_back();
             }
-            Apart_[j] = std::make_unique<TRecordedCanvas>(Clip_, std::move(Buffer));
+            Apart_[j] = std::make_unique<TRecordedCanvas>(Clip_, TextScale_, std::move(Buffer));
         }
         return *Apart_[j];
     }
@@ -170,6 +170,7 @@ private:
     }
 
     kernel::TRect Clip_;
+    double TextScale_;
     std::size_t Count_, Ahead_;
     bool Layered_;
     const TViewDrawing& Draw_;
@@ -234,7 +235,8 @@ void DrawViews(kernel::TFigureCanvas& Canvas, std::size_t Count, std::size_t Poi
         }
         return;
     }
-    TViewWorkers Pool(Canvas.ClipRect(), Count, Workers, std::move(Layers), Draw);
+    TViewWorkers Pool(Canvas.ClipRect(), Canvas.TextScale(), Count, Workers, std::move(Layers),
+                      Draw);
     Draw(0, Canvas, LineDone);
     Finished(0);
     for (std::size_t k = 1; k < Count; ++k) {

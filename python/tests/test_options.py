@@ -58,10 +58,13 @@ def test_every_style_option_of_help_is_a_keyword_by_the_same_name():
         (dict(aspect="data", zscale=3), ["--aspect", "data", "--zscale", "3"]),
         (dict(background="none"), ["--background", "none"]),
         (dict(facecolor="#336699"), ["--background", "#336699"]),
+        (dict(dpi=300), ["--dpi", "300"]),
+        (dict(font_size=10, line_width=1), ["--font-size", "10", "--line-width", "1"]),
     ],
     ids=["view", "view text", "no light", "light", "contours", "lines", "colour and layout",
          "color", "switches off", "cmap", "centred map", "colour limits", "contour values",
-         "one contour value", "aspect", "true relief x 3", "no background", "facecolor"],
+         "one contour value", "aspect", "true relief x 3", "no background", "facecolor", "dpi",
+         "font size and line width"],
 )
 def test_a_keyword_draws_what_its_option_draws(tmp_path, keywords, arguments):
     picture = wireplot.formula("sin(x)*y", grid=15, size=(200, 160), **keywords)
@@ -128,3 +131,18 @@ def test_vmin_and_vmax_are_the_colour_limits_and_an_end_left_out_is_the_datas():
         wireplot.surface(z, vmax="high")
     with pytest.raises(ValueError, match="LO below HI"):
         wireplot.surface(z, vmin=2, vmax=1)
+
+
+def test_figsize_in_inches_at_dpi_is_the_command_lines_size_in_inches(tmp_path):
+    picture = wireplot.formula("sin(x)*y", grid=15, figsize=(1.5, 1.2), dpi=200)
+    assert picture.size == (300, 240)
+    path = tmp_path / "p.png"
+    subprocess.run([CRESTOMA, "--function", "sin(x)*y", "--grid", "15", "--size", "1.5inx1.2in",
+                    "--dpi", "200", "--export", str(path)], check=True)
+    assert picture.png() == path.read_bytes()
+    with pytest.raises(TypeError, match="they are one option"):
+        wireplot.formula("x", size=(10, 10), figsize=(1, 1))
+    with pytest.raises(ValueError, match="dpi"):
+        wireplot.formula("x", dpi=5000)
+    with pytest.raises(TypeError, match="^figsize must be"):
+        wireplot.formula("x", figsize=3)

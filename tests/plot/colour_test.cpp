@@ -394,8 +394,11 @@ TEST(ContourValues, ParsedRisingEachOnceAndRefusedWhenNotNumbers) {
     Style.ColourMap.reset();
     Style.ColourLimits = plot::TColourLimits{1, 1};
     EXPECT_THROW(plot::CheckStyle(Style), plot::EInput);
-    Style.ColourLimits = plot::TColourLimits{0, NAN};
+    Style.ColourLimits = plot::TColourLimits{NAN, NAN};
     EXPECT_THROW(plot::CheckStyle(Style), plot::EInput);
+    // One end open is the data's own.
+    Style.ColourLimits = plot::TColourLimits{0, NAN};
+    EXPECT_NO_THROW(plot::CheckStyle(Style));
     Style.ColourLimits.reset();
     Style.ColourCentre = INFINITY;
     EXPECT_THROW(plot::CheckStyle(Style), plot::EInput);

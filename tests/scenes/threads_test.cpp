@@ -78,23 +78,33 @@ TEST(Threads, ASurfacePictureIsTheSameInEveryFormatWithAnyCount) {
             Grid.Z.push_back((i * 7 + j) % 31 == 0 ? std::nan("")
                                                    : 100 + std::sin(Grid.X(i)) * Grid.Y(j));
     const scenes::TSurfaceBox Box = scenes::FitIntoBuiltInBox(Grid);
-    std::vector<scenes::TSurfaceStyle> Styles(3);
+    std::vector<scenes::TSurfaceStyle> Styles(4);
     Styles[0].Hidden = Styles[0].Axes = true;
     Styles[0].Title = "z = 100 + sin(x) y";
     Styles[1].Axes = Styles[1].ColourByHeight = true;
     Styles[2].Hidden = Styles[2].ColourByHeight = true;
     Styles[2].View = scenes::TCamera{200, -25, 12};
+    // Filled, its lines thinned by the page's pixels: on a page at print resolution (below)
+    // every thread measures by the page's TextScale.
+    Styles[3].Hidden = Styles[3].ColourByHeight = Styles[3].Fill = Styles[3].Axes = true;
+    Styles[3].Light = scenes::TLight{};
+    Styles[3].View = scenes::DefaultCamera;
     struct TPicture {
         std::string Svg, Pdf;
         std::vector<kernel::TColor> Pixels;
         int Lines = 0;
     };
-    const auto Draw = [&](const scenes::TSurfaceStyle& Style, int Threads) {
+    const auto Draw = [&](const scenes::TSurfaceStyle& Style, int Threads, double Scale) {
         const TThreads Using(Threads);
         TPicture P;
-        output::TSvgCanvas Svg(480, 360);
-        output::TPdfCanvas Pdf(480, 360);
+        output::TSvgPage SvgPage;
+        SvgPage.TextScale = Scale;
+        output::TPdfPage PdfPage;
+        PdfPage.TextScale = Scale;
+        output::TSvgCanvas Svg(480, 360, SvgPage);
+        output::TPdfCanvas Pdf(480, 360, PdfPage);
         output::TRasterCanvas Raster(480, 360);
+        Raster.SetTextScale(Scale);
         scenes::DrawSurfacePicture(Svg, Grid, Box, Style, [&P] { ++P.Lines; });
         scenes::DrawSurfacePicture(Pdf, Grid, Box, Style);
         scenes::DrawSurfacePicture(Raster, Grid, Box, Style);
@@ -105,17 +115,20 @@ TEST(Threads, ASurfacePictureIsTheSameInEveryFormatWithAnyCount) {
                 P.Pixels.push_back(Raster.Pixel(x, y));
         return P;
     };
-    for (std::size_t k = 0; k < Styles.size(); ++k) {
-        const TPicture One = Draw(Styles[k], 1);
-        ASSERT_GT(One.Svg.size(), 10000u);
-        for (const int Threads : {2, 3, 5}) {
-            const TPicture Many = Draw(Styles[k], Threads);
-            EXPECT_EQ(Many.Svg, One.Svg) << "style " << k << ", " << Threads << " threads";
-            EXPECT_EQ(Many.Pdf, One.Pdf) << "style " << k << ", " << Threads << " threads";
-            EXPECT_EQ(Many.Pixels, One.Pixels) << "style " << k << ", " << Threads << " threads";
-            EXPECT_EQ(Many.Lines, One.Lines) << "style " << k << ", " << Threads << " threads";
+    for (std::size_t k = 0; k < Styles.size(); ++k)
+        for (const double Scale : {1.0, 3.125}) {
+            SCOPED_TRACE(Scale);
+            const TPicture One = Draw(Styles[k], 1, Scale);
+            ASSERT_GT(One.Svg.size(), 10000u);
+            for (const int Threads : {2, 3, 5}) {
+                const TPicture Many = Draw(Styles[k], Threads, Scale);
+                EXPECT_EQ(Many.Svg, One.Svg) << "style " << k << ", " << Threads << " threads";
+                EXPECT_EQ(Many.Pdf, One.Pdf) << "style " << k << ", " << Threads << " threads";
+                EXPECT_EQ(Many.Pixels, One.Pixels)
+                    << "style " << k << ", " << Threads << " threads";
+                EXPECT_EQ(Many.Lines, One.Lines) << "style " << k << ", " << Threads << " threads";
+            }
         }
-    }
 }
 
 // A grid too large to record: on a canvas with pixels the views are drawn on layers, with the

@@ -60,6 +60,11 @@ public:
     /// The page of the picture this layer goes onto: white unless set.
     std::optional<kernel::TColor> Paper() const override { return Paper_; }
     void SetPaper(kernel::TColor Colour) { Paper_ = Colour; }
+    /// Lines drawn from now on are Pixels across, as TRasterCanvas::SetLineWidth draws them.
+    void SetLineWidth(double Pixels) { LineWidth_ = Pixels; }
+    /// The picture's TextScale, which what is drawn on a layer measures by as on the picture.
+    double TextScale() const override { return TextScale_; }
+    void SetTextScale(double Scale) { TextScale_ = Scale; }
 
 private:
     struct TTile {
@@ -81,6 +86,8 @@ private:
     std::vector<std::unique_ptr<TTile>> Tiles_;
     std::vector<kernel::TColor> Asked_;
     int PenX_ = 0, PenY_ = 0;
+    double LineWidth_ = 1.0;
+    double TextScale_ = 1.0;
     TPolygonFill Fill_;
     kernel::TColor Paper_ = kernel::clWhite;
 };
@@ -155,13 +162,21 @@ public:
     /// What Settle would put onto the picture, through Get and Set, keeping what was drawn:
     /// to show a drawing under way without mixing any pixel twice.
     template <class TGet, class TSet> void Mix(TGet&& Get, TSet&& Set) const;
+    /// Lines drawn from now on are Pixels across (Factor times that in fine pixels); at 1, as
+    /// at first, Factor fine pixels whatever their slope.
+    void SetLineWidth(double Pixels) { LineWidth_ = Pixels; }
+    /// The picture's TextScale, which what is drawn on a layer measures by as on the picture.
+    double TextScale() const override { return Fine_.TextScale(); }
+    void SetTextScale(double Scale) { Fine_.SetTextScale(Scale); }
 
 private:
-    // A fine line, Factor fine pixels across, through the centres of pixels (X0, Y0), (X1, Y1).
+    // A fine line, Factor fine pixels across (or LineWidth_ pixels), through the centres of pixels
+    // (X0, Y0), (X1, Y1).
     void FineLine(int X0, int Y0, int X1, int Y1);
 
     int Width_, Height_;
     int PenX_ = 0, PenY_ = 0;
+    double LineWidth_ = 1.0;
     TPixelLayer Fine_;
     bool Drawn_ = false;
     struct TSum {

@@ -7,6 +7,8 @@
 #include "wireplot/kernel/line_steps.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace wireplot::output {
@@ -96,6 +98,37 @@ void RasterizeLine(int X0, int Y0, int X1, int Y1, int Width, int Height, TPlot&
             Rest -= 2 * a;
             ++v;
         }
+    }
+}
+
+/// How many one-pixel lines side by side along the minor axis make a line from (0, 0) to
+/// (Dx, Dy) Width pixels across: Width over the cosine of its slope, rounded, at least one.
+inline int LinesAcross(double Width, long long Dx, long long Dy) {
+    if (!(Width > 1.0)) return 1;
+    const double Major = double(std::max(std::llabs(Dx), std::llabs(Dy)));
+    const double Across = Major > 0.0 ? Width * std::hypot(double(Dx), double(Dy)) / Major : Width;
+    // Wider than any page's line: a bound keeps the work per line bounded.
+    return int(std::clamp(std::lround(Across), 1L, 4096L));
+}
+
+/// RasterizeLine for a line LineWidth pixels across: parallel one-pixel lines side by side along
+/// its minor axis, centred on it (the extra one below or right when their count is even). A
+/// width of one or less is RasterizeLine's line exactly. A pixel may be plotted more than once.
+template <class TPlot>
+void RasterizeWideLine(int X0, int Y0, int X1, int Y1, int Width, int Height, double LineWidth,
+                       TPlot&& Plot) {
+    const long long Dx = static_cast<long long>(X1) - X0, Dy = static_cast<long long>(Y1) - Y0;
+    const int Count = LinesAcross(LineWidth, Dx, Dy);
+    if (Count == 1) return RasterizeLine(X0, Y0, X1, Y1, Width, Height, Plot);
+    const bool XMajor = std::llabs(Dx) >= std::llabs(Dy);
+    const auto Fits = [](long long V) { return V >= INT_MIN && V <= INT_MAX; };
+    for (int k = 0; k < Count; ++k) {
+        const long long Off = k - (Count - 1) / 2;
+        const long long AX0 = X0 + (XMajor ? 0 : Off), AY0 = Y0 + (XMajor ? Off : 0);
+        const long long AX1 = X1 + (XMajor ? 0 : Off), AY1 = Y1 + (XMajor ? Off : 0);
+        // A line shifted beyond int's range lies far outside any picture.
+        if (!Fits(AX0) || !Fits(AY0) || !Fits(AX1) || !Fits(AY1)) continue;
+        RasterizeLine(int(AX0), int(AY0), int(AX1), int(AY1), Width, Height, Plot);
     }
 }
 

@@ -1,6 +1,6 @@
 // A picture of W x H pixels, white or of a paper of its own, drawn like the window's bitmap:
-// 1-pixel lines with both ends drawn, FillRect without its right and bottom edges; and text and
-// filled polygons.
+// 1-pixel lines (or wider, as asked) with both ends drawn, FillRect without its right and bottom
+// edges; and text and filled polygons.
 //
 // The pixels are held as indices into a palette while the picture has at most 256 colours,
 // which keeps PNG files small; the 257th colour turns them into colours of their own.
@@ -83,6 +83,15 @@ public:
     /// then do Pixels(), Colours() and Pixel() show them. Their shades soon pass a palette.
     /// A picture over TSmoothLayer::MaxPixels stays unsmoothed.
     void SetAntialias(bool On) override;
+    /// Lines drawn from now on are Pixels across (RasterizeWideLine); 1, as at first, draws
+    /// them pixel for pixel as the window's bitmap does.
+    void SetLineWidth(double Pixels);
+    double LineWidth() const { return LineWidth_; }
+    /// What TextScale answers: 1 at first; a picture in print units at a resolution of N pixels
+    /// an inch answers N / 96, so that the scenes size what they measure in a screen's pixels
+    /// (lines' spacing, fills' cells, the smallest text) as on paper.
+    void SetTextScale(double Scale);
+    double TextScale() const override { return TextScale_; }
 
     int Width() const { return Width_; }   ///< in pixels
     int Height() const { return Height_; } ///< in pixels
@@ -118,6 +127,8 @@ private:
     std::vector<kernel::TColor> Colours_;
     std::uint8_t LastIndex_ = 0; // of the colour last asked for
     int PenX_ = 0, PenY_ = 0;
+    double LineWidth_ = 1.0;
+    double TextScale_ = 1.0;
 
     /// Puts what the smooth layer holds onto the pixels.
     void Settle();

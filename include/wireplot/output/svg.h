@@ -16,15 +16,27 @@ namespace wireplot::output {
 class TFont;
 class TSafeFile;
 
+/// How an SVG canvas's pixels lie on paper.
+struct TSvgPage {
+    /// The drawing's size on paper in millimetres; where 0, its size in CSS pixels (a 96th of
+    /// an inch), where that is 0 one a canvas pixel.
+    double WidthMm = 0, HeightMm = 0;
+    int WidthPixels = 0, HeightPixels = 0;
+    double LineWidth = 1.0; ///< in canvas pixels
+    /// The canvas's pixels a screen's pixel of text takes (TFigureCanvas::TextScale).
+    double TextScale = 1.0;
+    /// The page's colour, filling it; none leaves it bare.
+    std::optional<kernel::TColor> Paper = kernel::clWhite;
+};
+
 /// A canvas that makes an SVG document of its lines, fills and texts, in canvas pixels.
 class WIREPLOT_OUTPUT_EXPORT TSvgCanvas : public kernel::TFigureCanvas {
 public:
-    /// A document held in memory, for Document, its page filled with Paper (none: left bare).
-    explicit TSvgCanvas(int Width, int Height,
-                        std::optional<kernel::TColor> Paper = kernel::clWhite);
+    /// A document held in memory, for Document.
+    TSvgCanvas(int Width, int Height, TSvgPage Page = {});
     /// A document written to File as it is drawn, in pieces of bounded size; Finish closes it.
-    TSvgCanvas(int Width, int Height, TSafeFile& File,
-               std::optional<kernel::TColor> Paper = kernel::clWhite);
+    TSvgCanvas(int Width, int Height, TSafeFile& File, TSvgPage Page = {});
+    double TextScale() const override { return Page_.TextScale; }
     ~TSvgCanvas() override;
     kernel::TRect ClipRect() const override { return {0, 0, Width_, Height_}; }
     void MoveTo(int X, int Y) override;
@@ -45,7 +57,7 @@ public:
     void BeginGroup(std::string_view Name) override;
     /// Ends the group; its element is closed before anything else is written.
     void EndGroup() override;
-    std::optional<kernel::TColor> Paper() const override { return Paper_; }
+    std::optional<kernel::TColor> Paper() const override { return Page_.Paper; }
     /// The whole document, closed: the page's rectangle of paper (none for a bare page), then every
     /// line and fill in drawing order.
     std::string Document() const;
@@ -71,7 +83,7 @@ private:
     void CloseKind();
 
     int Width_, Height_;
-    std::optional<kernel::TColor> Paper_;
+    TSvgPage Page_;
     int PenX_ = 0, PenY_ = 0;
     bool InPath_ = false;  // a <path> is open, ending at the pen
     bool InGroup_ = false; // a <g> of GroupColor_ is open

@@ -146,6 +146,17 @@ struct TStyle {
     int Width = 800;
     int Height = 800;
     ///@}
+    /// Pixels an inch of a picture written as a file or bytes, 10 to 2400 (default 96): a PNG
+    /// records it, an SVG or a PDF is Width / Dpi inches wide. Given, text and lines are in
+    /// points, so that a picture at 600 dpi is the one at 300 dpi at twice the pixels.
+    std::optional<double> Dpi;
+    /// The text of values and names in points, 1 to 200 (the title a third larger); default
+    /// 8 points where Dpi or LineWidth is given, else text that grows with the picture up to
+    /// 24 pixels.
+    std::optional<double> FontSize;
+    /// Lines in points, over 0 and at most 28; default 0.5 points where Dpi or FontSize is
+    /// given, else one pixel.
+    std::optional<double> LineWidth;
     /// Threads that draw: 0 leaves the library's setting (SetThreads), any other number sets
     /// it before the picture is drawn. The picture is the same with any number.
     int Threads = 0;
@@ -191,8 +202,17 @@ WIREPLOT_PLOT_EXPORT TBackground ParseBackground(std::string_view Text);
 /// a view out of range, a light out of range, contours other than 1 to 50, a fill without
 /// hidden lines, the layout "four" with a view, a title or an axis name too long, a size out of
 /// bounds, contour values not finite or too many (or with a count), colour limits not finite or
-/// LO not below HI, a colour centre not finite, a colour label too long.
+/// LO not below HI, a colour centre not finite, a colour label too long, a dpi, a font size
+/// or a line width out of bounds.
 WIREPLOT_PLOT_EXPORT void CheckStyle(const TStyle& Style);
+
+/// Text in points of a picture in print units, where its style gives none.
+inline constexpr double DefaultFontSize = 8.0;
+
+/// Whether Style asks for text and lines in print units: a Dpi, a FontSize or a LineWidth.
+inline bool PrintUnits(const TStyle& Style) {
+    return Style.Dpi || Style.FontSize || Style.LineWidth;
+}
 
 /// Threads the library draws with from now on: 1 (the default) the calling thread alone; 0
 /// one a core; at most 256 are used.
