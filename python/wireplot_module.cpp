@@ -13,12 +13,14 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -198,11 +200,51 @@ void CheckSignals() {
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 
+// What draws the same picture in the CRESTOMA window: its command line, less the file of
+// heights that an array's surface is written to when the window opens.
+struct TRecipe {
+    std::vector<std::string> Arguments;
+    // An array's heights, x fastest, rows rising, over Range; none for a formula.
+    std::shared_ptr<const std::vector<double>> Heights;
+    int Columns = 0, Rows = 0;
+    plot::TRange Range;
+    bool Spheres = false;
+};
+
+// A real number's text, exact: Python's repr of the float.
+std::string RealText(double Value) {
+    // A whole number as the user wrote it, "30" rather than "30.0", in messages too.
+    if (std::abs(Value) < 1e15 && Value == std::trunc(Value))
+        return std::to_string(static_cast<long long>(Value));
+    return py::repr(py::float_(Value)).cast<std::string>();
+}
+
+std::string RangeText(const plot::TRange& Range) {
+    return RealText(Range.X0) + ":" + RealText(Range.X1) + "," + RealText(Range.Y0) + ":" +
+           RealText(Range.Y1);
+}
+
+// The kind format names, in any case; a one-line ValueError for another.
+output::TPictureKind KindNamed(const py::handle& Format) {
+    const std::string Name = TextOf(Format, "format");
+    for (const auto& Kind : output::PictureKinds) {
+        const std::string_view Known = Kind.Suffix;
+        if (Name.size() == Known.size() &&
+            std::equal(Name.begin(), Name.end(), Known.begin(), [](char A, char B) {
+                return std::tolower(static_cast<unsigned char>(A)) == B;
+            }))
+            return Kind.Kind;
+    }
+    throw py::value_error("format must be 'png', 'svg' or 'pdf', not " +
+                          output::OneLineMessage(py::repr(Format).cast<std::string>()));
+}
+
 // A picture to be drawn at its size in any of the formats; each format draws it afresh,
 // with a moment between its lines for Ctrl+C.
 class TPicture {
 public:
-    explicit TPicture(plot::TPicture Picture) : Picture_(std::move(Picture)) {}
+    TPicture(plot::TPicture Picture, TRecipe Recipe)
+        : Picture_(std::move(Picture)), Recipe_(std::move(Recipe)) {}
 
     py::bytes Bytes(output::TPictureKind Kind) const {
         std::string Data;
@@ -213,15 +255,91 @@ public:
         return py::bytes(Data);
     }
 
-    void Save(const std::string& Path) const {
+    // Into a path, of the kind its ending or Format says, or into a binary file object.
+    void Save(const py::object& File, const py::object& Format) const {
+        const bool Formatted = !Format.is_none();
+        const output::TPictureKind Kind = Formatted ? KindNamed(Format) : output::TPictureKind::Png;
+        const bool IsPath = PyUnicode_Check(File.ptr()) || PyBytes_Check(File.ptr()) ||
+                            py::hasattr(File, "__fspath__");
+        if (!IsPath) {
+            if (!py::hasattr(File, "write"))
+                WrongType("path", "str, bytes, os.PathLike or a binary file object", File);
+            if (!Formatted)
+                throw py::value_error(
+                    "format is needed to save to a file object: 'png', 'svg' or 'pdf'");
+            File.attr("write")(Bytes(Kind));
+            return;
+        }
+        const std::string Path = PathOf(File);
+        const std::optional<output::TPictureKind> Ending = output::PictureKindOf(Path);
+        if (Formatted && Ending && Kind != *Ending)
+            throw py::value_error("cannot write '" + output::OneLineMessage(Path) +
+                                  "' as format '" + KindName(Kind) + "': its name ends in ." +
+                                  KindName(*Ending));
+        if (!Formatted || Ending) {
+            const py::gil_scoped_release Free;
+            Picture_.Write(Path, {CheckSignals, CheckSignals});
+            return;
+        }
+        const std::string Data = Bytes(Kind);
         const py::gil_scoped_release Free;
-        Picture_.Write(Path, {CheckSignals, CheckSignals});
+        output::WriteFile(Path, Data);
     }
 
     TSize Size() const { return {Picture_.Width(), Picture_.Height()}; }
 
+    // The window's command line, the heights written into Folder first when there are any.
+    py::tuple Window(const std::string& Folder) const {
+        std::vector<std::string> Arguments = Recipe_.Arguments;
+        if (Recipe_.Heights) {
+            // Named as the surface's default title; a grid of three columns is written as
+            // x y z points under a header, for a matrix of three columns could be read as them.
+            const std::string Path = Folder + "/surface";
+            std::string Text;
+            const auto Z = [&](int i, int j) {
+                const double Value =
+                    (*Recipe_.Heights)[static_cast<std::size_t>(j) *
+                                           static_cast<std::size_t>(Recipe_.Columns) +
+                                       static_cast<std::size_t>(i)];
+                return std::isfinite(Value) ? RealText(Value) : std::string("nan");
+            };
+            const plot::TRange& R = Recipe_.Range;
+            const auto At = [](double First, double Last, int k, int Count) {
+                return k == Count - 1 ? Last : First + (Last - First) * k / (Count - 1);
+            };
+            if (Recipe_.Columns == 3) {
+                Text = "x y z\n";
+                for (int j = 0; j < Recipe_.Rows; ++j)
+                    for (int i = 0; i < Recipe_.Columns; ++i)
+                        Text += RealText(At(R.X0, R.X1, i, Recipe_.Columns)) + " " +
+                                RealText(At(R.Y0, R.Y1, j, Recipe_.Rows)) + " " + Z(i, j) + "\n";
+            } else {
+                for (int j = 0; j < Recipe_.Rows; ++j) {
+                    for (int i = 0; i < Recipe_.Columns; ++i)
+                        Text += (i ? " " : "") + Z(i, j);
+                    Text += "\n";
+                }
+                Arguments.push_back("--range=" + RangeText(R));
+            }
+            output::WriteFile(Path, Text);
+            Arguments.push_back("--data=" + Path);
+        }
+        // As bytes: a title given as bytes need not be UTF-8.
+        py::list Given;
+        for (const std::string& Argument : Arguments)
+            Given.append(py::bytes(Argument));
+        return py::make_tuple(Recipe_.Spheres ? "orbivant" : "crestoma", Given);
+    }
+
 private:
+    static std::string KindName(output::TPictureKind Kind) {
+        for (const auto& Known : output::PictureKinds)
+            if (Known.Kind == Kind) return Known.Suffix;
+        return "";
+    }
+
     plot::TPicture Picture_;
+    TRecipe Recipe_;
 };
 
 // An array of real numbers: bools (0 and 1), integers or floats; anything else is refused by
@@ -301,7 +419,8 @@ bool Rising(std::vector<double>& Values) {
     return true;
 }
 
-plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::handle& Y) {
+plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::handle& Y,
+                       TRecipe& Recipe) {
     // A masked array's masked points are gaps, as NaN there would be.
     py::object Data = py::reinterpret_borrow<py::object>(ZLike), Mask;
     const py::module_ Masked = py::module_::import("numpy.ma");
@@ -338,18 +457,15 @@ plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::h
             for (py::ssize_t i = 0; i < Columns; ++i)
                 if (View(j, i)) Heights[At(j, i)] = std::numeric_limits<double>::quiet_NaN();
     }
-    return plot::TSurface::Heights(std::move(Heights), Columns, Rows, Range);
+    plot::TSurface Surface = plot::TSurface::Heights(Heights, Columns, Rows, Range);
+    Recipe.Heights = std::make_shared<const std::vector<double>>(std::move(Heights));
+    Recipe.Columns = Columns;
+    Recipe.Rows = Rows;
+    Recipe.Range = Range;
+    return Surface;
 }
 
 // --- The style, by the options' table ------------------------------------------------------------
-
-// A real number's text, exact: Python's repr of the float.
-std::string RealText(double Value) {
-    // A whole number as the user wrote it, "30" rather than "30.0", in messages too.
-    if (std::abs(Value) < 1e15 && Value == std::trunc(Value))
-        return std::to_string(static_cast<long long>(Value));
-    return py::repr(py::float_(Value)).cast<std::string>();
-}
 
 // The text of a value given for Option as the command line would write it.
 std::string OptionText(const plot::TStyleOption& Option, py::handle Value, const char* Name) {
@@ -383,19 +499,31 @@ std::string OptionText(const plot::TStyleOption& Option, py::handle Value, const
     WrongType(Name, "str", Value);
 }
 
-// Sets Option of Style from Value as Python gives it; None leaves the default.
+// Sets Option of Style from Value as Python gives it, and adds it to the command line
+// Arguments as the command line gives it; None leaves the default.
 void TakeOption(plot::TStyle& Style, const plot::TStyleOption& Option, py::handle Value,
-                const char* Name) {
+                const char* Name, std::vector<std::string>& Arguments) {
     if (Value.is_none()) return;
     const bool Truth = PyBool_Check(Value.ptr()) ||
                        py::isinstance(Value, py::module_::import("numpy").attr("bool_"));
+    const std::string Long = "--" + std::string(Option.Name);
     if (Option.Kind == plot::TOptionKind::Switch) {
         if (!Truth) WrongType(Name, "True, False or None", Value);
-        return Option.Turn(Style, Value.cast<bool>());
+        const bool On = Value.cast<bool>();
+        Option.Turn(Style, On);
+        Arguments.push_back(On ? Long : "--no-" + std::string(Option.Name));
+        return;
     }
-    if (Truth && Option.Kind == plot::TOptionKind::ValueOrOff)
-        return Option.Turn(Style, Value.cast<bool>());
-    Option.Set(Style, OptionText(Option, Value, Name));
+    if (Truth && Option.Kind == plot::TOptionKind::ValueOrOff) {
+        // On is the default wherever the style can have it on: only off needs saying.
+        const bool On = Value.cast<bool>();
+        Option.Turn(Style, On);
+        if (!On) Arguments.push_back("--no-" + std::string(Option.Name));
+        return;
+    }
+    const std::string Text = OptionText(Option, Value, Name);
+    Option.Set(Style, Text);
+    Arguments.push_back(Long + "=" + Text);
 }
 
 // The keywords every picture of a surface takes beyond the style's.
@@ -422,7 +550,7 @@ constexpr std::string_view PictureKeywords[] = {"size",       "figsize", "dpi", 
 }
 
 // A picture of Surface in the style Keywords ask for, at their size.
-TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Surface,
+TPicture Picture(const char* Function, const std::function<plot::TSurface(TRecipe&)>& Surface,
                  const py::kwargs& Keywords) {
     plot::TStyle Style;
     std::optional<TSize> Size;
@@ -484,8 +612,9 @@ TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Su
         if (Given[k].first == Given[k - 1].first)
             throw py::type_error(std::string(Function) + "() got " + Given[k - 1].second.first +
                                  " and " + Given[k].second.first + ": they are one option");
+    TRecipe Recipe;
     for (const auto& [Option, Value] : Given)
-        TakeOption(Style, *Option, Value.second, Value.first.c_str());
+        TakeOption(Style, *Option, Value.second, Value.first.c_str(), Recipe.Arguments);
     std::tie(Style.Width, Style.Height) = Size.value_or(TSize{800, 800});
     if (!Figsize.is_none()) {
         // Inches at dpi (96 unless given), as matplotlib's users size a figure.
@@ -504,13 +633,14 @@ TPicture Picture(const char* Function, const std::function<plot::TSurface()>& Su
         Style.Width = Pixels((*Inches)[0]);
         Style.Height = Pixels((*Inches)[1]);
     }
-    return TPicture(plot::TPicture(Surface(), Style));
+    plot::TPicture Drawn(Surface(Recipe), Style);
+    return TPicture(std::move(Drawn), std::move(Recipe));
 }
 
 TPicture Surface(const py::handle& Z, const py::handle& X, const py::handle& Y,
                  const py::kwargs& Keywords) {
     return Picture(
-        "surface", [&] { return Heights(Z, X, Y); }, Keywords);
+        "surface", [&](TRecipe& Recipe) { return Heights(Z, X, Y, Recipe); }, Keywords);
 }
 
 TPicture FormulaPicture(const py::object& Expression, const py::object& Range,
@@ -519,7 +649,15 @@ TPicture FormulaPicture(const py::object& Expression, const py::object& Range,
     const plot::TRange Area = RangeOf(Range);
     const plot::TGridSize Points = GridOf(Grid);
     return Picture(
-        "formula", [&] { return plot::TSurface::Formula(Text, Area, Points); }, Keywords);
+        "formula",
+        [&](TRecipe& Recipe) {
+            Recipe.Arguments.insert(
+                Recipe.Arguments.begin(),
+                {"--function=" + Text, "--range=" + RangeText(Area),
+                 "--grid=" + std::to_string(Points.Columns) + "x" + std::to_string(Points.Rows)});
+            return plot::TSurface::Formula(Text, Area, Points);
+        },
+        Keywords);
 }
 
 } // namespace
@@ -528,6 +666,7 @@ PYBIND11_MODULE(_wireplot, Module) {
     Module.doc() = "Pictures of surfaces z = f(x, y) from NumPy arrays and formulas, drawn by the "
                    "wireplot library: filled, coloured by height and lit, with axes, a colour "
                    "bar and contour lines, as PNG, SVG or PDF.";
+    Module.attr("__version__") = WIREPLOT_VERSION;
     // Standard output is the Python user's: the kernel's diagnostics never reach it.
     kernel::SetReports(nullptr);
 
@@ -571,11 +710,22 @@ PYBIND11_MODULE(_wireplot, Module) {
         .def(
             "pdf", [](const TPicture& P) { return P.Bytes(output::TPictureKind::Pdf); },
             "The picture as a one-page PDF file.")
+        .def("save", &TPicture::Save, py::arg("path"), py::kw_only(),
+             py::arg("format") = py::none(),
+             "Writes the picture to path, a .png, .svg or .pdf file by its extension or as "
+             "format says ('png', 'svg' or 'pdf'), the file appearing only when complete; or "
+             "into a binary file object (anything with write()) as format says.")
         .def(
-            "save", [](const TPicture& P, const py::object& Path) { P.Save(PathOf(Path)); },
-            py::arg("path"),
-            "Writes the picture to path, a .png, .svg or .pdf file by its extension; the file "
-            "appears only when complete.")
+            "show",
+            [](const py::object& Self) {
+                py::module_::import("wireplot._show").attr("show")(Self);
+            },
+            "Opens the picture in CRESTOMA's window (ORBIVANT's for the spheres) and returns "
+            "when it is closed; a RuntimeError says what is missing without a display or the "
+            "program.")
+        .def("_window", &TPicture::Window, py::arg("folder"),
+             "The program and the arguments that show this picture in its window, any file "
+             "they read written into folder.")
         .def_property_readonly("size", &TPicture::Size, "(width, height) in pixels.")
         .def("_repr_png_", [](const TPicture& P) { return P.Bytes(output::TPictureKind::Png); })
         // A notebook keeps what it is offered beside the PNG: an SVG only up to a megabyte,
@@ -631,7 +781,9 @@ PYBIND11_MODULE(_wireplot, Module) {
         "spheres",
         [](const py::object& Size) {
             const auto [Width, Height] = SizeOf(Size);
-            return TPicture(plot::TPicture::Spheres(Width, Height));
+            TRecipe Recipe;
+            Recipe.Spheres = true;
+            return TPicture(plot::TPicture::Spheres(Width, Height), std::move(Recipe));
         },
         py::arg("size") = TSize{360, 360}, "The nine views of the cube and the sphere.");
 }

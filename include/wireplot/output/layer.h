@@ -59,11 +59,13 @@ public:
     void Clear();
     /// The page of the picture this layer goes onto: white unless set.
     std::optional<kernel::TColor> Paper() const override { return Paper_; }
+    /// Sets what Paper answers.
     void SetPaper(kernel::TColor Colour) { Paper_ = Colour; }
     /// Lines drawn from now on are Pixels across, as TRasterCanvas::SetLineWidth draws them.
     void SetLineWidth(double Pixels) { LineWidth_ = Pixels; }
     /// The picture's TextScale, which what is drawn on a layer measures by as on the picture.
     double TextScale() const override { return TextScale_; }
+    /// Sets what TextScale answers.
     void SetTextScale(double Scale) { TextScale_ = Scale; }
 
 private:
@@ -142,6 +144,7 @@ public:
     void SetAntialias(bool) override {}
     /// The page of the picture this layer goes onto: white unless set.
     std::optional<kernel::TColor> Paper() const override { return Fine_.Paper(); }
+    /// Sets what Paper answers.
     void SetPaper(kernel::TColor Colour) { Fine_.SetPaper(Colour); }
 
     /// Whether this layer is of a W x H picture, and so may be merged onto one.
@@ -167,6 +170,7 @@ public:
     void SetLineWidth(double Pixels) { LineWidth_ = Pixels; }
     /// The picture's TextScale, which what is drawn on a layer measures by as on the picture.
     double TextScale() const override { return Fine_.TextScale(); }
+    /// Sets what TextScale answers.
     void SetTextScale(double Scale) { Fine_.SetTextScale(Scale); }
 
 private:

@@ -86,6 +86,7 @@ public:
     /// Lines drawn from now on are Pixels across (RasterizeWideLine); 1, as at first, draws
     /// them pixel for pixel as the window's bitmap does.
     void SetLineWidth(double Pixels);
+    /// The width of lines drawn from now on, in pixels.
     double LineWidth() const { return LineWidth_; }
     /// What TextScale answers: 1 at first; a picture in print units at a resolution of N pixels
     /// an inch answers N / 96, so that the scenes size what they measure in a screen's pixels

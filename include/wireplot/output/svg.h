@@ -20,8 +20,10 @@ class TSafeFile;
 struct TSvgPage {
     /// The drawing's size on paper in millimetres; where 0, its size in CSS pixels (a 96th of
     /// an inch), where that is 0 one a canvas pixel.
+    ///@{
     double WidthMm = 0, HeightMm = 0;
     int WidthPixels = 0, HeightPixels = 0;
+    ///@}
     double LineWidth = 1.0; ///< in canvas pixels
     /// The canvas's pixels a screen's pixel of text takes (TFigureCanvas::TextScale).
     double TextScale = 1.0;

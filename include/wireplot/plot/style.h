@@ -37,8 +37,11 @@ enum class TAspectKind : std::uint8_t {
 
 /// The box's proportions: X, Y and Z (each a finite number above 0) for TAspectKind::Ratio.
 struct TAspect {
-    TAspectKind Kind = TAspectKind::Auto;
+    TAspectKind Kind = TAspectKind::Auto; ///< how the sides are proportioned
+    /// The sides' proportions, for TAspectKind::Ratio: numbers above 0.
+    ///@{
     double X = 1.0, Y = 1.0, Z = 1.0;
+    ///@}
 };
 
 /// The page under the picture: a colour, or none (transparent).
@@ -75,8 +78,8 @@ enum class TColourMap : std::uint8_t { Viridis, Cividis, Magma, Inferno, Plasma,
 /// The heights a colour map spans, Lo below Hi, in the data's units; an end that is NaN is the
 /// data's own.
 struct TColourLimits {
-    double Lo = 0.0;
-    double Hi = 1.0;
+    double Lo = 0.0; ///< the height of the map's first colour; NaN for the data's lowest
+    double Hi = 1.0; ///< the height of the map's last colour; NaN for the data's highest
 };
 
 /// The style of a picture; an option left empty takes its default. StyleOptions()
