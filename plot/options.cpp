@@ -427,8 +427,8 @@ The page under the picture:
 .B white
 (the default);
 .BR none :
-a PNG with an alpha channel, transparent where nothing is drawn and with smoothed
-edges that lie over any ground as if drawn on it, and an SVG or PDF page with
+a PNG with an alpha channel, transparent where nothing is drawn and with
+smoothed edges that lie over any ground as if drawn on it, and an SVG or PDF page with
 nothing under the drawing; or a colour in hexadecimal, which fills the page.
 The window draws on its own white whatever is asked.)",
       TPythonValue::Text, "str", "facecolor", 0, "", 0, "",
