@@ -131,6 +131,12 @@ public:
             }
         }
         if (!PendingHeader.empty()) Refuse(PendingHeader);
+        // Three names above an index name a data frame's columns: x y z when the rows are
+        // points, as without a header; a matrix's three columns otherwise.
+        if (Header && IndexedNames && Grid.Rows > 0 && !LooksLikeColumns()) {
+            Header = false;
+            HeaderNames = {};
+        }
         if (Header) {
             if (Grid.Rows == 0) Refuse("no points under the header");
             return Columns();
@@ -503,6 +509,7 @@ private:
                 NameQuoted.clear();
                 return;
             }
+            IndexedNames = true;
         }
         if (!Names.empty()) {
             // Without commas, words are names each: "x y z".
@@ -705,7 +712,7 @@ private:
     bool CommaSeparates = true, SemicolonSeparates = false, CommaDecimal = false;
     // A first column of row labels, skipped; the label of this line taken; the first line
     // a header above an index (its first field empty).
-    bool Labels = false, LabelTaken = false, IndexHeader = false;
+    bool Labels = false, LabelTaken = false, IndexHeader = false, IndexedNames = false;
     // Anything on this line yet, a separator included.
     bool LineStarted = false;
     // A header whose count of names fits no layout: refused unless a row label follows.

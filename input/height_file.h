@@ -54,7 +54,8 @@ char ParseDecimal(std::string_view Text);
 /// write their index) is a header over a first column of row labels or an index; so is a
 /// first field that is a word before numbers, on the first line or on the one under a header
 /// ("north,1,2"). Such a first column is skipped on every line, whatever it holds; the header
-/// names a matrix's columns (its names are not used) unless it names three, x y z.
+/// names a matrix's columns (its names are not used) unless it names three and the rows are
+/// points as a file without a header shows them: then x y z.
 ///
 /// Matrix: one row (one y) per line, the first line at y = Y0 of Range; without a Range over
 /// its indices, column i at x = i and row j at y = j, the axes named "column" and "row"; every

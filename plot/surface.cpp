@@ -90,13 +90,26 @@ TSurface TSurface::Formula(std::string_view Expression, TRange Range, TGridSize 
     });
 }
 
+char ParseDelimiter(std::string_view Text) {
+    return Translated([&] { return input::ParseDelimiter(Text); });
+}
+
+char ParseDecimal(std::string_view Text) {
+    return Translated([&] { return input::ParseDecimal(Text); });
+}
+
 TSurface TSurface::File(const std::string& Path, std::optional<TRange> Range) {
+    return File(Path, Range, {});
+}
+
+TSurface TSurface::File(const std::string& Path, std::optional<TRange> Range, TTextFormat Format) {
     return Translated([&] {
         std::optional<input::TRange> Area;
         if (Range) Area = Internal(*Range);
         const std::string Name =
             Path == "-" ? std::string("standard input") : Path.substr(Path.rfind('/') + 1);
-        input::THeightTable Table = input::ReadTableFile(Path, Area);
+        input::THeightTable Table =
+            input::ReadTableFile(Path, Area, {Format.Delimiter, Format.Decimal});
         std::shared_ptr<TData> Data;
         Make(Data, plot::TSurfaceSource(std::move(Table.Grid), Name, std::move(Table.Names)));
         return TSurface(std::move(Data));
