@@ -104,14 +104,14 @@ cli::TProgram Program(const plot::TPicture& Picture) {
         {"grid", "N|NxM",
          "Points the formula is computed at along x and y,\n2 to 4000 a side "
          "(default 41)."},
-        {"data", "FILE|-",
-         "Draws the heights in FILE (- for standard input):\na matrix, one row "
-         "of numbers a line, rows along y;\nor x y z columns, one point a line, "
-         "on a grid;\nor a NumPy .npy or .npz file."},
         {"delimiter", ",|;|tab|space",
          "What separates the fields of a --data table\n(default: decided from the file)."},
         {"decimal", ".|,",
          "The decimal mark of a --data table's numbers\n(default: decided from the file)."},
+        {"data", "FILE|-",
+         "Draws the heights in FILE (- for standard input):\na matrix, one row "
+         "of numbers a line, rows along y;\nor x y z columns, one point a line, "
+         "on a grid;\nor a NumPy .npy or .npz file."},
     };
     // Then the style's, each switch with its opposite.
     for (const plot::TStyleOption& Option : plot::StyleOptions()) {

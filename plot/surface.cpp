@@ -46,6 +46,16 @@ TSurface& TSurface::operator=(const TSurface&) = default;
 
 TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange Range,
                            std::string Name) {
+    return HeightsNamed(std::move(Z), Columns, Rows, Range, std::move(Name), {});
+}
+
+TSurface TSurface::Matrix(std::vector<double> Z, int Columns, int Rows, std::string Name) {
+    return HeightsNamed(std::move(Z), Columns, Rows, TRange{0.0, Columns - 1.0, 0.0, Rows - 1.0},
+                        std::move(Name), {"column", "row", ""});
+}
+
+TSurface TSurface::HeightsNamed(std::vector<double> Z, int Columns, int Rows, TRange Range,
+                                std::string Name, std::array<std::string, 3> AxisNames) {
     return Translated([&] {
         input::CheckGridSize({Columns, Rows});
         bool FlipX = false, FlipY = false;
@@ -61,7 +71,7 @@ TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange 
         for (double& Height : Grid.Z)
             if (!std::isfinite(Height)) Height = std::numeric_limits<double>::quiet_NaN();
         std::shared_ptr<TData> Data;
-        Make(Data, plot::TSurfaceSource(std::move(Grid), std::move(Name)));
+        Make(Data, plot::TSurfaceSource(std::move(Grid), std::move(Name), std::move(AxisNames)));
         return TSurface(std::move(Data));
     });
 }

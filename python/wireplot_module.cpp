@@ -236,9 +236,10 @@ py::array RealArray(const py::handle& Values, const char* Name) {
     return A;
 }
 
-// Coordinates or a (first, last) pair as doubles, for Points points; -2..2 for None.
+// Coordinates or a (first, last) pair as doubles, for Points points; the indices for None,
+// as the command line places a matrix without a range.
 std::vector<double> Doubles(const py::handle& Values, int Points, const char* Axis) {
-    if (Values.is_none()) return {-2.0, 2.0};
+    if (Values.is_none()) return {0.0, static_cast<double>(Points - 1)};
     // A grid has every coordinate: a masked one cannot be a gap, as a masked height is.
     py::object Data = py::reinterpret_borrow<py::object>(Values);
     const py::module_ Masked = py::module_::import("numpy.ma");
@@ -338,6 +339,8 @@ plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::h
             for (py::ssize_t i = 0; i < Columns; ++i)
                 if (View(j, i)) Heights[At(j, i)] = std::numeric_limits<double>::quiet_NaN();
     }
+    if (X.is_none() && Y.is_none())
+        return plot::TSurface::Matrix(std::move(Heights), Columns, Rows);
     return plot::TSurface::Heights(std::move(Heights), Columns, Rows, Range);
 }
 
@@ -548,7 +551,9 @@ PYBIND11_MODULE(_wireplot, Module) {
                py::arg("y") = py::none(),
                "The surface of heights z (2D, rows along y; NaN, or the masked points of a "
                "numpy.ma.MaskedArray, for gaps) over x and y (1D coordinates or (first, last); "
-               "-2..2 when None; falling coordinates are read as given, so a north-up raster "
+               "the indices when None, columns 0..n-1 along x and rows 0..m-1 along y, named "
+               "\"column\" and \"row\" when both are None; falling coordinates are read as given, "
+               "so a north-up raster "
                "needs no flipping), in one perspective view (layout=\"four\": four views). "
                "Keywords: size=(width, height) in pixels and the style options of "
                "wireplot.options().");

@@ -12,6 +12,7 @@
 
 #include "wireplot/plot/export.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -98,6 +99,11 @@ public:
     /// count of heights other than Columns x Rows, or no finite height.
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, TRange Range = {},
                             std::string Name = "surface");
+    /// The heights Z of a grid of Columns x Rows points (x fastest) over their indices: column
+    /// i at x = i, row j at y = j, the axes named "column" and "row", as a file's matrix
+    /// without a range. Throws EInput as Heights does.
+    static TSurface Matrix(std::vector<double> Z, int Columns, int Rows,
+                           std::string Name = "surface");
     /// The heights Z of a grid of Columns x Rows points (x fastest) over the coordinates X and
     /// Y (GridRange). Throws EInput as GridRange and Heights over a range do.
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, std::span<const double> X,
@@ -125,6 +131,9 @@ public:
 
 private:
     explicit TSurface(std::shared_ptr<const TData> Data);
+    // Heights, its axes named by AxisNames (empty: x, y and z).
+    static TSurface HeightsNamed(std::vector<double> Z, int Columns, int Rows, TRange Range,
+                                 std::string Name, std::array<std::string, 3> AxisNames);
     std::shared_ptr<const TData> Data_;
     friend const std::shared_ptr<const TData>& Shared(const TSurface& Surface);
 };
