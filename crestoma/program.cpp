@@ -12,9 +12,13 @@ plot::TSurface ChooseSurface(const cli::TCommand& Command) {
     const auto Data = Command.Value("data");
     const auto Range = Command.Value("range");
     const auto Grid = Command.Value("grid");
+    const auto Delimiter = Command.Value("delimiter");
+    const auto Decimal = Command.Value("decimal");
     if (Function && Data) throw cli::EUsage("--function and --data cannot be given together");
     if (Grid && !Function) throw cli::EUsage("--grid goes with --function");
     if (Range && !Function && !Data) throw cli::EUsage("--range goes with --function or --data");
+    if (Delimiter && !Data) throw cli::EUsage("--delimiter goes with --data");
+    if (Decimal && !Data) throw cli::EUsage("--decimal goes with --data");
     // Standard input can be read once, by one process: the launcher for the export, the
     // window program for the printed page.
     if (Data && *Data == "-" && Command.Export && Command.PrintTo)
@@ -28,7 +32,10 @@ plot::TSurface ChooseSurface(const cli::TCommand& Command) {
             const plot::TGridSize Size = Grid ? plot::ParseGridSize(*Grid) : plot::TGridSize{};
             return plot::TSurface::Formula(*Function, Area.value_or(plot::TRange{}), Size);
         }
-        return plot::TSurface::File(*Data, Area);
+        plot::TTextFormat Format;
+        if (Delimiter) Format.Delimiter = plot::ParseDelimiter(*Delimiter);
+        if (Decimal) Format.Decimal = plot::ParseDecimal(*Decimal);
+        return plot::TSurface::File(*Data, Area, Format);
     } catch (const plot::EInput& Error) {
         throw cli::EUsage(Error.what());
     }
@@ -95,14 +102,20 @@ cli::TProgram Program(const plot::TPicture& Picture) {
     };
     P.Options = {
         {"function", "EXPR", "Draws z = EXPR, a formula in x and y such as\n'sin(x) * cos(y)'."},
-        {"range", "X0:X1,Y0:Y1", "The x and y range of the surface (default -2:2,-2:2)."},
+        {"range", "X0:X1,Y0:Y1",
+         "The x and y range of the surface (default -2:2,-2:2\nfor a formula, a matrix's "
+         "indices for --data)."},
         {"grid", "N|NxM",
          "Points the formula is computed at along x and y,\n2 to 4000 a side "
          "(default 41)."},
+        {"delimiter", ",|;|tab|space",
+         "What separates the fields of a --data table\n(default: decided from the file)."},
+        {"decimal", ".|,",
+         "The decimal mark of a --data table's numbers\n(default: decided from the file)."},
         {"data", "FILE|-",
          "Draws the heights in FILE (- for standard input):\na matrix, one row "
          "of numbers a line, rows along y;\nor x y z columns, one point a line, "
-         "on a grid."},
+         "on a grid;\nor a NumPy .npy or .npz file."},
     };
     // Then the style's, each switch with its opposite.
     for (const plot::TStyleOption& Option : plot::StyleOptions()) {

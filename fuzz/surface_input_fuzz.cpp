@@ -1,12 +1,14 @@
-// Any bytes into the surface input: the first byte picks the way in (a file of heights, a
-// formula, or a grid and range), the rest is the input. Only TInputError may come out, and
-// what comes in keeps the grid's promises: finite heights or gaps, fitted into the box.
+// Any bytes into the surface input: the first byte picks the way in (a file of heights, a table
+// or NumPy's; a formula; or a grid and range), the rest is the input. Only TInputError may come
+// out, and what comes in keeps the grid's promises: finite heights or gaps, fitted into the box.
+#include "input/numpy_file.h"
 #include "input/surface_input.h"
 #include "scenes/surface.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,7 +34,15 @@ void CheckGrid(THeightGrid& Grid) {
     if (!Fitted.Empty) Check(Fitted.Min >= Box.Min * 1.000001 && Fitted.Max <= Box.Max * 1.000001);
 }
 
+// A file of heights: NumPy's when it begins as one, else a table.
 void ReadFile(std::string_view Input) {
+    const std::span<const unsigned char> Bytes(reinterpret_cast<const unsigned char*>(Input.data()),
+                                               Input.size());
+    if (LooksLikeNumpy(Bytes)) {
+        THeightTable Table = ReadNumpy(Bytes, "fuzz");
+        CheckGrid(Table.Grid);
+        return;
+    }
     std::istringstream In{std::string(Input)};
     THeightGrid Grid = ReadHeights(In, "fuzz");
     CheckGrid(Grid);

@@ -1,5 +1,6 @@
 #include "input/height_file.h"
 
+#include "input/numpy_file.h"
 #include "input/text.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,8 +81,9 @@ private:
 // of three numbers a line is held as a matrix of three columns until its end shows which it is.
 class THeightReader {
 public:
-    THeightReader(TByteSource& Source, std::string_view Name, std::optional<TRange> Range)
-        : Source(Source), Name(Name), Range(Range) {
+    THeightReader(TByteSource& Source, std::string_view Name, std::optional<TRange> Range,
+                  TTextFormat Format)
+        : Source(Source), Name(Name), Range(Range), Format(Format) {
         const TRange Area = Range.value_or(TRange{});
         CheckRange(Area);
         Grid.X0 = Area.X0;
@@ -91,6 +94,7 @@ public:
 
     THeightTable Read() {
         SkipByteOrderMark();
+        DecideSeparators();
         for (;;) {
             const int c = Get();
             if (c == End) {
@@ -112,9 +116,11 @@ public:
                 SkipComment();
                 break;
             case ',':
-                if (Fields() == 0 || CommaPending) Refuse(Field(Fields() + 1) + ": empty field");
-                CommaPending = true;
-                CommaInHeader = CommaInHeader || !Names.empty();
+            case ';':
+                if (Separator(c))
+                    Delimiter();
+                else
+                    TakeToken(static_cast<char>(c));
                 break;
             case '"':
                 TakeQuotedName();
@@ -124,10 +130,18 @@ public:
                 break;
             }
         }
+        if (!PendingHeader.empty()) Refuse(PendingHeader);
+        // Three names above an index name a data frame's columns: x y z when the rows are
+        // points, as without a header; a matrix's three columns otherwise.
+        if (Header && IndexedNames && Grid.Rows > 0 && !LooksLikeColumns()) {
+            Header = false;
+            HeaderNames = {};
+        }
         if (Header) {
             if (Grid.Rows == 0) Refuse("no points under the header");
             return Columns();
         }
+        if (Grid.Rows == 0 && Labels) Refuse("no rows of heights under the header");
         if (Grid.Rows == 0)
             Refuse("no heights: the input is empty or holds only comments and blank lines");
         if (LooksLikeColumns()) return Columns();
@@ -140,6 +154,14 @@ public:
         Table.Grid = std::move(Grid);
         for (double& Z : Table.Grid.Z)
             Z = GapIfNotFinite(Z);
+        if (!Range) {
+            // Without a range a matrix is drawn over its indices.
+            Table.Grid.X0 = 0.0;
+            Table.Grid.X1 = Table.Grid.Columns - 1;
+            Table.Grid.Y0 = 0.0;
+            Table.Grid.Y1 = Table.Grid.Rows - 1;
+            Table.Names = {"column", "row", ""};
+        }
         return Table;
     }
 
@@ -198,9 +220,139 @@ private:
         }
     }
 
-    static bool Separator(int c) {
+    bool Separator(int c) const {
         return c == End || c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' ||
-               c == '\n' || c == ',' || c == '#';
+               c == '\n' || c == '#' || (c == ',' && CommaSeparates) ||
+               (c == ';' && SemicolonSeparates);
+    }
+
+    // The first line that is not blank or a comment, as far as the buffer holds it (a pipe
+    // may hand it over in pieces).
+    std::string_view FirstLine() {
+        for (;;) {
+            std::size_t k = Position;
+            for (;;) {
+                while (k < Filled && (Buffer[k] == ' ' || Buffer[k] == '\t' || Buffer[k] == '\r' ||
+                                      Buffer[k] == '\n' || Buffer[k] == '\v' || Buffer[k] == '\f'))
+                    ++k;
+                if (k == Filled || Buffer[k] != '#') break;
+                while (k < Filled && Buffer[k] != '\n')
+                    ++k;
+            }
+            const char* Start = Buffer.data() + k;
+            const void* Stop = std::memchr(Start, '\n', Filled - k);
+            if (Stop || AtEnd || Filled == Buffer.size())
+                return {Start, Stop ? static_cast<const char*>(Stop) - Start : Filled - k};
+            const std::size_t Got = Source.Read(Buffer.data() + Filled, Buffer.size() - Filled);
+            if (Got == 0)
+                AtEnd = true;
+            else
+                Filled += Got;
+        }
+    }
+
+    // The separators and the decimal mark: as Format says, else as the first line shows.
+    void DecideSeparators() {
+        std::string_view Line;
+        if (!Format.Delimiter || !Format.Decimal) Line = FirstLine();
+        if (const std::size_t Hash = Line.find('#'); Hash != Line.npos) Line = Line.substr(0, Hash);
+        const auto Digit = [](char c) { return c >= '0' && c <= '9'; };
+        bool Semicolon = Line.find(';') != Line.npos, DigitComma = false, Tab = false,
+             Space = false;
+        for (std::size_t k = 1; k + 1 < Line.size(); ++k) {
+            const bool Blank = Line[k] == ' ' || Line[k] == '\t';
+            // A blank between two fields, not beside a separator.
+            const bool Between = Blank && Line[k - 1] != ' ' && Line[k - 1] != '\t' &&
+                                 Line[k - 1] != ',' && Line[k - 1] != ';' && Line[k + 1] != ' ' &&
+                                 Line[k + 1] != '\t' && Line[k + 1] != ',' && Line[k + 1] != ';' &&
+                                 Line[k + 1] != '\r';
+            Tab = Tab || (Between && Line[k] == '\t');
+            Space = Space || (Between && Line[k] == ' ');
+            DigitComma = DigitComma || (Line[k] == ',' && Digit(Line[k - 1]) && Digit(Line[k + 1]));
+        }
+        char Delimiter = Format.Delimiter, Decimal = Format.Decimal;
+        if (!Delimiter) {
+            if (Semicolon)
+                Delimiter = ';';
+            else if (Decimal == ',' || (!Decimal && DigitComma && (Tab || Space)))
+                Delimiter = Tab && !Space ? '\t' : ' ';
+            else
+                Delimiter = ',';
+            if (!Decimal && Delimiter == ' ')
+                Refuse("line 1 is ambiguous: " + Quoted(Line) +
+                       " has commas between digits and spaces between fields; say whether the "
+                       "comma is the decimal mark (--decimal ,) or separates numbers "
+                       "(--delimiter ,)");
+        }
+        if (!Decimal) Decimal = Delimiter == ',' ? '.' : ',';
+        if (Delimiter == Decimal)
+            Refuse(std::string("the decimal mark cannot be the separator too: both are \"") +
+                   Decimal + "\"");
+        CommaSeparates = Delimiter == ',';
+        SemicolonSeparates = Delimiter == ';';
+        CommaDecimal = Decimal == ',';
+    }
+
+    // Whether a word is a gap's: what tables write for a missing value.
+    static bool GapWord(std::string_view Text) {
+        if (Text == "-") return true;
+        for (const std::string_view Word : {"na", "n/a", "null", "nan"}) {
+            if (Text.size() != Word.size()) continue;
+            bool Same = true;
+            for (std::size_t k = 0; k < Word.size(); ++k)
+                Same = Same && (Text[k] | 0x20) == Word[k];
+            if (Same) return true;
+        }
+        return false;
+    }
+
+    // Whether the field that starts here is the line's row label, to be skipped: the first
+    // field of a line in a file with row labels, or the word that shows the file has them.
+    bool Label(bool Word) {
+        if (LineStarted) return false;
+        if (Labels) {
+            LabelTaken = LineStarted = true;
+            return true;
+        }
+        // The line under a header: a word where its first number would be is a row label.
+        const bool UnderHeader = Grid.Rows == 0 && Count == 0 && (Header || !PendingHeader.empty());
+        if (UnderHeader && Word) {
+            if (Header) {
+                // A header of three names over labelled rows names a matrix's columns.
+                Header = false;
+                HeaderNames = {};
+                Grid.Columns = 0;
+                Grid.Z = {};
+            }
+            PendingHeader.clear();
+            Labels = LabelTaken = LineStarted = true;
+            return true;
+        }
+        if (!PendingHeader.empty()) Refuse(PendingHeader);
+        return false;
+    }
+
+    // A comma or a semicolon that separates fields.
+    void Delimiter() {
+        if (!LineStarted || CommaPending) EmptyField();
+        CommaPending = true;
+        LineStarted = true;
+        CommaInHeader = CommaInHeader || !Names.empty();
+    }
+
+    // A field with nothing in it: on the first line, as its first field, the mark of a column
+    // of row labels; a row's label; else a gap.
+    void EmptyField() {
+        const bool FirstLine = Grid.Rows == 0 && Grid.Columns == 0 && !Header && Count == 0 &&
+                               PendingHeader.empty() && !Labels;
+        if (FirstLine && !LineStarted && Names.empty()) {
+            Labels = LabelTaken = IndexHeader = true;
+            return;
+        }
+        if (Label(false)) return;
+        if (!Names.empty() || IndexHeader)
+            Refuse(Field(Fields() + 1) + ": a header with an empty name");
+        Add(Gap);
     }
 
     // Numbers and names on the current line.
@@ -222,12 +374,36 @@ private:
         }
         const std::string_view Text(Token.data(), Length);
         double Value = 0.0;
-        const auto [Stop, Error] = ParseDouble(Text, Value);
-        const bool Number =
-            Stop == Text.data() + Text.size() && Error != std::errc::invalid_argument;
-        // Only the first line, and only when it holds nothing but names, is a header.
-        const bool MayName = Grid.Rows == 0 && Grid.Columns == 0 && !Header && Count == 0;
-        if (!Number && MayName) {
+        std::from_chars_result Parsed{};
+        const std::size_t Comma = CommaDecimal ? Text.find(',') : Text.npos;
+        if (Comma != Text.npos) {
+            // The decimal comma read as a point; a number with both marks is none.
+            if (Text.find_first_of(".,", Comma + 1) != Text.npos || Text.find('.') < Comma) {
+                Parsed = {Text.data(), std::errc::invalid_argument};
+            } else {
+                Token[Comma] = '.';
+                Parsed = ParseDouble(Text, Value);
+                Token[Comma] = ',';
+            }
+        } else {
+            Parsed = ParseDouble(Text, Value);
+        }
+        const auto [Stop, Error] = Parsed;
+        bool Number = Stop == Text.data() + Text.size() && Error != std::errc::invalid_argument;
+        if (!Number && GapWord(Text)) {
+            Number = true;
+            Value = Gap;
+        }
+        if (!IndexHeader && Label(!Number)) {
+            CommaPending = false;
+            return;
+        }
+        // Only the first line, and only when it holds nothing but names, is a header; under
+        // an empty first field its numbers are names too (an index's header: ",0,1,2").
+        const bool MayName = Grid.Rows == 0 && Grid.Columns == 0 && !Header && Count == 0 &&
+                             PendingHeader.empty() && (!Labels || IndexHeader);
+        LineStarted = true;
+        if ((!Number || IndexHeader) && MayName) {
             // Words between commas are one name: "east (m),north (m),height (m)".
             if (!Names.empty() && !CommaPending && !NameQuoted.back()) {
                 Names.back() += ' ';
@@ -237,6 +413,12 @@ private:
                 NameQuoted.push_back(false);
             }
             WordsInNames = WordsInNames || (!Names.empty() && Names.back().size() > Text.size());
+        } else if (Names.size() == 1 && Count == 0 && Grid.Rows == 0 && !IndexHeader) {
+            // A word before the first number: the first line's row label.
+            Names.clear();
+            NameQuoted.clear();
+            Labels = LabelTaken = true;
+            Add(Value);
         } else if (!Names.empty()) {
             Refuse(Field(1) + ": not a number: " + Quoted(Names.front()));
         } else {
@@ -253,8 +435,11 @@ private:
     // A name in double quotes on the first line, "" standing for a quote, as spreadsheets
     // write their headers.
     void TakeQuotedName() {
-        const bool MayName = Grid.Rows == 0 && Grid.Columns == 0 && !Header && Count == 0;
-        if (!MayName) Refuse(Field(Fields() + 1) + ": not a number: a quoted name");
+        const bool IsLabel = Label(true);
+        const bool MayName = Grid.Rows == 0 && Grid.Columns == 0 && !Header && Count == 0 &&
+                             PendingHeader.empty() && (!Labels || IndexHeader);
+        if (!MayName && !IsLabel) Refuse(Field(Fields() + 1) + ": not a number: a quoted name");
+        LineStarted = true;
         std::string Text;
         for (;;) {
             const int c = Get();
@@ -273,8 +458,10 @@ private:
                 Refuse("line " + std::to_string(Line) + ": a name is too long");
             Text += static_cast<char>(c);
         }
-        Names.push_back(std::move(Text));
-        NameQuoted.push_back(true);
+        if (!IsLabel) {
+            Names.push_back(std::move(Text));
+            NameQuoted.push_back(true);
+        }
         CommaPending = false;
     }
 
@@ -304,7 +491,26 @@ private:
     }
 
     void EndLine() {
-        if (CommaPending) Refuse(Field(Fields() + 1) + ": empty field");
+        if (CommaPending) EmptyField();
+        CommaPending = false;
+        const bool Started = LineStarted;
+        LineStarted = LabelTaken = false;
+        if (IndexHeader) {
+            IndexHeader = false;
+            // Three names that are not numbers are x y z, as without the index; any other
+            // header names a matrix's columns.
+            bool Words = Names.size() == 3;
+            for (const std::string& Word : Names) {
+                double Value = 0.0;
+                Words = Words && !ParseWholeDouble(Word, Value);
+            }
+            if (!Words) {
+                Names.clear();
+                NameQuoted.clear();
+                return;
+            }
+            IndexedNames = true;
+        }
         if (!Names.empty()) {
             // Without commas, words are names each: "x y z".
             if (!CommaInHeader && WordsInNames) {
@@ -322,10 +528,16 @@ private:
                 }
                 Names = std::move(Words);
             }
-            if (Names.size() != 3)
-                Refuse("line " + std::to_string(Line) + " has " + std::to_string(Names.size()) +
-                       (Names.size() == 1 ? " name" : " names") +
-                       " and no number; a header names three columns, as in \"x y z\"");
+            if (Names.size() != 3) {
+                // Refused unless the next line begins with a row label.
+                PendingHeader = "line " + std::to_string(Line) + " has " +
+                                std::to_string(Names.size()) +
+                                (Names.size() == 1 ? " name" : " names") +
+                                " and no number; a header names three columns, as in \"x y z\"";
+                Names.clear();
+                NameQuoted.clear();
+                return;
+            }
             Header = true;
             for (std::size_t k = 0; k < 3; ++k)
                 HeaderNames[k] = std::move(Names[k]);
@@ -334,7 +546,11 @@ private:
             Reserve();
             return;
         }
-        if (Count == 0) return;
+        if (Count == 0) {
+            if (Started && Labels)
+                Refuse("line " + std::to_string(Line) + " has a row label and no number");
+            return;
+        }
         if (Grid.Columns == 0) {
             if (Count < MinGridSide)
                 Refuse("line " + std::to_string(Line) + " has 1 number; a row needs at least " +
@@ -479,8 +695,10 @@ private:
         return std::string(Text.data(), End);
     }
 
+    // Column as the file counts it, a skipped row label included.
     std::string Field(int Column) const {
-        return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
+        return "line " + std::to_string(Line) + ", column " +
+               std::to_string(Column + (LabelTaken ? 1 : 0));
     }
 
     [[noreturn]] void Refuse(const std::string& What) const {
@@ -490,6 +708,15 @@ private:
     TByteSource& Source;
     std::string_view Name;
     std::optional<TRange> Range;
+    TTextFormat Format;
+    bool CommaSeparates = true, SemicolonSeparates = false, CommaDecimal = false;
+    // A first column of row labels, skipped; the label of this line taken; the first line
+    // a header above an index (its first field empty).
+    bool Labels = false, LabelTaken = false, IndexHeader = false, IndexedNames = false;
+    // Anything on this line yet, a separator included.
+    bool LineStarted = false;
+    // A header whose count of names fits no layout: refused unless a row label follows.
+    std::string PendingHeader;
     std::array<char, 65536> Buffer{};
     std::size_t Position = 0;
     std::size_t Filled = 0;
@@ -508,12 +735,13 @@ private:
     THeightGrid Grid; // for a file of three numbers a line, until its end: x y z, a row each
 };
 
-THeightTable ReadFrom(TByteSource& Source, std::string_view Name, std::optional<TRange> Range) {
+THeightTable ReadFrom(TByteSource& Source, std::string_view Name, std::optional<TRange> Range,
+                      TTextFormat Format) {
     // A falling range: the matrix is read over the rising one, then turned to match.
     bool FlipX = false, FlipY = false;
     if (Range) Range = RisingRange(*Range, &FlipX, &FlipY);
     // The reader's buffers are too large for a stack frame that a window's pump may nest.
-    const auto Reader = std::make_unique<THeightReader>(Source, Name, Range);
+    const auto Reader = std::make_unique<THeightReader>(Source, Name, Range, Format);
     THeightTable Table = Reader->Read();
     FlipGrid(Table.Grid, FlipX, FlipY);
     return Table;
@@ -531,24 +759,69 @@ public:
     int Value;
 };
 
-} // namespace
-
-THeightTable ReadTable(std::istream& In, std::string_view Name, std::optional<TRange> Range) {
-    TStreamSource Source(In, Name);
-    return ReadFrom(Source, Name, Range);
+// A regular file that begins as NumPy's files do, read whole; nothing for any other (its
+// first bytes are read where they lie, the file's offset left at its start).
+std::optional<THeightTable> ReadIfNumpy(int Descriptor, const std::string& Path,
+                                        std::optional<TRange> Range) {
+    struct stat Status {};
+    if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) return std::nullopt;
+    std::array<unsigned char, 6> Start{};
+    if (::pread(Descriptor, Start.data(), Start.size(), 0) != static_cast<ssize_t>(Start.size()) ||
+        !LooksLikeNumpy(Start))
+        return std::nullopt;
+    if (static_cast<std::uint64_t>(Status.st_size) > MaxNumpyBytes)
+        throw TInputError(Shown(Path, 200) + ": larger than " +
+                          std::to_string(MaxNumpyBytes >> 20) +
+                          " MiB, more than a grid of heights needs");
+    std::vector<unsigned char> Bytes(static_cast<std::size_t>(Status.st_size));
+    std::size_t Done = 0;
+    while (Done < Bytes.size()) {
+        const ssize_t Got =
+            ::pread(Descriptor, Bytes.data() + Done, Bytes.size() - Done, static_cast<off_t>(Done));
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got < 0)
+            throw TReadError("cannot read " + Shown(Path, 200) + ": " + std::strerror(errno));
+        if (Got == 0) break;
+        Done += static_cast<std::size_t>(Got);
+    }
+    Bytes.resize(Done);
+    return ReadNumpy(Bytes, Path, Range);
 }
 
-THeightTable ReadTableFile(const std::string& Path, std::optional<TRange> Range) {
+} // namespace
+
+char ParseDelimiter(std::string_view Text) {
+    if (Text == "," || Text == ";") return Text[0];
+    if (Text == "tab" || Text == "\t") return '\t';
+    if (Text == "space" || Text == " ") return ' ';
+    throw TInputError("the delimiter must be \",\", \";\", \"tab\" or \"space\", not " +
+                      Quoted(Text));
+}
+
+char ParseDecimal(std::string_view Text) {
+    if (Text == "." || Text == ",") return Text[0];
+    throw TInputError("the decimal mark must be \".\" or \",\", not " + Quoted(Text));
+}
+
+THeightTable ReadTable(std::istream& In, std::string_view Name, std::optional<TRange> Range,
+                       TTextFormat Format) {
+    TStreamSource Source(In, Name);
+    return ReadFrom(Source, Name, Range, Format);
+}
+
+THeightTable ReadTableFile(const std::string& Path, std::optional<TRange> Range,
+                           TTextFormat Format) {
     if (Path == "-") {
         TFileSource Source(STDIN_FILENO, "standard input");
-        return ReadFrom(Source, "standard input", Range);
+        return ReadFrom(Source, "standard input", Range, Format);
     }
     CheckRange(RisingRange(Range.value_or(TRange{})));
     const TDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
     if (File.Value < 0)
         throw TReadError("cannot open " + Shown(Path, 200) + ": " + std::strerror(errno));
+    if (std::optional<THeightTable> Table = ReadIfNumpy(File.Value, Path, Range)) return *Table;
     TFileSource Source(File.Value, Path);
-    return ReadFrom(Source, Path, Range);
+    return ReadFrom(Source, Path, Range, Format);
 }
 
 THeightGrid ReadHeights(std::istream& In, std::string_view Name, std::optional<TRange> Range) {
@@ -556,7 +829,7 @@ THeightGrid ReadHeights(std::istream& In, std::string_view Name, std::optional<T
 }
 
 THeightGrid ReadHeightsFile(const std::string& Path, std::optional<TRange> Range) {
-    return ReadTableFile(Path, Range).Grid;
+    return ReadTableFile(Path, Range, {}).Grid;
 }
 
 } // namespace wireplot::input

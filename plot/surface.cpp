@@ -46,6 +46,16 @@ TSurface& TSurface::operator=(const TSurface&) = default;
 
 TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange Range,
                            std::string Name) {
+    return HeightsNamed(std::move(Z), Columns, Rows, Range, std::move(Name), {});
+}
+
+TSurface TSurface::Matrix(std::vector<double> Z, int Columns, int Rows, std::string Name) {
+    return HeightsNamed(std::move(Z), Columns, Rows, TRange{0.0, Columns - 1.0, 0.0, Rows - 1.0},
+                        std::move(Name), {"column", "row", ""});
+}
+
+TSurface TSurface::HeightsNamed(std::vector<double> Z, int Columns, int Rows, TRange Range,
+                                std::string Name, std::array<std::string, 3> AxisNames) {
     return Translated([&] {
         input::CheckGridSize({Columns, Rows});
         bool FlipX = false, FlipY = false;
@@ -61,7 +71,7 @@ TSurface TSurface::Heights(std::vector<double> Z, int Columns, int Rows, TRange 
         for (double& Height : Grid.Z)
             if (!std::isfinite(Height)) Height = std::numeric_limits<double>::quiet_NaN();
         std::shared_ptr<TData> Data;
-        Make(Data, plot::TSurfaceSource(std::move(Grid), std::move(Name)));
+        Make(Data, plot::TSurfaceSource(std::move(Grid), std::move(Name), std::move(AxisNames)));
         return TSurface(std::move(Data));
     });
 }
@@ -90,13 +100,26 @@ TSurface TSurface::Formula(std::string_view Expression, TRange Range, TGridSize 
     });
 }
 
+char ParseDelimiter(std::string_view Text) {
+    return Translated([&] { return input::ParseDelimiter(Text); });
+}
+
+char ParseDecimal(std::string_view Text) {
+    return Translated([&] { return input::ParseDecimal(Text); });
+}
+
 TSurface TSurface::File(const std::string& Path, std::optional<TRange> Range) {
+    return File(Path, Range, {});
+}
+
+TSurface TSurface::File(const std::string& Path, std::optional<TRange> Range, TTextFormat Format) {
     return Translated([&] {
         std::optional<input::TRange> Area;
         if (Range) Area = Internal(*Range);
         const std::string Name =
             Path == "-" ? std::string("standard input") : Path.substr(Path.rfind('/') + 1);
-        input::THeightTable Table = input::ReadTableFile(Path, Area);
+        input::THeightTable Table =
+            input::ReadTableFile(Path, Area, {Format.Delimiter, Format.Decimal});
         std::shared_ptr<TData> Data;
         Make(Data, plot::TSurfaceSource(std::move(Table.Grid), Name, std::move(Table.Names)));
         return TSurface(std::move(Data));

@@ -208,6 +208,7 @@ struct TRecipe {
     std::shared_ptr<const std::vector<double>> Heights;
     int Columns = 0, Rows = 0;
     plot::TRange Range;
+    bool Indexed = false; // over the indices, as a matrix without a range
     bool Spheres = false;
 };
 
@@ -308,7 +309,7 @@ public:
                 return k == Count - 1 ? Last : First + (Last - First) * k / (Count - 1);
             };
             if (Recipe_.Columns == 3) {
-                Text = "x y z\n";
+                Text = Recipe_.Indexed ? "column row z\n" : "x y z\n";
                 for (int j = 0; j < Recipe_.Rows; ++j)
                     for (int i = 0; i < Recipe_.Columns; ++i)
                         Text += RealText(At(R.X0, R.X1, i, Recipe_.Columns)) + " " +
@@ -319,7 +320,7 @@ public:
                         Text += (i ? " " : "") + Z(i, j);
                     Text += "\n";
                 }
-                Arguments.push_back("--range=" + RangeText(R));
+                if (!Recipe_.Indexed) Arguments.push_back("--range=" + RangeText(R));
             }
             output::WriteFile(Path, Text);
             Arguments.push_back("--data=" + Path);
@@ -354,9 +355,10 @@ py::array RealArray(const py::handle& Values, const char* Name) {
     return A;
 }
 
-// Coordinates or a (first, last) pair as doubles, for Points points; -2..2 for None.
+// Coordinates or a (first, last) pair as doubles, for Points points; the indices for None,
+// as the command line places a matrix without a range.
 std::vector<double> Doubles(const py::handle& Values, int Points, const char* Axis) {
-    if (Values.is_none()) return {-2.0, 2.0};
+    if (Values.is_none()) return {0.0, static_cast<double>(Points - 1)};
     // A grid has every coordinate: a masked one cannot be a gap, as a masked height is.
     py::object Data = py::reinterpret_borrow<py::object>(Values);
     const py::module_ Masked = py::module_::import("numpy.ma");
@@ -457,11 +459,15 @@ plot::TSurface Heights(const py::handle& ZLike, const py::handle& X, const py::h
             for (py::ssize_t i = 0; i < Columns; ++i)
                 if (View(j, i)) Heights[At(j, i)] = std::numeric_limits<double>::quiet_NaN();
     }
-    plot::TSurface Surface = plot::TSurface::Heights(Heights, Columns, Rows, Range);
+    // Without coordinates, over the indices as the command line draws a matrix.
+    const bool Indexed = X.is_none() && Y.is_none();
+    plot::TSurface Surface = Indexed ? plot::TSurface::Matrix(Heights, Columns, Rows)
+                                     : plot::TSurface::Heights(Heights, Columns, Rows, Range);
     Recipe.Heights = std::make_shared<const std::vector<double>>(std::move(Heights));
     Recipe.Columns = Columns;
     Recipe.Rows = Rows;
-    Recipe.Range = Range;
+    Recipe.Range = Indexed ? plot::TRange{0.0, double(Columns - 1), 0.0, double(Rows - 1)} : Range;
+    Recipe.Indexed = Indexed;
     return Surface;
 }
 
@@ -752,7 +758,9 @@ PYBIND11_MODULE(_wireplot, Module) {
                py::arg("y") = py::none(),
                "The surface of heights z (2D, rows along y; NaN, or the masked points of a "
                "numpy.ma.MaskedArray, for gaps) over x and y (1D coordinates or (first, last); "
-               "-2..2 when None; falling coordinates are read as given, so a north-up raster "
+               "the indices when None, columns 0..n-1 along x and rows 0..m-1 along y, named "
+               "\"column\" and \"row\" when both are None; falling coordinates are read as given, "
+               "so a north-up raster "
                "needs no flipping), in one perspective view (layout=\"four\": four views). "
                "Keywords: size=(width, height) in pixels and the style options of "
                "wireplot.options().");

@@ -57,6 +57,24 @@ def test_an_array_draws_what_the_command_line_draws(tmp_path, x, y):
     assert pdf.startswith(b"%PDF-") and pdf.count(b"/Type /Page\n") + pdf.count(b"/Type /Page ") >= 1
 
 
+def test_an_array_without_coordinates_lies_over_its_indices_as_the_command_lines_matrix(tmp_path):
+    data = tmp_path / "z.txt"
+    write_matrix(data, Z)
+    picture = wireplot.surface(Z, title="z.txt", size=(320, 240))
+    arguments = ["--data", str(data), "--size", "320x240"]
+    assert picture.png() == export(CRESTOMA, tmp_path, "z.png", *arguments)
+    svg = picture.svg()
+    assert svg == export(CRESTOMA, tmp_path, "z.svg", *arguments)
+    assert b">column<" in svg and b">row<" in svg
+    # The same as indices given: columns 0..3, rows 0..2; only the axes' names differ.
+    given = wireplot.surface(Z, (0, 3), (0, 2), title="z.txt", xlabel="column", ylabel="row")
+    assert given.svg() == wireplot.surface(Z, title="z.txt").svg()
+    # NumPy's own file of the same heights draws the same.
+    np.save(tmp_path / "z.npy", Z)
+    assert export(CRESTOMA, tmp_path, "n.png", "--data", str(tmp_path / "z.npy"), "--size",
+                  "320x240", "--title", "z.txt") == picture.png()
+
+
 def svg_lines(svg):
     """The lines of an SVG picture: each path holds relative steps, two numbers a line."""
     steps = re.findall(rb'<path d="M-?\d+ -?\d+l([^"]*)"', svg)

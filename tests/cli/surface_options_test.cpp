@@ -909,3 +909,96 @@ TEST(SurfaceOptions, StandardInputIsReadOnceByTheProcessThatDraws) {
 }
 
 } // namespace
+
+// Tables as other tools write them and NumPy's own files draw the plain matrix's picture.
+TEST(SurfaceOptions, TablesAndNumpyFilesDrawThePlainMatrixsPicture) {
+    TTempDir Dir;
+    Write(Dir.File("plain.txt"), "1.5 2.5 3.5 2\n4 5 6 4.5\n2 1 0.5 3\n");
+    Write(Dir.File("gaps.txt"), "1.5 nan 3.5 2\n4 5 6 nan\n2 1 0.5 3\n");
+    // As a data frame's to_csv writes them: its index first, NaN as an empty field.
+    Write(Dir.File("frame.csv"), ",0,1,2,3\n0,1.5,2.5,3.5,2.0\n1,4.0,5.0,6.0,4.5\n"
+                                 "2,2.0,1.0,0.5,3.0\n");
+    Write(Dir.File("frame-gaps.csv"), ",0,1,2,3\n0,1.5,,3.5,2.0\n1,4.0,5.0,6.0,\n"
+                                      "2,2.0,1.0,0.5,3.0\n");
+    Write(Dir.File("europe.csv"), "site;a;b;c;d\nnorth;1,5;2,5;3,5;2\nmiddle;4;5;6;4,5\n"
+                                  "south;2;1;0,5;3\n");
+    const TProcessResult Numpy =
+        RunProcess("/usr/bin/python3",
+                   {"python3", "-c",
+                    "import numpy as n\n"
+                    "z = n.array([[1.5, 2.5, 3.5, 2], [4, 5, 6, 4.5], [2, 1, 0.5, 3]])\n"
+                    "n.save('heights.npy', z)\n"
+                    "n.save('fortran.npy', n.asfortranarray(z.astype('>f4')))\n"
+                    "n.savez_compressed('heights.npz', x=n.arange(4), z=z)\n"
+                    "n.savez('first.npz', t=n.arange(3), heights=z)\n"},
+                   {}, {}, Dir.Path());
+    ASSERT_EQ(Numpy.Code, 0) << Numpy.Err;
+    const auto Export = [&Dir](const std::vector<std::string>& Data, const std::string& Out) {
+        std::vector<std::string> Arguments = Data;
+        for (const char* Word : {"--title", "T", "--export"})
+            Arguments.push_back(Word);
+        Arguments.push_back(Out);
+        const TProcessResult R = Crestoma(Dir, Arguments);
+        EXPECT_EQ(R.Code, 0) << R.Err;
+        return ReadAll(Dir.File(Out));
+    };
+    const std::string Plain = Export({"--data", "plain.txt"}, "plain.svg");
+    const std::string Gaps = Export({"--data", "gaps.txt"}, "gaps.svg");
+    ASSERT_NE(Plain, Gaps);
+    // Over its indices, the axes named so.
+    EXPECT_NE(Plain.find(">column<"), std::string::npos);
+    EXPECT_NE(Plain.find(">row<"), std::string::npos);
+    EXPECT_EQ(Export({"--data", "frame.csv"}, "frame.svg"), Plain);
+    EXPECT_EQ(Export({"--data", "frame-gaps.csv"}, "frame-gaps.svg"), Gaps);
+    EXPECT_EQ(Export({"--data", "europe.csv"}, "europe.svg"), Plain);
+    EXPECT_EQ(Export({"--data", "heights.npy"}, "npy.svg"), Plain);
+    EXPECT_EQ(Export({"--data", "fortran.npy"}, "fortran.svg"), Plain);
+    EXPECT_EQ(Export({"--data", "first.npz"}, "first.svg"), Plain);
+    // x 0..3 as given: the same place, x named x.
+    const std::string Npz = Export({"--data", "heights.npz"}, "npz.svg");
+    EXPECT_EQ(Npz.find(">column<"), std::string::npos);
+    EXPECT_NE(Npz.find(">row<"), std::string::npos);
+    // PNG too, byte for byte.
+    EXPECT_EQ(Export({"--data", "heights.npy"}, "npy.png"),
+              Export({"--data", "plain.txt"}, "plain.png"));
+}
+
+TEST(SurfaceOptions, BadTablesAndNumpyFilesAreRefusedInOneLineAndNothingIsWritten) {
+    TTempDir Dir;
+    Write(Dir.File("spaces.txt"), "1,5 2,5\n3,5 4,5\n");
+    Write(Dir.File("cut.npy"), std::string("\x93NUMPY\x01\x00\x10\x00{'descr': '<f8'", 25));
+    Write(Dir.File("empty.npz"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    struct TCase {
+        std::vector<std::string> Arguments;
+        int Code;
+        std::string Says;
+    };
+    const TCase Cases[] = {
+        {{"--data", "spaces.txt"},
+         2,
+         "spaces.txt: line 1 is ambiguous: \"1,5 2,5\" has commas between digits and spaces "
+         "between fields; say whether the comma is the decimal mark (--decimal ,) or separates "
+         "numbers (--delimiter ,)"},
+        {{"--data", "spaces.txt", "--delimiter", "|"},
+         2,
+         "the delimiter must be \",\", \";\", \"tab\" or \"space\", not \"|\""},
+        {{"--data", "spaces.txt", "--decimal", "'"}, 2, "the decimal mark must be \".\" or \",\""},
+        {{"--function", "x", "--decimal", ","}, 2, "--decimal goes with --data"},
+        {{"--data", "cut.npy"}, 2, "cut.npy: the array's header is cut short"},
+        {{"--data", "empty.npz"}, 2, "empty.npz: an empty archive: no array in it"},
+    };
+    for (const TCase& Case : Cases) {
+        std::vector<std::string> Arguments = Case.Arguments;
+        Arguments.insert(Arguments.end(), {"--export", "out.png"});
+        const TProcessResult R = Crestoma(Dir, Arguments);
+        EXPECT_EQ(R.Code, Case.Code) << Case.Arguments[1];
+        EXPECT_NE(R.Err.find(Case.Says), std::string::npos) << R.Err;
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1) << R.Err;
+        EXPECT_FALSE(std::filesystem::exists(Dir.File("out.png")));
+    }
+    // Told which reading is meant, the same file draws.
+    EXPECT_EQ(Crestoma(Dir, {"--data", "spaces.txt", "--decimal", ",", "--export", "d.png"}).Code,
+              0);
+    EXPECT_EQ(Crestoma(Dir, {"--data", "spaces.txt", "--delimiter", ",", "--export", "c.png"}).Code,
+              0);
+}

@@ -12,6 +12,7 @@
 
 #include "wireplot/plot/export.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,6 +53,18 @@ struct TGridSize {
     int Rows = 41;    ///< points along y, 2 to 4000
 };
 
+/// How a text file of heights separates its fields and writes its decimal mark; 0 for either:
+/// decided from the file (never from the locale).
+struct TTextFormat {
+    char Delimiter = 0; ///< ',', ';', '\t', or ' ' for spaces and tabs
+    char Decimal = 0;   ///< '.' or ','
+};
+
+/// The command line's --delimiter: "," ";" "tab" or "space"; throws EInput otherwise.
+WIREPLOT_PLOT_EXPORT char ParseDelimiter(std::string_view Text);
+/// The command line's --decimal: "." or ","; throws EInput otherwise.
+WIREPLOT_PLOT_EXPORT char ParseDecimal(std::string_view Text);
+
 /// "X0:X1,Y0:Y1" with finite numbers, X0 != X1 and Y0 != Y1, either end first; throws
 /// EInput as the command line's --range does.
 WIREPLOT_PLOT_EXPORT TRange ParseRange(std::string_view Text);
@@ -86,6 +99,11 @@ public:
     /// count of heights other than Columns x Rows, or no finite height.
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, TRange Range = {},
                             std::string Name = "surface");
+    /// The heights Z of a grid of Columns x Rows points (x fastest) over their indices: column
+    /// i at x = i, row j at y = j, the axes named "column" and "row", as a file's matrix
+    /// without a range. Throws EInput as Heights does.
+    static TSurface Matrix(std::vector<double> Z, int Columns, int Rows,
+                           std::string Name = "surface");
     /// The heights Z of a grid of Columns x Rows points (x fastest) over the coordinates X and
     /// Y (GridRange). Throws EInput as GridRange and Heights over a range do.
     static TSurface Heights(std::vector<double> Z, int Columns, int Rows, std::span<const double> X,
@@ -95,10 +113,13 @@ public:
     /// (character 1 is the first), or for a grid or range out of bounds.
     static TSurface Formula(std::string_view Expression, TRange Range = {}, TGridSize Grid = {});
     /// The heights in the file Path ("-" for standard input): a matrix, one row of numbers
-    /// (one y) a line over Range (-2..2 both ways when none); or x y z columns, one point a
-    /// line on a regular grid, whose header line may name the axes. Throws EInput for content
-    /// that is no such file, ERead when the file cannot be opened or read.
+    /// (one y) a line over Range (over its indices when none: columns 0..n-1 along x, rows
+    /// 0..m-1 along y); or x y z columns, one point a line on a regular grid, whose header
+    /// line may name the axes; or a NumPy .npy or .npz file of heights. Throws EInput for
+    /// content that is no such file, ERead when the file cannot be opened or read.
     static TSurface File(const std::string& Path, std::optional<TRange> Range = std::nullopt);
+    /// File, with the text file's separator and decimal mark as Format says.
+    static TSurface File(const std::string& Path, std::optional<TRange> Range, TTextFormat Format);
 
     /// True for the built-in surface.
     bool BuiltIn() const;
@@ -110,6 +131,9 @@ public:
 
 private:
     explicit TSurface(std::shared_ptr<const TData> Data);
+    // Heights, its axes named by AxisNames (empty: x, y and z).
+    static TSurface HeightsNamed(std::vector<double> Z, int Columns, int Rows, TRange Range,
+                                 std::string Name, std::array<std::string, 3> AxisNames);
     std::shared_ptr<const TData> Data_;
     friend const std::shared_ptr<const TData>& Shared(const TSurface& Surface);
 };
