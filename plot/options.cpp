@@ -428,8 +428,9 @@ The page under the picture:
 (the default);
 .BR none :
 a PNG with an alpha channel, transparent where nothing is drawn and with
-smoothed edges that lie over any ground as if drawn on it, and an SVG or PDF page with
-nothing under the drawing; or a colour in hexadecimal, which fills the page.
+smoothed edges that lie over any ground as if drawn on it, and an SVG or PDF
+page with nothing under the drawing; or a colour in hexadecimal, which fills the
+page.
 The window draws on its own white whatever is asked.)",
       TPythonValue::Text, "str", "facecolor", 0, "", 0, "",
       [](TStyle& S, std::string_view Text) { S.Background = ParseBackground(Text); }, nullptr},

@@ -56,7 +56,7 @@ struct TGridSize {
 /// How a text file of heights separates its fields and writes its decimal mark; 0 for either:
 /// decided from the file (never from the locale).
 struct TTextFormat {
-    char Delimiter = 0; ///< ',', ';', '\t', or ' ' for spaces and tabs
+    char Delimiter = 0; ///< ',', ';', a tab, or ' ' for spaces and tabs
     char Decimal = 0;   ///< '.' or ','
 };
 
