@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace wireplot;
@@ -125,9 +126,18 @@ scenes::TFittedSurface Ramp() {
 }
 
 // A text of the bar as a number: the typographic minus read as '-'.
-std::optional<double> Number(std::string Text) {
-    for (std::size_t At; (At = Text.find("\u2212")) != std::string::npos;)
-        Text.replace(At, 3, "-");
+std::optional<double> Number(const std::string& Given) {
+    // Built afresh, not replaced in place: GCC's optimiser warns falsely on the latter.
+    const std::string_view Minus = "\u2212";
+    std::string Text;
+    for (std::size_t At = 0; At < Given.size();) {
+        if (Given.compare(At, Minus.size(), Minus) == 0) {
+            Text += '-';
+            At += Minus.size();
+        } else {
+            Text += Given[At++];
+        }
+    }
     try {
         std::size_t Used = 0;
         const double V = std::stod(Text, &Used);
