@@ -14,6 +14,12 @@ import pytest
 import wireplot
 
 CRESTOMA = os.environ.get("WIREPLOT_CRESTOMA", "crestoma")
+
+# The window is the Qt program beside the command; a build of the core alone has none.
+needs_window = pytest.mark.skipif(
+    not os.path.exists(os.path.join(os.path.dirname(shutil.which(CRESTOMA) or CRESTOMA),
+                                    "crestoma-window")),
+    reason="the window program crestoma-window is not built (a build without Qt)")
 ORBIVANT = os.environ.get("WIREPLOT_ORBIVANT", "orbivant")
 
 X = np.linspace(0, 3, 4)
@@ -117,6 +123,7 @@ def test_show_without_the_program_says_which(monkeypatch, tmp_path):
     assert "\n" not in str(error.value)
 
 
+@needs_window
 def test_a_window_that_fails_is_an_error_with_its_words(monkeypatch):
     # A display named that cannot be opened: the program's own line comes back.
     monkeypatch.delenv("QT_QPA_PLATFORM", raising=False)
@@ -147,6 +154,7 @@ def virtual_display(tmp_path):
         server.wait(timeout=10)
 
 
+@needs_window
 def test_show_opens_the_window_and_returns_when_it_is_closed(monkeypatch, virtual_display):
     monkeypatch.setenv("DISPLAY", virtual_display)
     monkeypatch.setenv("QT_QPA_PLATFORM", "xcb")

@@ -160,7 +160,10 @@ TEST(PrintUnits, ALengthAtTwiceTheResolutionIsTheSameFigureAtTwiceThePixels) {
     std::vector<TGrey> Pictures;
     for (const TCase C : {TCase{300, 1004, 827}, TCase{600, 2008, 1654}}) {
         SCOPED_TRACE(C.Dpi);
-        const std::string Name = "f" + std::to_string(C.Dpi) + ".png";
+        // Appended, not "f" + a string: GCC's optimiser warns falsely on that.
+        std::string Name = "f";
+        Name += std::to_string(C.Dpi);
+        Name += ".png";
         const TProcessResult R = Crestoma(
             Dir, With({"--size", "85mmx70mm", "--dpi", std::to_string(C.Dpi), "--export", Name}));
         ASSERT_EQ(R.Code, 0) << R.Err;

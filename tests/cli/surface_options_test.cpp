@@ -167,8 +167,11 @@ TEST(SurfaceOptions, BadInputIsRefusedWithOneLineBeforeAnyWindowOrFile) {
         {{"--function", "x", "--contours",
           [] {
               std::string Values = "0";
-              for (int k = 1; k <= 50; ++k)
-                  Values += "," + std::to_string(k);
+              for (int k = 1; k <= 50; ++k) {
+                  // Appended in two steps: GCC's optimiser warns falsely on "," + a string.
+                  Values += ',';
+                  Values += std::to_string(k);
+              }
               return Values;
           }()},
          2,
