@@ -28,9 +28,9 @@ def test_the_version_is_the_projects():
 
 
 def site_dir():
-    spec = importlib.util.spec_from_file_location("site_dir", ROOT / "python" / "site_dir.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("site_dir", ROOT / "python" / "site_dir.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.site_dir
 
 
